@@ -1,0 +1,41 @@
+#pragma once
+// The game's one record of global state. Every procedure of the game reads
+// and writes these fields directly; there is one instance for the whole run.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics.h"
+
+struct Obstacle {
+    std::int16_t X = 0;      // left column of its image
+    std::int16_t Y = 0;      // top row of its image, fixed for the attempt
+    std::int16_t MinX = 0;   // turning columns
+    std::int16_t MaxX = 0;
+    bool MovingLeft = false;
+};
+
+struct GameState {
+    std::int16_t Level = 1;          // 1..10 in play; 11 once level 10 is cleared
+    std::int16_t Lives = 3;          // -1..4
+    bool AttemptOver = false;
+    std::int16_t BallX = 25;         // top-left pixel of BallSprite
+    std::int16_t BallY = 29;         // 4..182
+    bool BallUp = true;
+    bool BallLeft = true;
+    std::int16_t PaddleX = 150;      // 9..291; the paddle's row is always PaddleRow
+    // Nothing sets this before the first paddle step of the first game: the
+    // paddle sets off to the right, away from the ball's side of the screen.
+    bool PaddleRight = true;
+    std::int16_t ObstacleCount = 0;  // 0..2
+    Obstacle Obstacles[2];
+    std::int16_t TuneIndex = 0;      // 0..40; 0 before the first note
+    std::int16_t TuneTicks = 0;
+    std::string LivesText;           // at most 80 characters
+    Image BallSprite;                // 4x4
+    Image PaddleSprite;              // 23x7
+};
+
+constexpr int PaddleRow = 175;
+
+extern GameState Game;
