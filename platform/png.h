@@ -1,0 +1,18 @@
+#pragma once
+// A small PNG writer for screenshots and sheets: 8-bit RGB, uncompressed
+// deflate blocks. The pictures are small, so size does not matter here.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct RgbImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgb;  // Width * Height * 3 bytes, row by row
+};
+
+std::vector<std::uint8_t> EncodePng(const RgbImage& image);
+// False when the file could not be written.
+bool WritePng(const std::string& path, const RgbImage& image);
