@@ -1,18 +1,121 @@
-// STUB: placeholder until the program sequence lands.
 #include "game/program.h"
 
-#include "platform/console.h"
+#include <algorithm>
 
-void RunProgram(int) {
+#include "game/end_screens.h"
+#include "game/helpers.h"
+#include "game/state.h"
+#include "game/title.h"
+#include "play/play.h"
+#include "platform/assets.h"
+#include "platform/console.h"
+#include "sound/tunes.h"
+
+namespace {
+// Where the first game starts; see RunProgram.
+int FirstLevel = 1;
+
+void ResetForTitle() {
+    Game.AttemptOver = false;
+    Game.BallX = 25;
+    Game.BallY = 29;
+    Game.BallUp = true;
+    Game.BallLeft = true;
+    Game.PaddleX = 150;
+    Game.TuneIndex = 0;
+    Game.TuneTicks = 0;
+    Game.Lives = 3;
+}
+
+[[noreturn]] void RegistrationFailed() {
+    WriteLn();
+    WriteLn("Error with .EXE file!");
+    Halt(0);
+}
+}  // namespace
+
+GraphicsAssets& ProgramAssets() {
+    static GraphicsAssets assets{BuiltInCgaDriver(), BuiltInSansFont(), BuiltInLittFont()};
+    return assets;
+}
+
+void RunProgram(int firstLevel) {
+    FirstLevel = std::clamp(firstLevel, 1, 10);
     CheckBreak(false);
+    RunGame();
+}
+
+void RunGame() {
+    ShowIntro();
+    WaitFirstKey();
+    RegisterGraphics();
+    Game.Level = static_cast<std::int16_t>(FirstLevel);
+    for (;;) {
+        ResetForTitle();
+        DrawTitleScreen();
+        FlushKeys();
+        do {
+            PlayTuneStep();
+            Delay(32);
+        } while (!KeyPressed());
+        if (ReadKey() == 27) {
+            NoSound();
+            ShowClosingNotice();
+        }
+        PlayFanfare();
+        PlayGame();
+        AfterGame();
+    }
+}
+
+void ShowIntro() {
     TextColor(15);
     WriteLn();
     WriteLn("ZubZab version 1.0");
+    WriteLn("A ball, a paddle and ten walled levels.");
+    TextColor(10);
+    WriteLn("Steer the ball up through the gaps in the top wall.");
+    WriteLn();
+    TextColor(15);
+    WriteLn("Every wall is only pixels: the ball sees nothing else.");
     TextColor(11);
+    WriteLn();
     Write("Press a key to begin the game! . . . ");
-    while (ReadKey() != 27) {
-    }
+}
+
+void WaitFirstKey() {
+    FlushKeys();
+    if (ReadKey() == 27) ShowClosingNotice();
+}
+
+void RegisterGraphics() {
+    const GraphicsAssets& assets = ProgramAssets();
+    if (RegisterGraphDriver(assets.Driver) < 0) RegistrationFailed();
+    if (RegisterGraphFont(assets.Sans) < 0) RegistrationFailed();
+    if (RegisterGraphFont(assets.Litt) < 0) RegistrationFailed();
+}
+
+void ShowClosingNotice() {
     TextMode(C80);
+    TextColor(7);
     WriteLn("ZubZab version 1.0");
+    WriteLn("A game for the CGA screen and the PC speaker.");
+    WriteLn();
+    WriteLn("To play again:");
+    WriteLn("  Start ZubZab and press a key at the first prompt.");
+    WriteLn("  On the title screen any key starts a game; ESC leaves.");
+    WriteLn("  Left and Right, or K and M, turn the paddle; ESC gives up.");
+    WriteLn("  Steer the ball up through a gap to clear a level.");
+    WriteLn("  Lost on levels 2 to 10? Answer Y to go on at that level.");
+    WriteLn("  Clear all ten levels to win.");
+    WriteLn();
+    WriteLn("Thank you, and have a nice day.");
+    WriteLn();
+    TextColor(15);
+    WriteLn("     Ten levels,");
+    WriteLn("     one paddle,");
+    WriteLn("     one ball,");
+    WriteLn("     and nothing but pixels.");
+    TextColor(7);
     Halt(0);
 }

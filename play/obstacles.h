@@ -1,0 +1,4 @@
+#pragma once
+
+// Moves and redraws the moving obstacles of levels 9 and 10, one pixel.
+void MoveObstacles();
