@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,13 @@ void Machine::SetSpeaker(SpeakerState tone) {
     if (tone == Speaker) return;
     Speaker = tone;
     if (AttachedHost != nullptr) AttachedHost->ToneChanged(Speaker);
+}
+
+void Machine::ClearText(std::uint8_t attribute) { Text.fill(TextCell{' ', attribute}); }
+
+void Machine::ScrollTextUp(std::uint8_t attribute) {
+    std::copy(Text.begin() + TextColumns, Text.end(), Text.begin());
+    std::fill(Text.end() - TextColumns, Text.end(), TextCell{' ', attribute});
 }
 
 bool Machine::PressKey(KeyStroke key) { return Keys.Push(key); }

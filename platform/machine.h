@@ -102,6 +102,10 @@ struct Machine {
     const TextCell& Cell(int column, int row) const { return Text[static_cast<std::size_t>(row * TextColumns + column)]; }
 
     void VideoChanged() { ++VideoGeneration; }
+    // Every text cell blank in `attribute`.
+    void ClearText(std::uint8_t attribute);
+    // Moves the text up one row; the new bottom row is blank in `attribute`.
+    void ScrollTextUp(std::uint8_t attribute);
     // Sets the tone and tells the host when it really changed.
     void SetSpeaker(SpeakerState tone);
     // A key from the keyboard; Ctrl-Break also raises the break flag.
