@@ -11,8 +11,7 @@
 
 struct KeyInput {
     enum class Kind {
-        Stroke,            // a key code pair for the buffer
-        CtrlBreak,         // Ctrl+Break: read as 3, and it raises the break flag
+        Stroke,            // codes for the keyboard buffer (Ctrl+Break included)
         ToggleFullScreen,  // Alt+Enter: the window's own, never the game's
     };
     Kind What = Kind::Stroke;
@@ -20,6 +19,6 @@ struct KeyInput {
     bool operator==(const KeyInput&) const = default;
 };
 
-// What one SDL event means to the keyboard buffer: usually nothing or one
-// input, several for a text event that carries several characters.
+// What one SDL event means to the keyboard: usually nothing or one input,
+// several for a text event that carries several characters.
 std::vector<KeyInput> TranslateKeyEvent(const SDL_Event& event);
