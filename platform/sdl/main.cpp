@@ -1,0 +1,63 @@
+// zubzab: the game in a window. It takes no arguments and reads no
+// settings; it runs the program from the introduction to the closing notice.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "game/program.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/sdl/screen_view.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/speaker_output.h"
+#include "platform/sdl/stop_signals.h"
+
+namespace {
+
+int RunInWindow() {
+    ScreenView view;
+    SpeakerOutput speaker;
+    Machine& machine = TheMachine();
+    SdlHost host(machine, view, speaker);
+    machine.AttachedHost = &host;
+
+    int status = 0;
+    try {
+        RunProgram();
+    } catch (const ProgramHalt& halt) {
+        status = halt.Status;
+    } catch (const HostStop& stop) {
+        status = stop.Status;
+    }
+    host.Finish();
+    machine.AttachedHost = nullptr;
+    return status;
+}
+
+}  // namespace
+
+int main(int, char**) {
+    // SIGINT and SIGTERM are ours: they end the run through the host, the
+    // same way as the window's close button.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const StopSignals stopSignals;
+
+    int status = 1;
+    try {
+        status = RunInWindow();
+    } catch (const DisplayUnavailable& failure) {
+        std::fprintf(stderr,
+                     "zubzab: no display to show the game on (%s).\n"
+                     "zubzab runs in a window on a graphical desktop; check that DISPLAY "
+                     "(or WAYLAND_DISPLAY) is set.\n",
+                     failure.what());
+        status = 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "zubzab: %s\n", failure.what());
+        status = 1;
+    }
+    SDL_Quit();
+    return status;
+}
