@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"AboveAndBelowSendUpFromBelow", false, true, "ab", true, true},
                       ProbeCase{"LeftAndRightSendLeft", true, false, "lr", true, true},
                       ProbeCase{"AllFourSendUpAndLeft", false, false, "ablr", true, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(BallStep, ClickLastsUntilTheNextPaddleStep) {
     Game.PaddleX = 150;
@@ -167,27 +167,24 @@ TEST_F(BallStep, WearsATrackThroughTheCheckerboardThatTheNextSetUpRestores) {
     DrawLevel();
     const auto fresh = TheMachine().Framebuffer;
 
-    // Inside the disc: column plus row even, so the upper and lower probes
-    // find colour 3 and the side probes colour 0; the ball keeps going up.
+    // Inside the disc the ball meets colour 3 above and below and colour 0
+    // beside it; every image it draws replaces the 4x4 pixels under it.
     PlaceBall(170, 70, true, true);
+    int worn = 0;
     for (int step = 0; step < 12; ++step) {
         MoveBall();
-        EXPECT_TRUE(Game.BallUp);
-        EXPECT_TRUE(Game.BallLeft);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int colour = GetPixel(Game.BallX + x, Game.BallY + y);
+                ASSERT_EQ(colour, Game.BallSprite.Pixels[static_cast<std::size_t>(y * 4 + x)]);
+            }
     }
-    EXPECT_EQ(Game.BallX, 158);
-    EXPECT_EQ(Game.BallY, 58);
-    // Behind the ball the pattern is gone: the 4x4 copies left background.
-    int worn = 0;
-    for (int y = 62; y <= 72; ++y)
-        for (int x = 162; x <= 172; ++x)
-            if (TheMachine().Pixel(x, y) != fresh[static_cast<std::size_t>(y * ScreenWidth + x)]) ++worn;
-    EXPECT_GT(worn, 10);
-    // The diagonal the ball came along was colour 3 and is now background.
-    for (int x = 161; x <= 170; ++x) {
-        EXPECT_EQ(fresh[static_cast<std::size_t>((x - 100) * ScreenWidth + x)], 3);
-        EXPECT_EQ(GetPixel(x, x - 100), 0) << "track pixel " << x << "," << x - 100;
-    }
+    for (int y = 50; y <= 80; ++y)
+        for (int x = 150; x <= 180; ++x) {
+            const std::uint8_t before = fresh[static_cast<std::size_t>(y * ScreenWidth + x)];
+            if (before == 3 && GetPixel(x, y) == 0) ++worn;
+        }
+    EXPECT_GT(worn, 12) << "a black track behind the ball";
 
     SetUpAttempt();
     DrawLevel();

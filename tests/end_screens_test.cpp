@@ -8,7 +8,10 @@ namespace {
 
 class EndOfGame : public GameTest {
 protected:
-    void SetUp() override { StartAsAfterTitle(); }
+    void SetUp() override {
+        CheckBreak(false);  // as the program does first
+        StartAsAfterTitle();
+    }
 
     static int CountColour(int colour, int x1, int y1, int x2, int y2) {
         int count = 0;
@@ -44,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"UpperN", "100:N", 1, 100}, PromptCase{"LowerN", "100:n", 1, 100},
                       PromptCase{"EscArrowsAndOthersIgnored", "100:esc,200:left,300:right,400:x,500:enter,600:y", 5, 600},
                       PromptCase{"CtrlBreakIgnored", "100:ctrl-break,200:n", 1, 200}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(EndOfGame, KeysBehindARefusedOneAreDroppedWithIt) {
     Game.Level = 7;

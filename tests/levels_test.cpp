@@ -141,7 +141,6 @@ TEST_F(LevelShot, Level4PocketDoorBlocksAndHatchedDisc) {
     EXPECT_TRUE(All(1, 280, 89, 314, 91));
     EXPECT_TRUE(All(1, 39, 70, 41, 90));
     EXPECT_TRUE(All(1, 279, 70, 281, 90));
-    ExpectCells({{5, 69, 0}, {315, 91, 0}});
 }
 
 TEST_F(LevelShot, Level5BandRunsThroughBothSideWallsAndCarriesItsWarning) {

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscBeforeAnArrowReadsItsZeroNow", true, {"esc", "left"}, 1, true, 1, false, 5},
         KeyCase{"EscBeforeAnArrowTurnsOnTheNextStep", true, {"esc", "left"}, 2, false, 0, false, 10},
         KeyCase{"EachStepReadsItsOwnKey", true, {"K", "M"}, 2, true, 0, false, 10}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(PaddleStep, EscEndsTheAttemptButTheRestOfThePlayStepRuns) {
     Game.BallX = 100;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysBeforeThePrompt,
                          ::testing::Values(EarlyKeysCase{"FifteenLettersFillTheBuffer", 15, "a", false},
                                            EarlyKeysCase{"TenArrowsAreTwentyCodes", 10, "left", false},
                                            EarlyKeysCase{"ElevenArrowsLeaveTwoCodes", 11, "left", true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 struct DamageCase {
     const char* Name;
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, DamagedAsset,
                          ::testing::Values(DamageCase{"DriverTruncated", 0, true}, DamageCase{"DriverFlipped", 0, false},
                                            DamageCase{"SansTruncated", 1, true}, DamageCase{"SansFlipped", 1, false},
                                            DamageCase{"LittTruncated", 2, true}, DamageCase{"LittFlipped", 2, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(ProgramRun, EscOnTheTitleSilencesTheTuneBeforeTheClosingNotice) {
     const RunOutcome outcome = RunProgramWith("100:x,1000:esc");

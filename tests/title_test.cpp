@@ -52,7 +52,9 @@ TEST_F(TitleScreen, SecondTitleLiesOneRightAndOneDownOverTheFirst) {
     for (auto [px, py] : first) second.insert({px + 1, py + 1});
     for (auto [px, py] : second) EXPECT_EQ(GetPixel(px, py), 2) << px << "," << py;
     for (auto pixel : first)
-        if (!second.contains(pixel)) EXPECT_EQ(GetPixel(pixel.first, pixel.second), 1) << pixel.first << "," << pixel.second;
+        if (!second.contains(pixel)) {
+            EXPECT_EQ(GetPixel(pixel.first, pixel.second), 1) << pixel.first << "," << pixel.second;
+        }
 }
 
 TEST_F(TitleScreen, BallSpriteIsFourPixelsOfColourOneInABlackMargin) {
@@ -86,7 +88,9 @@ TEST_F(TitleScreen, PaddleSpriteIsTheTriangleWithBlackSideColumns) {
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 23; ++x) {
             const int colour = ImagePixel(paddle, x, y);
-            if (colour == 3) EXPECT_EQ((149 + x + 130 + y) % 2, 0) << x << "," << y;
+            if (colour == 3) {
+                EXPECT_EQ((149 + x + 130 + y) % 2, 0) << x << "," << y;
+            }
             EXPECT_NE(colour, 1) << x << "," << y;
         }
     EXPECT_EQ(ImagePixel(paddle, 11, 4), 3);  // screen (160, 134)
