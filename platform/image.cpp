@@ -10,10 +10,18 @@ void PutPixel(int x, int y, int color) {
     TheMachine().VideoChanged();
 }
 
+namespace {
+
+// The ball reads pixels before every step, so GetPixel is kept to a bounds
+// test and a load. The one machine never moves: its place is taken once.
+const Machine& screenMachine = TheMachine();
+
+}  // namespace
+
 int GetPixel(int x, int y) {
     if (static_cast<unsigned>(x) >= unsigned{ScreenWidth} || static_cast<unsigned>(y) >= unsigned{ScreenHeight})
         return 0;
-    return TheMachine().Pixel(x, y);
+    return screenMachine.Pixel(x, y);
 }
 
 void GetImage(int x1, int y1, int x2, int y2, Image& image) {
