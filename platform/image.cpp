@@ -5,18 +5,19 @@
 #include "platform/graphics_state.h"
 #include "platform/machine.h"
 
-void PutPixel(int x, int y, int color) {
-    raster::Plot(x, y, color);
-    TheMachine().VideoChanged();
-}
-
 namespace {
 
-// The ball reads pixels before every step, so GetPixel is kept to a bounds
-// test and a load. The one machine never moves: its place is taken once.
-const Machine& screenMachine = TheMachine();
+// The ball reads pixels before every step and the paddle is redrawn at
+// every paddle step, so these two are kept lean. The one machine never
+// moves: its place is taken once.
+Machine& screenMachine = TheMachine();
 
 }  // namespace
+
+void PutPixel(int x, int y, int color) {
+    raster::Plot(x, y, color);
+    screenMachine.VideoChanged();
+}
 
 int GetPixel(int x, int y) {
     if (static_cast<unsigned>(x) >= unsigned{ScreenWidth} || static_cast<unsigned>(y) >= unsigned{ScreenHeight})
@@ -48,7 +49,7 @@ void PutImage(int x, int y, const Image& image, int mode) {
         Graphics().Result = grError;
         return;
     }
-    Machine& machine = TheMachine();
+    Machine& machine = screenMachine;
     // The visible part of the image, in its own coordinates.
     const long long firstColumn = std::max(0LL, -static_cast<long long>(x));
     const long long lastColumn = std::min<long long>(image.Width, static_cast<long long>(ScreenWidth) - x);
