@@ -5,15 +5,38 @@
 #include "platform/graphics_state.h"
 #include "platform/machine.h"
 
+namespace {
+
+// The ball reads pixels before every step and the paddle is redrawn at
+// every paddle step, so these two are kept lean. The one machine never
+// moves: its place is taken once.
+Machine& screenMachine = TheMachine();
+
+// Sprites are a few dozen pixels wide: short rows are copied as two
+// overlapping fixed-size moves instead of calling out for each row.
+void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+    if (count >= 16 && count <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + count - 16, from + count - 16, 16);
+    } else if (count >= 8 && count < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else {
+        std::memcpy(to, from, count);
+    }
+}
+
+}  // namespace
+
 void PutPixel(int x, int y, int color) {
     raster::Plot(x, y, color);
-    TheMachine().VideoChanged();
+    screenMachine.VideoChanged();
 }
 
 int GetPixel(int x, int y) {
     if (static_cast<unsigned>(x) >= unsigned{ScreenWidth} || static_cast<unsigned>(y) >= unsigned{ScreenHeight})
         return 0;
-    return TheMachine().Pixel(x, y);
+    return screenMachine.Pixel(x, y);
 }
 
 void GetImage(int x1, int y1, int x2, int y2, Image& image) {
@@ -40,25 +63,32 @@ void PutImage(int x, int y, const Image& image, int mode) {
         Graphics().Result = grError;
         return;
     }
-    Machine& machine = TheMachine();
     // The visible part of the image, in its own coordinates.
     const long long firstColumn = std::max(0LL, -static_cast<long long>(x));
     const long long lastColumn = std::min<long long>(image.Width, static_cast<long long>(ScreenWidth) - x);
     const long long firstRow = std::max(0LL, -static_cast<long long>(y));
     const long long lastRow = std::min<long long>(image.Height, static_cast<long long>(ScreenHeight) - y);
-    if (firstColumn < lastColumn) {
+    if (firstColumn < lastColumn && firstRow < lastRow) {
         const auto count = static_cast<std::size_t>(lastColumn - firstColumn);
-        for (long long row = firstRow; row < lastRow; ++row) {
-            const std::uint8_t* from = &image.Pixels[static_cast<std::size_t>(row * image.Width + firstColumn)];
-            std::uint8_t* to = &machine.Pixel(static_cast<int>(x + firstColumn), static_cast<int>(y + row));
-            switch (mode) {
-            case CopyPut: std::memcpy(to, from, count); break;
-            case XorPut: for (std::size_t i = 0; i < count; ++i) to[i] ^= from[i]; break;
-            case OrPut: for (std::size_t i = 0; i < count; ++i) to[i] |= from[i]; break;
-            case AndPut: for (std::size_t i = 0; i < count; ++i) to[i] &= from[i]; break;
-            default: for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<std::uint8_t>(~from[i] & 3); break;
-            }
+        const auto rows = static_cast<std::size_t>(lastRow - firstRow);
+        const auto stride = static_cast<std::size_t>(image.Width);
+        const std::uint8_t* from = image.Pixels.data() + static_cast<std::size_t>(firstRow) * stride +
+                                   static_cast<std::size_t>(firstColumn);
+        std::uint8_t* to = screenMachine.Framebuffer.data() +
+                           static_cast<std::size_t>((y + firstRow) * ScreenWidth + x + firstColumn);
+        if (mode == CopyPut) {
+            for (std::size_t row = 0; row < rows; ++row, from += stride, to += ScreenWidth) CopyRow(to, from, count);
+        } else {
+            for (std::size_t row = 0; row < rows; ++row, from += stride, to += ScreenWidth)
+                for (std::size_t i = 0; i < count; ++i) {
+                    switch (mode) {
+                    case XorPut: to[i] ^= from[i]; break;
+                    case OrPut: to[i] |= from[i]; break;
+                    case AndPut: to[i] &= from[i]; break;
+                    default: to[i] = static_cast<std::uint8_t>(~from[i] & 3); break;
+                    }
+                }
         }
     }
-    machine.VideoChanged();
+    screenMachine.VideoChanged();
 }

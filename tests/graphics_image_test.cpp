@@ -12,23 +12,38 @@ void DrawScene() {
         for (int x = 0; x < ScreenWidth; ++x) TheMachine().Pixel(x, y) = static_cast<std::uint8_t>((x * 7 + y * 3) % 4);
 }
 
+// Widths of the ball, the paddle, and rows shorter and longer than those.
 TEST_F(ImageTest, CapturedRectangleIsRestoredExactly) {
-    DrawScene();
-    const Screen original = Snapshot();
-    Image sprite;
-    GetImage(32, 16, 10, 10, sprite);  // corners reversed
-    ASSERT_EQ(sprite.Width, 23);
-    ASSERT_EQ(sprite.Height, 7);
-    SetFillStyle(SolidFill, 0);
-    Bar(10, 10, 32, 16);  // colour 0 too must be copied back
-    SetFillStyle(SolidFill, 3);
-    Bar(0, 0, 9, 9);
-    Bar(33, 17, 40, 20);
-    PutImage(10, 10, sprite, CopyPut);
-    EXPECT_TRUE(ScreenIs([&](int x, int y) {
-        if (Area{0, 0, 9, 9}.Holds(x, y) || Area{33, 17, 40, 20}.Holds(x, y)) return 3;
-        return static_cast<int>(original[static_cast<std::size_t>(y * ScreenWidth + x)]);
-    }));
+    const std::vector<Area> rectangles = {
+        {32, 16, 10, 10},  // corners reversed: the paddle's 23 x 7
+        {50, 60, 53, 63},  // the ball's 4 x 4
+        {100, 20, 111, 25},
+        {7, 150, 22, 152},
+        {0, 100, 319, 140},
+    };
+    for (const Area& corners : rectangles) {
+        SCOPED_TRACE(testing::Message() << corners.Left << "," << corners.Top);
+        DrawScene();
+        const Screen original = Snapshot();
+        const Area area{std::min(corners.Left, corners.Right), std::min(corners.Top, corners.Bottom),
+                        std::max(corners.Left, corners.Right), std::max(corners.Top, corners.Bottom)};
+        Image sprite;
+        GetImage(corners.Left, corners.Top, corners.Right, corners.Bottom, sprite);
+        ASSERT_EQ(sprite.Width, area.Right - area.Left + 1);
+        ASSERT_EQ(sprite.Height, area.Bottom - area.Top + 1);
+        SetFillStyle(SolidFill, 0);  // colour 0 too must be copied back
+        Bar(area.Left, area.Top, area.Right, area.Bottom);
+        SetFillStyle(SolidFill, 3);  // and the frame around must stay as it is
+        Bar(area.Left - 3, area.Top - 3, area.Left - 1, area.Bottom + 3);
+        Bar(area.Right + 1, area.Top - 3, area.Right + 3, area.Bottom + 3);
+        Bar(area.Left, area.Bottom + 1, area.Right, area.Bottom + 3);
+        const Screen around = Snapshot();
+        PutImage(area.Left, area.Top, sprite, CopyPut);
+        EXPECT_TRUE(ScreenIs([&](int x, int y) {
+            const auto at = static_cast<std::size_t>(y * ScreenWidth + x);
+            return area.Holds(x, y) ? original[at] : around[at];
+        }));
+    }
 }
 
 TEST_F(ImageTest, CaptureOffTheScreenReadsBackground) {
