@@ -69,10 +69,11 @@ void BM_PlayStepConsole(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayStepConsole)->Unit(benchmark::kMillisecond);
 
-// The whole program: past the first prompt, a game started from the title,
-// and a minute of play.
+// The whole program for a minute, mostly in play: a space every second gets
+// past the first prompt and starts a new game whenever the title shows.
 void BM_WholeProgramMinute(benchmark::State& state) {
-    const std::vector<ScheduledKey> keys = {{500, SpaceKey}, {1500, SpaceKey}};
+    std::vector<ScheduledKey> keys;
+    for (std::uint64_t t = 500; t < 60000; t += 1000) keys.push_back({t, SpaceKey});
     std::uint64_t virtualMs = 0;
     for (auto _ : state) virtualMs += RunFor(60000, keys, [] { RunProgram(1); });
     ReportVirtualTime(state, virtualMs);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/console.h"
 #include "platform/speaker_synth.h"
 #include "platform/wav.h"
@@ -156,7 +158,7 @@ TEST(ToneSequencerTest, ALateChangeTakesEffectAtTheNextBlock) {
 }
 
 TEST(WavTest, WritesA48kMono16BitFileWithItsSamples) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "zubzab_wav_test.wav";
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / ("zubzab_wav_test_" + std::to_string(getpid()) + ".wav");
     const std::vector<std::int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
     ASSERT_TRUE(WriteWav(path.string(), samples, 48000));
     std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,8 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        dir_ = fs::path(::testing::TempDir()) / ("zubzab_sim_" + name);
+        // The process id keeps runs of the suite from different builds apart.
+        dir_ = fs::path(::testing::TempDir()) / ("zubzab_sim_" + std::to_string(getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -123,8 +124,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.Error.empty()) {
-        Complain(parsed.Error);
-        std::cerr << "zubzab-sim: see zubzab-sim --help\n";
+        Complain(parsed.Error + " (see zubzab-sim --help)");
         return BadArguments;
     }
     const SimOptions& options = parsed.Options;
@@ -160,7 +160,13 @@ int main(int argc, char** argv) {
         SetBallStepHook([&] { outputs.Trace() << BallTraceLine(host.Now(), Game) << '\n'; });
     }
 
-    const RunOutcome outcome = host.Run([&] { RunProgram(options.Warp); });
+    RunOutcome outcome;
+    try {
+        outcome = host.Run([&] { RunProgram(options.Warp); });
+    } catch (const std::exception& error) {
+        Complain(std::string("the program failed: ") + error.what() + " at " + std::to_string(host.Now()) + " ms");
+        return OutputFailed;
+    }
     SetBallStepHook(nullptr);
 
     if (!options.TracePath.empty()) writeFailed |= !outputs.Trace().flush();

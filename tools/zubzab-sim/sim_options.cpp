@@ -1,5 +1,6 @@
 #include "tools/zubzab-sim/sim_options.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +25,8 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream contents;
@@ -50,7 +53,9 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         options.Warp = static_cast<int>(*level);
     } else if (name == "--shot") {
         const auto colon = value.find(':');
-        if (colon == std::string::npos) return "--shot " + Quoted(value) + ": expected T:FILE";
+        if (colon == std::string::npos) {
+            return "--shot " + Quoted(value) + (ParseMs(value) ? ": no file given" : "") + ", expected T:FILE";
+        }
         const std::string time = value.substr(0, colon);
         const std::string file = value.substr(colon + 1);
         const auto ms = ParseMs(time);
