@@ -25,7 +25,13 @@
 
 class GameTest : public ::testing::Test {
 protected:
-    GameTest() {
+    GameTest() { ResetAll(); }
+    ~GameTest() override { SetBallStepHook(nullptr); }
+
+    // A machine as at power-on, nothing registered, the game's state as at
+    // program start, and a new host with no keys.
+    void ResetAll() {
+        host.reset();
         TheMachine() = Machine{};
         Graphics() = GraphicsLibrary{};
         Game = GameState{};
@@ -33,7 +39,6 @@ protected:
         SetBallStepHook(nullptr);
         host = std::make_unique<HeadlessHost>(TheMachine());
     }
-    ~GameTest() override { SetBallStepHook(nullptr); }
 
     // Registers the driver and fonts and draws the title screen, which
     // captures the sprites and leaves the drawing state play relies on.
