@@ -1,0 +1,191 @@
+// make-icon: the desktop icon, drawn from the game's own sprites. It draws
+// the title screen on a fresh machine, takes the ball and the paddle that
+// the title captures, and puts the ball above the paddle on a black square
+// in the CGA colours, framed in the title's magenta.
+//
+//   make-icon SIZE OUT.png      SIZE 16..1024 pixels square
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/program.h"
+#include "game/state.h"
+#include "game/title.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+
+namespace {
+
+constexpr int MinSize = 16;
+constexpr int MaxSize = 1024;
+constexpr int FrameColour = 2;  // the title's frame
+
+// A picture in colour numbers 0..3.
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Colours;
+
+    Picture(int width, int height)
+        : Width(width), Height(height), Colours(static_cast<std::size_t>(width * height), 0) {}
+    std::uint8_t& At(int x, int y) { return Colours[static_cast<std::size_t>(y * Width + x)]; }
+    std::uint8_t At(int x, int y) const { return Colours[static_cast<std::size_t>(y * Width + x)]; }
+};
+
+void Paste(Picture& picture, int left, int top, const Image& image) {
+    for (int y = 0; y < image.Height; ++y) {
+        for (int x = 0; x < image.Width; ++x) {
+            const std::uint8_t colour = image.Pixels[static_cast<std::size_t>(y * image.Width + x)];
+            if (colour != 0) picture.At(left + x, top + y) = colour;
+        }
+    }
+}
+
+// The part of `picture` that is not background.
+Picture Trimmed(const Picture& picture) {
+    int left = picture.Width, right = -1, top = picture.Height, bottom = -1;
+    for (int y = 0; y < picture.Height; ++y) {
+        for (int x = 0; x < picture.Width; ++x) {
+            if (picture.At(x, y) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return Picture(1, 1);
+    Picture trimmed(right - left + 1, bottom - top + 1);
+    for (int y = 0; y < trimmed.Height; ++y) {
+        for (int x = 0; x < trimmed.Width; ++x) trimmed.At(x, y) = picture.At(left + x, top + y);
+    }
+    return trimmed;
+}
+
+// The ball on its way down to the paddle's apex, as on the title screen:
+// one diagonal step per row, a few steps before it lands.
+Picture BallAbovePaddle(const Image& ball, const Image& paddle) {
+    constexpr int StepsToApex = 4;
+    const int apexX = paddle.Width / 2;
+    Picture picture(paddle.Width + ball.Width, ball.Height + StepsToApex + paddle.Height);
+    const int paddleTop = ball.Height + StepsToApex - 1;
+    Paste(picture, 0, paddleTop, paddle);
+    Paste(picture, apexX - ball.Width - StepsToApex + 1, 0, ball);
+    return Trimmed(picture);
+}
+
+// CGA pixels are 1.2 times as tall as wide; whole-number scales in each
+// direction keep them crisp.
+int TallScale(int scale) { return (scale * 6 + 2) / 5; }
+
+RgbImage Render(const Picture& picture, int size, const std::array<Rgb, 4>& palette);
+
+// `picture` centred on a black `size` square, each pixel a block of whole
+// pixels, its top left corner on a multiple of `grid`. A square too small
+// for even one pixel per pixel gets the picture at twice its size with
+// every 2x2 block averaged; the ball sits at even columns and rows of the
+// picture, so on that grid it stays one pixel at full brightness.
+RgbImage Centred(const Picture& picture, int size, const std::array<Rgb, 4>& palette, int grid = 1) {
+    int scale = 0;
+    while (picture.Width * (scale + 1) <= size && picture.Height * TallScale(scale + 1) <= size) ++scale;
+    if (scale == 0) {
+        const RgbImage large = Centred(picture, size * 2, palette, 2);
+        RgbImage small{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size * 3))};
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            sum += large.Rgb[static_cast<std::size_t>(((2 * y + dy) * large.Width + 2 * x + dx) * 3 + c)];
+                        }
+                    }
+                    small.Rgb[static_cast<std::size_t>((y * size + x) * 3 + c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        return small;
+    }
+    const int scaleY = TallScale(scale);
+    const int left = (size - picture.Width * scale) / 2 / grid * grid;
+    const int top = (size - picture.Height * scaleY) / 2 / grid * grid;
+    Picture canvas(size, size);
+    for (int y = 0; y < picture.Height * scaleY; ++y) {
+        for (int x = 0; x < picture.Width * scale; ++x) canvas.At(left + x, top + y) = picture.At(x / scale, y / scaleY);
+    }
+    return Render(canvas, size, palette);
+}
+
+RgbImage Render(const Picture& picture, int size, const std::array<Rgb, 4>& palette) {
+    RgbImage image{size, size, {}};
+    image.Rgb.reserve(static_cast<std::size_t>(size * size * 3));
+    for (const std::uint8_t colour : picture.Colours) {
+        const Rgb rgb = palette[colour & 3];
+        image.Rgb.insert(image.Rgb.end(), {rgb.R, rgb.G, rgb.B});
+    }
+    return image;
+}
+
+// The icon: the picture inside a frame as thick as one pixel in 64.
+RgbImage Icon(const Picture& picture, int size, const std::array<Rgb, 4>& palette) {
+    const int frame = std::max(1, size / 64);
+    const int inner = size - 2 * frame;
+    const RgbImage content = Centred(picture, inner, palette);
+    const Rgb edge = palette[FrameColour];
+    RgbImage icon{size, size, {}};
+    icon.Rgb.reserve(static_cast<std::size_t>(size * size * 3));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool inside = x >= frame && x < size - frame && y >= frame && y < size - frame;
+            if (!inside) {
+                icon.Rgb.insert(icon.Rgb.end(), {edge.R, edge.G, edge.B});
+                continue;
+            }
+            const auto* rgb = &content.Rgb[static_cast<std::size_t>(((y - frame) * inner + x - frame) * 3)];
+            icon.Rgb.insert(icon.Rgb.end(), rgb, rgb + 3);
+        }
+    }
+    return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: make-icon SIZE OUT.png   (SIZE 16..1024)\n", stderr);
+        return 2;
+    }
+    char* end = nullptr;
+    const long size = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || size < MinSize || size > MaxSize) {
+        std::fprintf(stderr, "make-icon: bad size '%s' (expected %d..%d)\n", argv[1], MinSize, MaxSize);
+        return 2;
+    }
+
+    // The title screen is drawn by the game itself, so the icon's sprites
+    // are the ones the player plays with.
+    Machine& machine = TheMachine();
+    HeadlessHost host(machine);
+    bool drawn = false;
+    host.Run([&drawn] {
+        RegisterGraphics();
+        DrawTitleScreen();
+        drawn = true;
+    });
+    if (!drawn || Game.BallSprite.Pixels.empty() || Game.PaddleSprite.Pixels.empty()) {
+        std::fputs("make-icon: the title screen could not be drawn (the built-in driver or fonts do not register)\n", stderr);
+        return 1;
+    }
+
+    const Picture picture = BallAbovePaddle(Game.BallSprite, Game.PaddleSprite);
+    if (!WritePng(argv[2], Icon(picture, static_cast<int>(size), machine.Palette))) {
+        std::fprintf(stderr, "make-icon: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
