@@ -107,3 +107,9 @@ void ScreenView::ForgetTextures() {
     source_.reset();
     scaled_.reset();
 }
+
+const char* ScreenView::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "unknown";
+    return info.name;
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/sdl/alsa_quiet.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace {
@@ -24,6 +25,7 @@ SpeakerOutput::SpeakerOutput() {
         std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
         return;
     }
+    QuietenAlsaMessages();
     SDL_AudioSpec wanted{};
     wanted.freq = SpeakerSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -47,13 +49,14 @@ SpeakerOutput::SpeakerOutput() {
     // is where it lands. Two blocks and a margin for a late callback.
     const double blockNs = NsPerSecond * obtained.samples / SpeakerSampleRate;
     latencyNs_ = static_cast<std::int64_t>(2.0 * blockNs + 5e6);
+    open_.store(true);
     SDL_PauseAudioDevice(id, 0);
 }
 
 SpeakerOutput::~SpeakerOutput() { Silence(); }
 
 void SpeakerOutput::ToneChanged(std::uint16_t divisor, Clock::time_point when) {
-    if (!device_) return;
+    if (!open_.load()) return;
     const unsigned write = ringWrite_.load(std::memory_order_relaxed);
     const unsigned read = ringRead_.load(std::memory_order_acquire);
     // Full only if the audio thread has stalled for a long time; the change
@@ -65,6 +68,7 @@ void SpeakerOutput::ToneChanged(std::uint16_t divisor, Clock::time_point when) {
 
 void SpeakerOutput::Silence() {
     // Closing the device stops the callback and the sound with it.
+    open_.store(false);
     device_.Release();
     audio_ = SdlSubsystem();
 }

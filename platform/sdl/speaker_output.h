@@ -27,12 +27,13 @@ public:
     SpeakerOutput& operator=(const SpeakerOutput&) = delete;
     ~SpeakerOutput();
 
-    bool Playing() const { return static_cast<bool>(device_); }
+    bool Playing() const { return open_.load(); }
 
     // Called on the game's thread when the speaker's divisor changed.
     void ToneChanged(std::uint16_t divisor, Clock::time_point when);
 
-    // The end of the program: nothing more comes out.
+    // The end of the program: nothing more comes out. On the thread that
+    // opened the device.
     void Silence();
 
     // From a tone change to the moment its samples are handed to the card.
@@ -52,6 +53,7 @@ private:
 
     SdlSubsystem audio_;
     SdlAudioDevice device_;
+    std::atomic<bool> open_{false};  // read by the game's thread
     std::int64_t latencyNs_ = 0;
     int blockSamples_ = 0;
 
