@@ -65,6 +65,10 @@ constexpr int VertDir = 1;
 
 // PutImage modes.
 constexpr int CopyPut = 0;
+constexpr int XorPut = 1;
+constexpr int OrPut = 2;
+constexpr int AndPut = 3;
+constexpr int NotPut = 4;
 
 using FillPatternType = std::array<std::uint8_t, 8>;
 

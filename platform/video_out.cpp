@@ -18,11 +18,11 @@ constexpr std::array<Rgb, 16> TextColours = {{
 // blue-green-red.
 constexpr std::array<int, 8> AnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void Put(RgbImage& image, int x, int y, Rgb colour) {
-    const auto at = static_cast<std::size_t>((y * image.Width + x) * 3);
-    image.Rgb[at] = colour.R;
-    image.Rgb[at + 1] = colour.G;
-    image.Rgb[at + 2] = colour.B;
+std::uint8_t* Put(std::uint8_t* out, Rgb colour) {
+    out[0] = colour.R;
+    out[1] = colour.G;
+    out[2] = colour.B;
+    return out + 3;
 }
 
 char Shown(char c) {
@@ -47,11 +47,9 @@ Rgb TextColourRgb(int colour) { return TextColours[static_cast<std::size_t>(colo
 
 RgbImage RenderGraphicsScreen(const Machine& machine) {
     RgbImage image{ScreenWidth, ScreenHeight, std::vector<std::uint8_t>(ScreenWidth * ScreenHeight * 3)};
-    for (int y = 0; y < ScreenHeight; ++y) {
-        for (int x = 0; x < ScreenWidth; ++x) {
-            Put(image, x, y, machine.Palette[static_cast<std::size_t>(machine.Pixel(x, y) & 3)]);
-        }
-    }
+    const std::array<Rgb, 4> palette = machine.Palette;  // a local copy: the writes cannot alias it
+    std::uint8_t* out = image.Rgb.data();
+    for (std::uint8_t colour : machine.Framebuffer) out = Put(out, palette[colour & 3u]);
     return image;
 }
 
@@ -67,10 +65,9 @@ RgbImage RenderTextScreen(const Machine& machine, bool drawCursor) {
             const auto& glyph = font.Glyph(static_cast<unsigned char>(cell.Char));
             const bool cursorHere = drawCursor && row == machine.CursorRow && column == machine.CursorColumn;
             for (int y = 0; y < 8; ++y) {
-                const std::uint8_t bits = (cursorHere && y >= 6) ? 0xFF : glyph[static_cast<std::size_t>(y)];
-                for (int x = 0; x < 8; ++x) {
-                    Put(image, column * 8 + x, row * 8 + y, ((bits << x) & 0x80) != 0 ? fg : bg);
-                }
+                const unsigned bits = (cursorHere && y >= 6) ? 0xFFu : glyph[static_cast<std::size_t>(y)];
+                std::uint8_t* out = &image.Rgb[static_cast<std::size_t>(((row * 8 + y) * TextScreenPixelWidth + column * 8) * 3)];
+                for (unsigned mask = 0x80; mask != 0; mask >>= 1) out = Put(out, (bits & mask) != 0 ? fg : bg);
             }
         }
     }

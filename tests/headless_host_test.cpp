@@ -1,0 +1,204 @@
+// The headless host's virtual time: delays, jumps to scripted keys, keys
+// arriving together, shots at exact times, the time limit and the ends of
+// a run.
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/video_out.h"
+#include "tests/machine_fixture.h"
+
+namespace {
+
+using HeadlessTest = MachineTest;
+
+KeyStroke Char(char c) { return *PrintableKey(c); }
+
+TEST_F(HeadlessTest, TimeMovesOnlyThroughDelays) {
+    std::vector<std::uint64_t> seen;
+    Run([&] {
+        seen.push_back(host().Now());
+        Write("text takes no time");
+        Sound(440);
+        seen.push_back(host().Now());
+        Delay(12);
+        Delay(32);
+        seen.push_back(host().Now());
+    });
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 0, 44}));
+}
+
+TEST_F(HeadlessTest, KeysWithTheSameTimeArriveTogetherInTheOrderGiven) {
+    const ScheduledKey keys[] = {{500, EscKey}, {300, Char('a')}, {500, Char('K')}};
+    host().ScheduleKeys(keys);
+    std::vector<int> codes;
+    std::vector<std::uint64_t> times;
+    Run([&] {
+        for (int i = 0; i < 3; ++i) {
+            codes.push_back(ReadKey());
+            times.push_back(host().Now());
+        }
+    });
+    EXPECT_EQ(codes, (std::vector<int>{'a', 27, 'K'}));
+    EXPECT_EQ(times, (std::vector<std::uint64_t>{300, 500, 500}));
+}
+
+TEST_F(HeadlessTest, KeysAtTimeZeroAreWaitingWhenTheProgramStarts) {
+    const ScheduledKey keys[] = {{0, Char('z')}};
+    host().ScheduleKeys(keys);
+    bool waiting = false;
+    Run([&] { waiting = !machine().Keys.Empty(); });
+    EXPECT_TRUE(waiting);
+}
+
+TEST_F(HeadlessTest, ATightPollingLoopJumpsToTheNextKey) {
+    const ScheduledKey keys[] = {{900, Char('y')}};
+    host().ScheduleKeys(keys);
+    long polls = 0;
+    int code = 0;
+    Run([&] {
+        while (!KeyPressed()) ++polls;
+        code = ReadKey();
+    });
+    EXPECT_EQ(code, 'y');
+    EXPECT_EQ(host().Now(), 900u);
+    // The poll that gives up waits for the key and then finds it.
+    EXPECT_EQ(polls, HeadlessHost::EmptyPollsBeforeWaiting - 1);
+}
+
+TEST_F(HeadlessTest, APollingLoopWithNoKeysLeftEndsTheRun) {
+    const RunOutcome outcome = Run([] {
+        Delay(40);
+        while (!KeyPressed()) {
+        }
+    });
+    EXPECT_EQ(outcome.End, RunEnd::OutOfKeys);
+    EXPECT_EQ(outcome.TimeMs, 40u);
+}
+
+TEST_F(HeadlessTest, TheTimeLimitStopsDelaysAndJumpsAlike) {
+    host().StopAt(1000);
+    const RunOutcome delays = Run([] {
+        for (;;) Delay(12);
+    });
+    EXPECT_EQ(delays.End, RunEnd::UntilReached);
+    EXPECT_EQ(delays.TimeMs, 1000u);
+
+    TearDown();
+    SetUp();
+    const ScheduledKey keys[] = {{5000, EscKey}};
+    host().ScheduleKeys(keys);
+    host().StopAt(1000);
+    const RunOutcome jump = Run([] { ReadKey(); });
+    EXPECT_EQ(jump.End, RunEnd::UntilReached);
+    EXPECT_EQ(jump.TimeMs, 1000u);
+}
+
+TEST_F(HeadlessTest, TheProgramsEndAndStatusAreReportedAndTheSpeakerFallsSilent) {
+    const RunOutcome outcome = Run([] {
+        Sound(500);
+        Delay(250);
+        Halt(7);
+    });
+    EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
+    EXPECT_EQ(outcome.Status, 7);
+    EXPECT_EQ(outcome.TimeMs, 250u);
+    EXPECT_EQ(machine().Speaker, SpeakerState{});
+    EXPECT_EQ(host().SoundLogText(), "0 500\n250 0\n");
+}
+
+// Each shot records its time and the first text line it saw.
+class ShotTest : public HeadlessTest {
+protected:
+    void Shoot(std::uint64_t ms) {
+        host().AtTime(ms, [this, ms](const Machine& m) {
+            shots_.push_back(std::to_string(ms) + ":" + TextScreenLines(m)[0]);
+        });
+    }
+    std::vector<std::string> shots_;
+};
+
+TEST_F(ShotTest, AShotShowsTheScreenAsItStandsAtItsTime) {
+    for (std::uint64_t ms : {50, 100, 150, 250}) Shoot(ms);
+    Run([] {
+        Write("A");
+        Delay(100);
+        Write("B");  // at 100, before the clock moves on
+        Delay(100);
+        Write("C");
+        Delay(100);
+    });
+    EXPECT_EQ(shots_, (std::vector<std::string>{"50:A", "100:AB", "150:AB", "250:ABC"}));
+}
+
+TEST_F(ShotTest, ShotsAreTakenInsideAJumpToTheNextKey) {
+    const ScheduledKey keys[] = {{1000, Char('k')}};
+    host().ScheduleKeys(keys);
+    Shoot(500);
+    Shoot(1000);
+    Run([] {
+        Write("wait");
+        ReadKey();
+        Write("ed");
+        Halt(0);
+    });
+    EXPECT_EQ(shots_, (std::vector<std::string>{"500:wait", "1000:waited"}));
+}
+
+TEST_F(ShotTest, WhenTheScriptRunsDryTheScreenStandsStillUpToTheLimit) {
+    host().StopAt(3000);
+    Shoot(2000);
+    Shoot(3000);
+    Shoot(3001);
+    const RunOutcome outcome = Run([] {
+        Write("still");
+        ReadKey();
+    });
+    EXPECT_EQ(outcome.End, RunEnd::OutOfKeys);
+    EXPECT_EQ(outcome.TimeMs, 0u);
+    EXPECT_EQ(shots_, (std::vector<std::string>{"2000:still", "3000:still"}));
+}
+
+TEST_F(ShotTest, NoShotAfterTheProgramEndedOrTheLimit) {
+    host().StopAt(200);
+    Shoot(200);
+    Shoot(201);
+    Run([] {
+        for (;;) {
+            Write("x");
+            Delay(100);
+        }
+    });
+    EXPECT_EQ(shots_, (std::vector<std::string>{"200:xx"}));
+}
+
+TEST_F(HeadlessTest, TheSameScriptGivesTheSameRun) {
+    auto program = [] {
+        for (int i = 0;; ++i) {
+            Sound(static_cast<unsigned>(200 + 37 * (i % 11)));
+            Delay(static_cast<unsigned>(3 + i % 5));
+            if (KeyPressed() && ReadKey() == 27) Halt(0);
+            if (i % 4 == 0) NoSound();
+            WriteLn(std::to_string(i));
+        }
+    };
+    const ScheduledKey keys[] = {{90, Char('a')}, {333, EscKey}};
+    auto once = [&] {
+        TearDown();
+        SetUp();
+        host().ScheduleKeys(keys);
+        const RunOutcome outcome = Run(program);
+        return std::tuple{outcome.TimeMs, host().SoundLogText(), host().TextLog(), host().RenderSound(48000)};
+    };
+    const auto first = once();
+    const auto second = once();
+    EXPECT_GE(std::get<0>(first), 333u) << "ends at the first Delay that ends after ESC";
+    EXPECT_LT(std::get<0>(first), 340u);
+    EXPECT_FALSE(std::get<1>(first).empty());
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// zubzab-sim as a program: bad command lines are refused before anything
+// runs, and a good one ends the way its last line says.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef ZUBZAB_SIM_PATH
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SimResult {
+    int Status = -1;
+    std::string Err;
+    std::string LastErrLine;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh directory per test that the runner works in.
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        // The process id keeps runs of the suite from different builds apart.
+        dir_ = fs::path(::testing::TempDir()) / ("zubzab_sim_" + std::to_string(getpid()) + "_" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Arguments are passed in single quotes; none of ours contain one.
+    SimResult Sim(const std::vector<std::string>& args) {
+        std::string command = "cd '" + dir_.string() + "' && '" ZUBZAB_SIM_PATH "'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " >stdout.log 2>stderr.log";
+        const int raw = std::system(command.c_str());
+        SimResult result;
+        result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.Err = ReadAll(dir_ / "stderr.log");
+        fs::remove(dir_ / "stdout.log");
+        fs::remove(dir_ / "stderr.log");
+        std::string line;
+        std::istringstream lines(result.Err);
+        while (std::getline(lines, line)) {
+            if (!line.empty()) result.LastErrLine = line;
+        }
+        return result;
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+struct BadCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Named;  // the bad item, as the message must name it
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::vector<std::string> Outputs = {"--shot", "100:shot", "--sound-log", "sound.txt", "--wav", "run.wav",
+                                          "--text-log", "text.txt", "--trace", "trace.txt"};
+
+std::vector<std::string> With(std::vector<std::string> args) {
+    args.insert(args.begin(), Outputs.begin(), Outputs.end());
+    return args;
+}
+
+const BadCase BadCases[] = {
+    {"UnknownKeyName", With({"--keys", "100:a,500:foo"}), "foo"},
+    {"TimeNotANumber", With({"--keys", "12x:esc"}), "12x"},
+    {"ItemWithoutKey", With({"--keys", "500"}), "500"},
+    {"UntilNotANumber", With({"--until", "soon"}), "soon"},
+    {"ShotWithoutAFile", With({"--shot", "500:"}), "500:"},
+    {"ShotWithoutATime", With({"--shot", "picture"}), "picture"},
+    {"ShotTimeNotANumber", With({"--shot", "later:pic"}), "later"},
+    {"OptionWithoutItsValue", With({"--shot"}), "--shot"},
+    {"UnknownOption", With({"--frobnicate", "3"}), "--frobnicate"},
+    {"StrayArgument", With({"esc"}), "esc"},
+    {"WarpOutOfRange", With({"--warp", "11"}), "11"},
+    {"WarpZero", With({"--warp", "0"}), "0"},
+    {"UnreadableKeysFile", With({"--keys-file", "missing-keys.txt"}), "missing-keys.txt"},
+    {"ShotInAMissingDirectory", With({"--shot", "5:no-such-dir/pic"}), "no-such-dir"},
+};
+
+class SimBadInputTest : public SimTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SimBadInputTest, RefusedWithStatus2ANamedItemAndNoFile) {
+    const SimResult result = Sim(GetParam().Args);
+    EXPECT_EQ(result.Status, 2) << result.Err;
+    EXPECT_NE(result.Err.find(GetParam().Named), std::string::npos) << result.Err;
+    EXPECT_TRUE(Files().empty()) << "left behind: " << Files().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimBadInputTest, ::testing::ValuesIn(BadCases),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+TEST_F(SimTest, ABadItemInAKeysFileIsNamedWithItsLine) {
+    std::ofstream(dir_ / "keys.txt") << "# the first key\n100:space  # go\n200:esc, 300:nope\n";
+    const SimResult result = Sim({"--keys-file", "keys.txt", "--sound-log", "sound.txt"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("nope"), std::string::npos) << result.Err;
+    EXPECT_EQ(Files(), std::vector<std::string>{"keys.txt"});
+}
+
+TEST_F(SimTest, ARunEndsWithTheProgramAndSaysSoLast) {
+    const SimResult result = Sim({"--keys", "1000:esc", "--shot", "500:intro", "--text-log", "text.txt",
+                                  "--sound-log", "sound.txt", "--wav", "run.wav"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.LastErrLine, "zubzab-sim: program ended with status 0 at 1000 ms");
+    const std::string intro = ReadAll(dir_ / "intro.txt");
+    EXPECT_EQ(std::count(intro.begin(), intro.end(), '\n'), 25);
+    EXPECT_NE(intro.find("Press a key to begin the game!"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "intro.png"));
+    EXPECT_NE(ReadAll(dir_ / "text.txt").find("ZubZab version 1.0\n"), std::string::npos);
+    EXPECT_EQ(fs::file_size(dir_ / "run.wav"), 44u + 1000u * 48 * 2);
+}
+
+TEST_F(SimTest, ARunWaitingForAKeyWithNoneLeftSaysSo) {
+    const SimResult result = Sim({"--keys", ""});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.LastErrLine, "zubzab-sim: waiting for a key with none left at 0 ms");
+}
+
+TEST_F(SimTest, TheSameCommandLineGivesTheSameFiles) {
+    const std::vector<std::string> args = {"--keys", "300:space,700:left,900:esc,2000:esc", "--until", "5000",
+                                           "--shot", "800:s", "--sound-log", "sound.txt", "--wav", "run.wav",
+                                           "--text-log", "text.txt", "--trace", "trace.txt"};
+    const SimResult first = Sim(args);
+    std::vector<std::string> contents;
+    for (const char* file : {"s.png", "s.txt", "sound.txt", "run.wav", "text.txt", "trace.txt"}) {
+        contents.push_back(ReadAll(dir_ / file));
+    }
+    const SimResult second = Sim(args);
+    EXPECT_EQ(first.LastErrLine, second.LastErrLine);
+    std::size_t i = 0;
+    for (const char* file : {"s.png", "s.txt", "sound.txt", "run.wav", "text.txt", "trace.txt"}) {
+        EXPECT_EQ(ReadAll(dir_ / file), contents[i++]) << file;
+    }
+}
+
+}  // namespace
+
+#endif  // ZUBZAB_SIM_PATH
