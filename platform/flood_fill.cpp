@@ -6,9 +6,14 @@
 
 namespace {
 
+// A pixel to fill from, and the span it was found next to: that span is
+// filled already and need not be looked at again.
 struct Seed {
     int X;
     int Y;
+    int FromY;
+    int FromLeft;
+    int FromRight;
 };
 
 }  // namespace
@@ -31,7 +36,7 @@ void FloodFill(int x, int y, int border) {
 
     std::vector<Seed> pending;
     pending.reserve(256);
-    pending.push_back({x, y});
+    pending.push_back({x, y, -1, 0, -1});
     while (!pending.empty()) {
         const Seed seed = pending.back();
         pending.pop_back();
@@ -48,8 +53,13 @@ void FloodFill(int x, int y, int border) {
             if (row < 0 || row >= ScreenHeight) continue;
             bool inRun = false;
             for (int column = left; column <= right; ++column) {
+                if (row == seed.FromY && column >= seed.FromLeft && column <= seed.FromRight) {
+                    column = seed.FromRight;
+                    inRun = false;
+                    continue;
+                }
                 const bool open = fillable(column, row);
-                if (open && !inRun) pending.push_back({column, row});
+                if (open && !inRun) pending.push_back({column, row, seed.Y, left, right});
                 inRun = open;
             }
         }

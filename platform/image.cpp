@@ -5,15 +5,24 @@
 #include "platform/graphics_state.h"
 #include "platform/machine.h"
 
+namespace {
+
+// The ball reads pixels before every step and the paddle is redrawn at
+// every paddle step, so these two are kept lean. The one machine never
+// moves: its place is taken once.
+Machine& screenMachine = TheMachine();
+
+}  // namespace
+
 void PutPixel(int x, int y, int color) {
     raster::Plot(x, y, color);
-    TheMachine().VideoChanged();
+    screenMachine.VideoChanged();
 }
 
 int GetPixel(int x, int y) {
     if (static_cast<unsigned>(x) >= unsigned{ScreenWidth} || static_cast<unsigned>(y) >= unsigned{ScreenHeight})
         return 0;
-    return TheMachine().Pixel(x, y);
+    return screenMachine.Pixel(x, y);
 }
 
 void GetImage(int x1, int y1, int x2, int y2, Image& image) {
@@ -40,7 +49,7 @@ void PutImage(int x, int y, const Image& image, int mode) {
         Graphics().Result = grError;
         return;
     }
-    Machine& machine = TheMachine();
+    Machine& machine = screenMachine;
     // The visible part of the image, in its own coordinates.
     const long long firstColumn = std::max(0LL, -static_cast<long long>(x));
     const long long lastColumn = std::min<long long>(image.Width, static_cast<long long>(ScreenWidth) - x);

@@ -36,13 +36,18 @@ const StrokeFont* CurrentStrokeFont() {
 
 bool UsesBitmapFont() { return Graphics().Drawing.Font == DefaultFont; }
 
+// One bit of a bitmap glyph: a block, clipped here, so written straight in.
 void FillBlock(long long left, long long top, int size, int color) {
     const long long x0 = std::max<long long>(left, 0);
     const long long y0 = std::max<long long>(top, 0);
     const long long x1 = std::min<long long>(left + size, ScreenWidth);
     const long long y1 = std::min<long long>(top + size, ScreenHeight);
+    if (x0 >= x1) return;
+    Machine& machine = TheMachine();
+    const auto value = static_cast<std::uint8_t>(color & 3);
     for (long long y = y0; y < y1; ++y) {
-        for (long long x = x0; x < x1; ++x) raster::Plot(static_cast<int>(x), static_cast<int>(y), color);
+        std::uint8_t* row = &machine.Pixel(0, static_cast<int>(y));
+        std::fill(row + x0, row + x1, value);
     }
 }
 

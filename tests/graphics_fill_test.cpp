@@ -145,6 +145,17 @@ TEST_F(FillTest, FloodFillPaintsExactlyTheConnectedArea) {
              SetFillStyle(BkSlashFill, 2);
          },
          160, 50, 2, &bkSlash, 2},
+        // Teeth from above and below: the fill has to wind up and down.
+        {"comb",
+         [] {
+             SetColor(1);
+             Rectangle(20, 100, 200, 180);
+             for (int x = 30; x < 200; x += 20) Line(x, 100, x, 160);
+             for (int x = 40; x < 200; x += 20) Line(x, 120, x, 180);
+             Line(150, 140, 190, 140);
+             SetFillPattern(Checkerboard, 2);
+         },
+         25, 170, 1, &Checkerboard, 2},
         // Filling in the border colour itself, then in the background.
         {"solid in the border colour",
          [] {

@@ -67,7 +67,7 @@ void TitleLayoutPage() {
     Label(20, 80, "SANS size 4 at row 20, LITT size 4 at row 180");
     SetTextStyle(SansSerifFont, HorizDir, 2);
     SetColor(3);
-    OutTextXY(20, 100, "SANS size 2: Zub-Zab 0123456789");
+    OutTextXY(20, 100, "SANS size 2: Zub-Zab 0123");
     SetTextStyle(SmallFont, HorizDir, 8);
     SetColor(1);
     OutTextXY(20, 130, "LITT size 8: Zub-Zab");
@@ -157,8 +157,8 @@ void LinePage() {
             SetLineStyle(style, 0, thickness);
             SetColor(1 + style % 3);
             Line(10, y, 150, y);
-            Line(10, y + 6, 150, y + 30);
-            y += 14;
+            Line(10, y + 4, 150, y + 10);
+            y += 15;
         }
     }
     SetLineStyle(SolidLn, 0, NormWidth);
@@ -166,7 +166,7 @@ void LinePage() {
     Rectangle(170, 20, 310, 100);
     SetLineStyle(SolidLn, 0, ThickWidth);
     Rectangle(180, 30, 300, 90);
-    Label(8, 112, "circles: thin r 40 and 15, thick r 40 and 15");
+    Label(8, 114, "circles: thin r 40 and 15, thick r 40 and 15");
     SetLineStyle(SolidLn, 0, NormWidth);
     SetColor(2);
     Circle(50, 160, 40);
@@ -181,7 +181,6 @@ struct Sheet {
     std::vector<RgbImage> Pages;
 
     void Add(const Page& draw, const std::array<Rgb, 4>& palette) {
-        TheMachine().Framebuffer.fill(0);  // TEMP until the rasteriser lands
         InitGraph(CGA, CGAC1, "");
         draw();
         RgbImage page{ScreenWidth, ScreenHeight, {}};

@@ -1,0 +1,85 @@
+// Registering the built-in driver and fonts: the real data registers under
+// its number, damaged data gives a negative result and changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/asset_format.h"
+#include "platform/assets.h"
+#include "platform/graphics.h"
+#include "platform/graphics_state.h"
+
+namespace {
+
+using Blob = std::vector<std::uint8_t>;
+
+class RegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override { Graphics() = GraphicsLibrary{}; }
+};
+
+Blob Copy(std::span<const std::uint8_t> bytes) { return Blob(bytes.begin(), bytes.end()); }
+
+// The three kinds of damage a blob can suffer.
+struct Damage {
+    const char* What;
+    Blob (*Apply)(Blob);
+};
+const Damage Damages[] = {
+    {"bad magic", [](Blob b) { b[0] = 'X'; return b; }},
+    {"bad kind", [](Blob b) { b[4] = 9; return b; }},
+    {"wrong checksum", [](Blob b) { b.back() ^= 0x01; return b; }},
+    {"damaged payload", [](Blob b) { b[asset_format::HeaderSize + 1] ^= 0x20; return b; }},
+    {"truncated", [](Blob b) { b.resize(b.size() / 2); return b; }},
+    {"empty", [](Blob) { return Blob{}; }},
+};
+
+TEST_F(RegistrationTest, TheBuiltInDataRegisters) {
+    EXPECT_EQ(RegisterGraphDriver(BuiltInCgaDriver()), CGA);
+    ASSERT_TRUE(Graphics().Driver);
+    EXPECT_EQ(Graphics().Driver->Name, "CGA");
+    EXPECT_EQ(RegisterGraphFont(BuiltInSansFont()), SansSerifFont);
+    EXPECT_EQ(RegisterGraphFont(BuiltInLittFont()), SmallFont);
+    ASSERT_TRUE(Graphics().Fonts[SansSerifFont] && Graphics().Fonts[SmallFont]);
+    EXPECT_EQ(Graphics().Fonts[SansSerifFont]->Name, "SANS");
+    EXPECT_EQ(Graphics().Fonts[SmallFont]->Name, "LITT");
+    EXPECT_EQ(GraphResult(), grOk);
+    // Registering again is harmless: the same numbers.
+    EXPECT_EQ(RegisterGraphDriver(BuiltInCgaDriver()), CGA);
+    EXPECT_EQ(RegisterGraphFont(BuiltInLittFont()), SmallFont);
+}
+
+TEST_F(RegistrationTest, DamagedDriverIsRefusedAndChangesNothing) {
+    for (const Damage& d : Damages) {
+        Graphics() = GraphicsLibrary{};
+        EXPECT_EQ(RegisterGraphDriver(d.Apply(Copy(BuiltInCgaDriver()))), grInvalidDriver) << d.What;
+        EXPECT_FALSE(Graphics().Driver) << d.What;
+        EXPECT_EQ(GraphResult(), grInvalidDriver) << d.What;
+    }
+    // A refused one after a good one keeps the good one.
+    ASSERT_EQ(RegisterGraphDriver(BuiltInCgaDriver()), CGA);
+    EXPECT_LT(RegisterGraphDriver(Damages[2].Apply(Copy(BuiltInCgaDriver()))), 0);
+    EXPECT_TRUE(Graphics().Driver);
+}
+
+TEST_F(RegistrationTest, DamagedFontIsRefusedAndChangesNothing) {
+    for (const auto& data : {BuiltInSansFont(), BuiltInLittFont()}) {
+        for (const Damage& d : Damages) {
+            Graphics() = GraphicsLibrary{};
+            EXPECT_EQ(RegisterGraphFont(d.Apply(Copy(data))), grInvalidFont) << d.What;
+            EXPECT_EQ(GraphResult(), grInvalidFont) << d.What;
+            for (const auto& slot : Graphics().Fonts) EXPECT_FALSE(slot) << d.What;
+        }
+    }
+}
+
+TEST_F(RegistrationTest, OnlyStrokedFontsRegisterAsFonts) {
+    EXPECT_LT(RegisterGraphFont(BuiltInCgaDriver()), 0);
+    EXPECT_LT(RegisterGraphFont(BuiltInBitmapFontData()), 0);
+    EXPECT_LT(RegisterGraphDriver(BuiltInSansFont()), 0);
+    for (const auto& slot : Graphics().Fonts) EXPECT_FALSE(slot);
+    EXPECT_FALSE(Graphics().Driver);
+}
+
+}  // namespace
