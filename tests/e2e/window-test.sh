@@ -22,6 +22,11 @@ window=
 
 fail() {
     echo "window-test: FAIL: $*" >&2
+    if compgen -G "$work/*.png" >/dev/null; then
+        keep=${TMPDIR:-/tmp}/zubzab-window-test-failure
+        rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/*.png "$work"/*.txt "$keep"/ 2>/dev/null
+        echo "window-test: the window's pictures are kept in $keep" >&2
+    fi
     for f in stdout stderr; do
         if [ -s "$work/$f" ]; then
             echo "--- zubzab's $f:" >&2
@@ -39,6 +44,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# No X tool may hang the test.
+xdo() { timeout 10 xdotool "$@"; }
+
 # poll 'CONDITION' SECONDS: true as soon as the condition holds.
 poll() {
     local deadline=$((SECONDS + $2))
@@ -49,7 +57,7 @@ poll() {
 }
 
 [ -x "$zubzab" ] || fail "no program at $zubzab"
-for tool in Xvfb xdotool import convert xwininfo awk; do
+for tool in Xvfb xdotool import convert identify xwininfo od awk; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -57,7 +65,7 @@ real_program=1
 grep -q '^// STUB' "$source_dir/game/program.cpp" && real_program=0
 
 # --- The X server -----------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
@@ -70,7 +78,7 @@ launch() {
         "$zubzab" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=
-    poll 'window=$(xdotool search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
+    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
           [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null' 20
     [ -n "$window" ] || {
         kill -0 "$game_pid" 2>/dev/null && fail "no window titled ZubZab appeared within 20 s"
@@ -88,7 +96,7 @@ finish() {
 
 window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
-shot() { import -window "$window" "$1" 2>>"$work/import.log" || fail "could not grab the window's picture"; }
+shot() { timeout 20 import -window "$window" "$1" 2>>"$work/import.log" || fail "could not grab the window's picture"; }
 
 # The rectangle the picture should fill in a window of W x H: the largest
 # centred 4:3 one.
@@ -110,28 +118,26 @@ picture_rect() {
 # "total COLOUR N" for the whole picture. Only pixels within a few steps of
 # a colour count: the blended edges of the smooth scaling are left out.
 analyse() {
-    convert "$1" txt:- | awk '
+    local size
+    size=$(identify -format '%w %h' "$1") || fail "cannot read $1"
+    convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v size="$size" '
+        function abs(v) { return v < 0 ? -v : v }
         function classify(r, g, b,   i) {
             for (i = 1; i <= n; i++)
                 if (abs(r - R[i]) <= 24 && abs(g - G[i]) <= 24 && abs(b - B[i]) <= 24) return name[i]
             return "blend"
         }
-        function abs(v) { return v < 0 ? -v : v }
         BEGIN {
             n = split("black white cyan green grey magenta", name, " ")
             split("0 255 85 85 170 255", R, " "); split("0 255 255 255 170 85", G, " "); split("0 255 255 85 170 255", B, " ")
-        }
-        NR == 1 {
-            split($0, head, /[:,]/); W = head[2] + 0; H = head[3] + 0
+            split(size, wh, " "); W = wh[1] + 0; H = wh[2] + 0
             pw = W; ph = int((W * 3 + 2) / 4)
             if (ph > H) { ph = H; pw = int((H * 4 + 1) / 3); if (pw > W) pw = W }
             X = int((W - pw) / 2); Y = int((H - ph) / 2)
-            next
         }
         {
-            split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
-            rgb = $2; gsub(/[()]/, "", rgb); split(rgb, c, ",")
-            colour = classify(c[1] + 0, c[2] + 0, c[3] + 0)
+            x = (NR - 1) % W; y = int((NR - 1) / W)
+            colour = ($1 + $2 + $3 == 0) ? "black" : classify($1, $2, $3)
             if (x < X || x >= X + pw || y < Y || y >= Y + ph) { if (colour != "black") border++; next }
             total[colour]++
             if (colour == "black" || colour == "blend") next
@@ -171,24 +177,34 @@ launch
 size=$(window_size)
 [ "$size" = "960x720" ] || fail "the window opened at $size, not 960x720 (4:3)"
 
-# Any window shape: the picture stays 4:3 and centred. A wide one here.
-xdotool windowsize --sync "$window" 1400 900 || fail "could not resize the window"
-wide_ok() {
-    shot "$work/wide.png"
-    analyse "$work/wide.png" >"$work/wide.txt"
-    [ "$(text_span "$work/wide.txt" 1 white)" = "0 17" ]
+# intro_ok SHOT: the intro's first line, "ZubZab version 1.0" in white, on
+# text row 1, columns 0..17, of a centred 4:3 picture.
+intro_ok() {
+    shot "$work/$1.png"
+    analyse "$work/$1.png" >"$work/$1.txt"
+    [ "$(text_span "$work/$1.txt" 1 white)" = "0 17" ] && grep -q '^border 0$' "$work/$1.txt"
 }
-poll wide_ok 10 || fail "in a 1400x900 window \"ZubZab version 1.0\" is not on text row 1 of a centred 4:3 picture: $(cat "$work/wide.txt")"
-grep -q '^border 0$' "$work/wide.txt" || fail "something is drawn outside the 4:3 picture: $(grep border "$work/wide.txt")"
+poll 'intro_ok first' 20 || fail "the intro's \"ZubZab version 1.0\" (white, text row 1, columns 0..17) is not on the screen: $(cat "$work/first.txt")"
+
+# resize W H: until the window has that size (without a window manager an
+# early request can be lost in the window's own setting up).
+resize() {
+    local w=$1 h=$2
+    poll '[ "$(window_size)" = "${w}x$h" ] || { xdo windowsize "$window" "$w" "$h"; sleep 0.3; false; }' 10 ||
+        fail "could not resize the window to ${w}x$h (it is $(window_size))"
+}
+
+# Any window shape: the picture stays 4:3, centred, nothing outside it.
+# (The window goes to the corner first, so that all of it is on the
+# screen, where the X server can read it back.)
+at_corner() { xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {exit x == 0 && y == 0 ? 0 : 1}'; }
+poll 'at_corner || { xdo windowmove "$window" 0 0; sleep 0.2; false; }' 10 || fail "could not move the window to the corner"
+resize 1400 900
+poll 'intro_ok wide' 20 || fail "in a 1400x900 window the intro is not in a centred 4:3 picture: $(cat "$work/wide.txt")"
 
 # Text is most legible at exactly twice the width of the text screen.
-xdotool windowsize --sync "$window" 1280 960 || fail "could not resize the window"
-intro_ok() {
-    shot "$work/intro.png"
-    analyse "$work/intro.png" >"$work/intro.txt"
-    [ "$(text_span "$work/intro.txt" 1 white)" = "0 17" ]
-}
-poll intro_ok 10 || fail "the intro's \"ZubZab version 1.0\" (white, text row 1, columns 0..17) is not on the screen: $(cat "$work/intro.txt")"
+resize 1280 960
+poll 'intro_ok intro' 20 || fail "in a 1280x960 window the intro is not in a centred 4:3 picture: $(cat "$work/intro.txt")"
 prompt_row=2
 [ "$real_program" = 1 ] && prompt_row=7
 read -r first last <<<"$(text_span "$work/intro.txt" "$prompt_row" cyan)"
@@ -197,7 +213,7 @@ read -r first last <<<"$(text_span "$work/intro.txt" "$prompt_row" cyan)"
 if [ "$real_program" = 1 ]; then
     [ -n "$(text_span "$work/intro.txt" 3 green)" ] || fail "the intro's light green line (row 3) is missing"
 fi
-say "intro shown: white title on row 1, cyan prompt on row $prompt_row, 4:3 in 1400x900 and 1280x960"
+say "intro shown: white title on row 1, cyan prompt on row $prompt_row, 4:3 in 960x720, 1400x900 and 1280x960"
 
 # The cursor blinks at the end of the prompt.
 seen_on=0
@@ -210,26 +226,27 @@ blink_seen() {
 poll blink_seen 8 || fail "the cursor at row $prompt_row, column 37 does not blink (lit seen: $seen_on, dark seen: $seen_off)"
 say "the cursor blinks"
 
-xdotool windowfocus --sync "$window" || fail "could not give the window the keyboard"
+poll '[ "$(xdo getwindowfocus 2>/dev/null)" = "$window" ] || { xdo windowfocus "$window"; false; }' 10 ||
+    fail "could not give the window the keyboard"
 if [ "$real_program" = 1 ]; then
     # Any key leaves the intro for the title screen in graphics mode.
-    xdotool key space
+    xdo key space
     title_ok() {
         shot "$work/title.png"
         analyse "$work/title.png" >"$work/title.txt"
         [ -z "$(text_span "$work/title.txt" "$prompt_row" cyan)" ] || return 1
         awk '$1 == "total" && $2 != "black" && $2 != "blend" { lit += $3 } END { exit lit > 1000 ? 0 : 1 }' "$work/title.txt"
     }
-    poll title_ok 10 || fail "after a key the title screen did not appear: $(cat "$work/title.txt")"
+    poll title_ok 20 || fail "after a key the title screen did not appear: $(cat "$work/title.txt")"
     say "a key press led to the title screen"
 else
     # The placeholder ignores every key but ESC.
-    xdotool type x
+    xdo type x
     sleep 0.3
     kill -0 "$game_pid" 2>/dev/null || fail "a key other than ESC ended the program"
 fi
 
-xdotool key Escape
+xdo key Escape
 finish 10
 [ "$status" = 0 ] || fail "ESC ended the program with status $status, not 0"
 grep -q 'ZubZab version 1.0' "$work/stdout" || fail "the closing text is not on standard output"
@@ -266,10 +283,12 @@ done
 
 # --- 4. No display ------------------------------------------------------------
 say "run: no display"
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$zubzab" >"$work/stdout" 2>"$work/stderr" </dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    timeout 20 "$zubzab" >"$work/stdout" 2>"$work/stderr" </dev/null
 status=$?
+[ "$status" = 124 ] && fail "without a display zubzab did not end (it ran on for 20 s)"
 [ "$status" = 1 ] || fail "without a display the status was $status, not 1"
 grep -q 'no display' "$work/stderr" || fail "without a display there was no clear message on standard error"
-say "no display: status 1 and \"$(head -1 "$work/stderr")\""
+say "no display: status 1 and \"$(grep 'no display' "$work/stderr")\""
 
 say "all passed"
