@@ -7,6 +7,7 @@
 //   zubzab-window-measure poll SECONDS       KeyPressed in a tight loop
 //   zubzab-window-measure keys COUNT         play steps; Left/Right keys from outside turn a block
 //   zubzab-window-measure clicks COUNT       3 ms clicks every 50 ms into SDL's disk audio file
+//   zubzab-window-measure picture 0          a test card until ESC, for screenshots
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -21,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets.h"
 #include "platform/console.h"
+#include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/sdl/window_session.h"
@@ -203,10 +206,45 @@ int Keys(const WindowSession& session, int count) {
     return 0;
 }
 
+// A test card for looking at the window: one-pixel rows and columns in
+// turn, a circle and a square that must look round and square at 4:3,
+// text in the bitmap and the stroked font. Stays until ESC.
+void TestCard() {
+    if (RegisterGraphDriver(BuiltInCgaDriver()) < 0 || RegisterGraphFont(BuiltInSansFont()) < 0) {
+        std::fprintf(stderr, "picture: the built-in driver or font did not register\n");
+        return;
+    }
+    InitGraph(CGA, CGAC1, "");
+    SetColor(3);
+    Rectangle(0, 0, 319, 199);
+    for (int y = 10; y < 60; ++y) {
+        SetColor(1 + y % 2);
+        Line(10, y, 149, y);
+    }
+    for (int x = 10; x < 150; ++x) {
+        SetColor(x % 2 == 0 ? 1 : 3);
+        Line(x, 70, x, 109);
+    }
+    SetColor(3);
+    Circle(235, 60, 45);
+    Rectangle(195, 120, 274, 186);  // 80 x 67 pixels: square at 4:3
+    SetColor(2);
+    OutTextXY(10, 125, "ZubZab 320x200 at 4:3");
+    SetTextStyle(SansSerifFont, HorizDir, 4);
+    SetColor(1);
+    OutTextXY(10, 140, "ZubZab");
+    while (ReadKey() != 27) {
+    }
+}
+
+// A high click: its periods are short, so that
+// the detector finds its ends to a fraction of a millisecond.
+constexpr unsigned ClickHz = 4000;
+
 void PlayClicks(int count) {
     Delay(200);
     for (int i = 0; i < count; ++i) {
-        Sound(1000);
+        Sound(ClickHz);
         Delay(3);
         NoSound();
         Delay(47);
@@ -216,12 +254,13 @@ void PlayClicks(int count) {
 
 // Reads back what came out of SDL's disk audio driver: onsets and ends of
 // the clicks.
-int AnalyseClicks(const char* file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
-    std::vector<double> lengths, gaps;
+struct Clicks {
+    std::vector<double> Lengths;  // ms above the threshold
+    std::vector<double> Gaps;     // ms from onset to onset
+};
+
+Clicks FindClicks(const std::vector<std::int16_t>& samples) {
+    Clicks clicks;
     long lastOnset = -1;
     const int threshold = 1000;
     for (std::size_t i = 0; i < samples.size();) {
@@ -236,32 +275,59 @@ int AnalyseClicks(const char* file) {
             if (std::abs(samples[i]) >= threshold) last = i;
             ++i;
         }
-        lengths.push_back(static_cast<double>(last - onset + 1) * 1000.0 / SpeakerSampleRate);
-        if (lastOnset >= 0) gaps.push_back(static_cast<double>(static_cast<long>(onset) - lastOnset) * 1000.0 / SpeakerSampleRate);
+        clicks.Lengths.push_back(static_cast<double>(last - onset + 1) * 1000.0 / SpeakerSampleRate);
+        if (lastOnset >= 0) {
+            clicks.Gaps.push_back(static_cast<double>(static_cast<long>(onset) - lastOnset) * 1000.0 / SpeakerSampleRate);
+        }
         lastOnset = static_cast<long>(onset);
     }
-    auto summary = [](const char* what, std::vector<double> v) {
-        if (v.empty()) {
-            std::printf("%-34s none\n", what);
-            return;
-        }
-        std::sort(v.begin(), v.end());
-        double sum = 0;
-        for (double x : v) sum += x;
-        std::printf("%-34s n=%zu min %.3f median %.3f mean %.3f max %.3f ms\n", what, v.size(), v.front(),
-                    v[v.size() / 2], sum / static_cast<double>(v.size()), v.back());
-    };
-    summary("click length (above threshold)", lengths);
-    summary("click onset to onset", gaps);
-    return 0;
+    return clicks;
 }
 
+void Summary(const char* what, std::vector<double> v) {
+    if (v.empty()) {
+        std::printf("%-34s none\n", what);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v) sum += x;
+    std::printf("%-34s n=%zu min %.3f median %.3f mean %.3f max %.3f ms\n", what, v.size(), v.front(), v[v.size() / 2],
+                sum / static_cast<double>(v.size()), v.back());
+}
+
+int AnalyseClicks(const char* file, int count) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+    const Clicks measured = FindClicks(samples);
+
+    // The same clicks placed exactly on their samples, through the same
+    // synthesiser and the same detector: what perfect timing would show.
+    ToneSequencer exact;
+    const std::uint16_t divisor = static_cast<std::uint16_t>(1193181 / ClickHz);
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t onset = SampleAtMs(200 + 50 * static_cast<std::uint64_t>(i));
+        exact.Schedule(ToneEvent{onset, divisor});
+        exact.Schedule(ToneEvent{onset + SampleAtMs(3), 0});
+    }
+    std::vector<std::int16_t> reference(SampleAtMs(500 + 50 * static_cast<std::uint64_t>(count)));
+    exact.Render(reference);
+    const Clicks ideal = FindClicks(reference);
+
+    Summary("click length, window program", measured.Lengths);
+    Summary("click length, exact timing", ideal.Lengths);
+    Summary("onset to onset, window program", measured.Gaps);
+    Summary("onset to onset, exact timing", ideal.Gaps);
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zubzab-window-measure pace|title|poll SECONDS | keys|clicks COUNT\n");
+        std::fprintf(stderr, "usage: zubzab-window-measure pace|title|poll SECONDS | keys|clicks COUNT | picture 0\n");
         return 2;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -288,13 +354,14 @@ int main(int argc, char** argv) {
             else if (what == "poll") status = PollLoop(amount);
             else if (what == "keys") status = Keys(session, static_cast<int>(amount));
             else if (what == "clicks") PlayClicks(static_cast<int>(amount));
+            else if (what == "picture") TestCard();
             else {
                 std::fprintf(stderr, "unknown measurement %s\n", what.c_str());
                 status = 2;
             }
             TextMode(C80);
         });
-        if (what == "clicks") status = AnalyseClicks(audioFile);
+        if (what == "clicks") status = AnalyseClicks(audioFile, static_cast<int>(amount));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "zubzab-window-measure: %s\n", failure.what());
         status = 1;

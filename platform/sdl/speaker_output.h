@@ -20,9 +20,11 @@ class SpeakerOutput {
 public:
     using Clock = std::chrono::steady_clock;
 
+    enum class Card { Open, None };
+
     // Opens the sound card. Without one the game plays silently; that is
-    // told once on standard error.
-    SpeakerOutput();
+    // told once on standard error. Card::None stays silent from the start.
+    explicit SpeakerOutput(Card card = Card::Open);
     SpeakerOutput(const SpeakerOutput&) = delete;
     SpeakerOutput& operator=(const SpeakerOutput&) = delete;
     ~SpeakerOutput();
@@ -65,10 +67,12 @@ private:
     std::atomic<unsigned> ringRead_{0};
 
     // Audio thread only. The card's clock and ours drift apart slowly; the
-    // wall-clock time of sample 0 is followed with a gentle average, so a
-    // late callback now and then does not move the notes.
+    // wall-clock time of sample 0 follows the card gently, so a late
+    // callback now and then does not move the notes.
     ToneSequencer sequencer_{SpeakerSampleRate};
     double originNs_ = 0.0;
     bool originKnown_ = false;
+    std::array<double, 32> recentOrigins_{};
+    std::size_t recentNext_ = 0;
     std::uint64_t lastScheduled_ = 0;
 };

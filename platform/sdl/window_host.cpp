@@ -1,5 +1,7 @@
 #include "platform/sdl/window_host.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -12,6 +14,9 @@ constexpr Clock::duration MaxBehind = 250ms;
 // waiting for a key: from then on each poll waits a little for input.
 constexpr unsigned PollsBeforeWaiting = 100;
 constexpr Clock::duration PollWait = 10ms;
+// A tone change is stamped at most this long before it is made: a game
+// that drew for longer after its last delay makes its sound now.
+constexpr Clock::duration MaxStampLag = 10ms;
 // WaitForKey looks again this often; a key or a stop wakes it sooner.
 constexpr Clock::duration KeyWaitSlice = 100ms;
 
@@ -57,14 +62,23 @@ void WindowHost::WaitForKey() {
     paced_ = false;
     emptyPolls_ = 0;
     for (;;) {
+        Publish();
         link_.TakeKeys(machine_);
         if (!machine_.Keys.Empty()) return;
-        Publish();
         link_.WaitUntil(Clock::now() + KeyWaitSlice, true);
     }
 }
 
-void WindowHost::ToneChanged(const SpeakerState& tone) { speaker_.ToneChanged(tone.Divisor, Clock::now()); }
+void WindowHost::ToneChanged(const SpeakerState& tone) {
+    // A tone change belongs to the moment the game's delays have reached,
+    // not to when this thread happened to wake up: a delay that ends late
+    // is followed by a shorter one, and the sound must not follow that
+    // jitter. Sound(f); Delay(3); NoSound() is 3 ms of sound, every time.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point when = now;
+    if (paced_) when = std::clamp(deadline_, now - MaxStampLag, now);
+    speaker_.ToneChanged(tone.Divisor, when);
+}
 
 void WindowHost::Publish() {
     if (publishedOnce_ && machine_.VideoGeneration == published_) return;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zubzab from the outside: a real X server, real key presses into its window,
-# the window's picture read back, the sound that came out, and the ends of
-# the program (ESC, SIGTERM, SIGINT, no display).
+# the window's picture read back, the sound that came out, full screen, and
+# the ends of the program (ESC, SIGTERM, SIGINT, the close button, no
+# display).
 #
 #   tests/e2e/window-test.sh PATH/TO/zubzab
 #
@@ -57,7 +58,7 @@ poll() {
 }
 
 [ -x "$zubzab" ] || fail "no program at $zubzab"
-for tool in Xvfb xdotool import convert identify xwininfo od awk; do
+for tool in Xvfb jwm wmctrl xdotool import convert identify xwininfo od awk; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -281,7 +282,34 @@ for signal in TERM INT; do
     say "SIG$signal ended the program within $((SECONDS - start)) s, status 0, text screen on standard output"
 done
 
-# --- 4. No display ------------------------------------------------------------
+# --- 4. With a window manager: Alt+Enter and the close button ---------------
+say "run: a window manager, Alt+Enter, the close button"
+jwm >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.5
+kill -0 "$wm_pid" 2>/dev/null || fail "the window manager (jwm) did not start"
+launch
+poll 'xdo windowactivate "$window" 2>/dev/null; [ "$(xdo getactivewindow 2>/dev/null)" = "$window" ]' 10 ||
+    fail "the window manager did not give the window the keyboard"
+poll 'intro_ok managed' 20 || fail "under a window manager the intro is not shown: $(cat "$work/managed.txt")"
+screen=$(xdo getdisplaygeometry | tr ' ' x)
+xdo key alt+Return
+poll '[ "$(window_size)" = "$screen" ]' 10 || fail "Alt+Enter did not make the window full screen ($(window_size), the screen is $screen)"
+# Enter was the window's: the program is still at its first prompt.
+poll 'intro_ok full' 20 || fail "in full screen the intro is not in a centred 4:3 picture: $(cat "$work/full.txt")"
+kill -0 "$game_pid" 2>/dev/null || fail "Alt+Enter ended the program"
+xdo key alt+Return
+poll '[ "$(window_size)" = 960x720 ]' 10 || fail "Alt+Enter again did not bring the window back to 960x720 ($(window_size))"
+say "Alt+Enter toggled full screen ($screen) and back; the intro stayed"
+wmctrl -i -c "$window" || fail "could not ask the window manager to close the window"
+finish 5
+[ "$status" = 0 ] || fail "the close button ended the program with status $status, not 0"
+grep -q 'ZubZab version 1.0' "$work/stdout" || fail "after the close button the text screen is not on standard output"
+say "the close button ended the program, status 0, text screen on standard output"
+kill "$wm_pid" 2>/dev/null
+wait "$wm_pid" 2>/dev/null
+
+# --- 5. No display ------------------------------------------------------------
 say "run: no display"
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
     timeout 20 "$zubzab" >"$work/stdout" 2>"$work/stderr" </dev/null
