@@ -7,46 +7,20 @@
 #include <exception>
 
 #include "game/program.h"
-#include "platform/host.h"
-#include "platform/machine.h"
 #include "platform/sdl/screen_view.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/speaker_output.h"
 #include "platform/sdl/stop_signals.h"
-
-namespace {
-
-int RunInWindow() {
-    ScreenView view;
-    SpeakerOutput speaker;
-    Machine& machine = TheMachine();
-    SdlHost host(machine, view, speaker);
-    machine.AttachedHost = &host;
-
-    int status = 0;
-    try {
-        RunProgram();
-    } catch (const ProgramHalt& halt) {
-        status = halt.Status;
-    } catch (const HostStop& stop) {
-        status = stop.Status;
-    }
-    host.Finish();
-    machine.AttachedHost = nullptr;
-    return status;
-}
-
-}  // namespace
+#include "platform/sdl/window_session.h"
 
 int main(int, char**) {
-    // SIGINT and SIGTERM are ours: they end the run through the host, the
-    // same way as the window's close button.
+    // SIGINT and SIGTERM are ours: they end the run the same way as the
+    // window's close button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const StopSignals stopSignals;
 
     int status = 1;
     try {
-        status = RunInWindow();
+        WindowSession session;
+        status = session.Run([] { RunProgram(); });
     } catch (const DisplayUnavailable& failure) {
         std::fprintf(stderr,
                      "zubzab: no display to show the game on (%s).\n"

@@ -29,6 +29,12 @@ void InitialSize(int& width, int& height) {
 ScreenView::ScreenView() {
     video_ = SdlSubsystem(SDL_INIT_VIDEO);
     if (!video_) throw DisplayUnavailable(Failure("cannot reach a display"));
+    // Without a display SDL falls back to drawing into memory, where nobody
+    // could see or play the game.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        throw DisplayUnavailable("no display server found, only SDL's " + driver + " video driver");
+    }
 
     int width = 0, height = 0;
     InitialSize(width, height);
@@ -106,4 +112,10 @@ void ScreenView::ToggleFullScreen() {
 void ScreenView::ForgetTextures() {
     source_.reset();
     scaled_.reset();
+}
+
+const char* ScreenView::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "unknown";
+    return info.name;
 }

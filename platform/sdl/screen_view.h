@@ -31,6 +31,8 @@ public:
     void ForgetTextures();
 
     Uint32 WindowId() const { return SDL_GetWindowID(window_.get()); }
+    // The name of the renderer SDL chose, for reports.
+    const char* RendererName() const;
     PictureLayout LastLayout() const { return layout_; }
 
 private:

@@ -1,14 +1,17 @@
 #include "platform/sdl/speaker_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/sdl/alsa_quiet.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace {
 
-constexpr int RequestedBlock = 512;  // about 11 ms at 48 kHz
+constexpr int RequestedBlock = 480;  // 10 ms at 48 kHz
 constexpr double NsPerSecond = 1e9;
+constexpr double MaxSlewNs = 0.1e6;
 
 std::int64_t ToNs(SpeakerOutput::Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -16,7 +19,8 @@ std::int64_t ToNs(SpeakerOutput::Clock::time_point t) {
 
 }  // namespace
 
-SpeakerOutput::SpeakerOutput() {
+SpeakerOutput::SpeakerOutput(Card card) {
+    if (card == Card::None) return;
     // The audio thread must leave SIGINT and SIGTERM to the game's thread.
     const StopSignalsHeldBack heldBack;
     audio_ = SdlSubsystem(SDL_INIT_AUDIO);
@@ -24,6 +28,7 @@ SpeakerOutput::SpeakerOutput() {
         std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
         return;
     }
+    QuietenAlsaMessages();
     SDL_AudioSpec wanted{};
     wanted.freq = SpeakerSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -47,13 +52,14 @@ SpeakerOutput::SpeakerOutput() {
     // is where it lands. Two blocks and a margin for a late callback.
     const double blockNs = NsPerSecond * obtained.samples / SpeakerSampleRate;
     latencyNs_ = static_cast<std::int64_t>(2.0 * blockNs + 5e6);
+    open_.store(true);
     SDL_PauseAudioDevice(id, 0);
 }
 
 SpeakerOutput::~SpeakerOutput() { Silence(); }
 
 void SpeakerOutput::ToneChanged(std::uint16_t divisor, Clock::time_point when) {
-    if (!device_) return;
+    if (!open_.load()) return;
     const unsigned write = ringWrite_.load(std::memory_order_relaxed);
     const unsigned read = ringRead_.load(std::memory_order_acquire);
     // Full only if the audio thread has stalled for a long time; the change
@@ -65,6 +71,7 @@ void SpeakerOutput::ToneChanged(std::uint16_t divisor, Clock::time_point when) {
 
 void SpeakerOutput::Silence() {
     // Closing the device stops the callback and the sound with it.
+    open_.store(false);
     device_.Release();
     audio_ = SdlSubsystem();
 }
@@ -88,17 +95,25 @@ void SpeakerOutput::Fill(std::span<std::int16_t> out) noexcept {
 
 void SpeakerOutput::FollowClock(std::int64_t nowNs) {
     // The block being filled now starts at sample Position(): that sample
-    // belongs to this moment.
+    // belongs to this moment, or a little before it when the callback came
+    // late. The earliest of the recent estimates is the card's clock.
     const double measured =
         static_cast<double>(nowNs) - static_cast<double>(sequencer_.Position()) * NsPerSecond / SpeakerSampleRate;
+    recentOrigins_[recentNext_++ % recentOrigins_.size()] = measured;
+    double earliest = measured;
+    const std::size_t known = std::min<std::size_t>(recentNext_, recentOrigins_.size());
+    for (std::size_t i = 0; i < known; ++i) earliest = std::min(earliest, recentOrigins_[i]);
+
     // After a long stall (the machine suspended, the card gone away for a
     // while) following slowly would be wrong: start afresh.
-    if (!originKnown_ || std::abs(measured - originNs_) > 200e6) {
-        originNs_ = measured;
+    if (!originKnown_ || std::abs(earliest - originNs_) > 200e6) {
+        originNs_ = earliest;
         originKnown_ = true;
         return;
     }
-    originNs_ += (measured - originNs_) / 16.0;
+    // Otherwise follow the drift between the two clocks so slowly that no
+    // note or click changes its length audibly: at most 0.1 ms per block.
+    originNs_ += std::clamp(earliest - originNs_, -MaxSlewNs, MaxSlewNs);
 }
 
 void SpeakerOutput::TakeChanges() {
@@ -108,6 +123,12 @@ void SpeakerOutput::TakeChanges() {
         const Change change = ring_[read % RingSize];
         const double at = (static_cast<double>(change.TimeNs + latencyNs_) - originNs_) * SpeakerSampleRate / NsPerSecond;
         std::uint64_t sample = at > 0.0 ? static_cast<std::uint64_t>(std::llround(at)) : 0;
+        // Too late for its place (the callback stalled): it plays at once,
+        // and the changes after it keep their distance to it.
+        if (sample < sequencer_.Position()) {
+            originNs_ -= static_cast<double>(sequencer_.Position() - sample) * NsPerSecond / SpeakerSampleRate;
+            sample = sequencer_.Position();
+        }
         // The sequencer takes changes in order; the clock's small corrections
         // must not swap two of them.
         if (sample < lastScheduled_) sample = lastScheduled_;

@@ -20,19 +20,22 @@ class SpeakerOutput {
 public:
     using Clock = std::chrono::steady_clock;
 
+    enum class Card { Open, None };
+
     // Opens the sound card. Without one the game plays silently; that is
-    // told once on standard error.
-    SpeakerOutput();
+    // told once on standard error. Card::None stays silent from the start.
+    explicit SpeakerOutput(Card card = Card::Open);
     SpeakerOutput(const SpeakerOutput&) = delete;
     SpeakerOutput& operator=(const SpeakerOutput&) = delete;
     ~SpeakerOutput();
 
-    bool Playing() const { return static_cast<bool>(device_); }
+    bool Playing() const { return open_.load(); }
 
     // Called on the game's thread when the speaker's divisor changed.
     void ToneChanged(std::uint16_t divisor, Clock::time_point when);
 
-    // The end of the program: nothing more comes out.
+    // The end of the program: nothing more comes out. On the thread that
+    // opened the device.
     void Silence();
 
     // From a tone change to the moment its samples are handed to the card.
@@ -52,6 +55,7 @@ private:
 
     SdlSubsystem audio_;
     SdlAudioDevice device_;
+    std::atomic<bool> open_{false};  // read by the game's thread
     std::int64_t latencyNs_ = 0;
     int blockSamples_ = 0;
 
@@ -63,10 +67,12 @@ private:
     std::atomic<unsigned> ringRead_{0};
 
     // Audio thread only. The card's clock and ours drift apart slowly; the
-    // wall-clock time of sample 0 is followed with a gentle average, so a
-    // late callback now and then does not move the notes.
+    // wall-clock time of sample 0 follows the card gently, so a late
+    // callback now and then does not move the notes.
     ToneSequencer sequencer_{SpeakerSampleRate};
     double originNs_ = 0.0;
     bool originKnown_ = false;
+    std::array<double, 32> recentOrigins_{};
+    std::size_t recentNext_ = 0;
     std::uint64_t lastScheduled_ = 0;
 };
