@@ -5,15 +5,10 @@
 # display).
 #
 #   tests/e2e/window-test.sh PATH/TO/zubzab
-#
-# Until the program sequence replaces the placeholder in game/program.cpp,
-# the placeholder's behaviour is checked instead of the title screen and
-# the title tune (see "real_program" below).
 set -uo pipefail
 
 zubzab=${1:?usage: window-test.sh PATH/TO/zubzab}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
 
 say() { echo "window-test: $*"; }
 work=$(mktemp -d)
@@ -61,9 +56,6 @@ poll() {
 for tool in Xvfb jwm wmctrl xdotool import convert identify xwininfo od awk; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
-
-real_program=1
-grep -q '^// STUB' "$source_dir/game/program.cpp" && real_program=0
 
 # --- The X server -----------------------------------------------------------
 Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -206,14 +198,11 @@ poll 'intro_ok wide' 20 || fail "in a 1400x900 window the intro is not in a cent
 # Text is most legible at exactly twice the width of the text screen.
 resize 1280 960
 poll 'intro_ok intro' 20 || fail "in a 1280x960 window the intro is not in a centred 4:3 picture: $(cat "$work/intro.txt")"
-prompt_row=2
-[ "$real_program" = 1 ] && prompt_row=7
+prompt_row=7
 read -r first last <<<"$(text_span "$work/intro.txt" "$prompt_row" cyan)"
 [ "${first:-x}" = 0 ] && { [ "$last" = 35 ] || [ "$last" = 37 ]; } ||
     fail "the prompt \"Press a key to begin the game! . . . \" (cyan, row $prompt_row, columns 0..35) is not on the screen: $(cat "$work/intro.txt")"
-if [ "$real_program" = 1 ]; then
-    [ -n "$(text_span "$work/intro.txt" 3 green)" ] || fail "the intro's light green line (row 3) is missing"
-fi
+[ -n "$(text_span "$work/intro.txt" 3 green)" ] || fail "the intro's light green line (row 3) is missing"
 say "intro shown: white title on row 1, cyan prompt on row $prompt_row, 4:3 in 960x720, 1400x900 and 1280x960"
 
 # The cursor blinks at the end of the prompt.
@@ -229,45 +218,30 @@ say "the cursor blinks"
 
 poll '[ "$(xdo getwindowfocus 2>/dev/null)" = "$window" ] || { xdo windowfocus "$window"; false; }' 10 ||
     fail "could not give the window the keyboard"
-if [ "$real_program" = 1 ]; then
-    # Any key leaves the intro for the title screen in graphics mode.
-    xdo key space
-    title_ok() {
-        shot "$work/title.png"
-        analyse "$work/title.png" >"$work/title.txt"
-        [ -z "$(text_span "$work/title.txt" "$prompt_row" cyan)" ] || return 1
-        awk '$1 == "total" && $2 != "black" && $2 != "blend" { lit += $3 } END { exit lit > 1000 ? 0 : 1 }' "$work/title.txt"
-    }
-    poll title_ok 20 || fail "after a key the title screen did not appear: $(cat "$work/title.txt")"
-    say "a key press led to the title screen"
-else
-    # The placeholder ignores every key but ESC.
-    xdo type x
-    sleep 0.3
-    kill -0 "$game_pid" 2>/dev/null || fail "a key other than ESC ended the program"
-fi
+# Any key leaves the intro for the title screen in graphics mode.
+xdo key space
+title_ok() {
+    shot "$work/title.png"
+    analyse "$work/title.png" >"$work/title.txt"
+    [ -z "$(text_span "$work/title.txt" "$prompt_row" cyan)" ] || return 1
+    awk '$1 == "total" && $2 != "black" && $2 != "blend" { lit += $3 } END { exit lit > 1000 ? 0 : 1 }' "$work/title.txt"
+}
+poll title_ok 20 || fail "after a key the title screen did not appear: $(cat "$work/title.txt")"
+say "a key press led to the title screen"
 
 xdo key Escape
 finish 10
 [ "$status" = 0 ] || fail "ESC ended the program with status $status, not 0"
 grep -q 'ZubZab version 1.0' "$work/stdout" || fail "the closing text is not on standard output"
-if [ "$real_program" = 1 ]; then
-    grep -q 'Thank you, and have a nice day.' "$work/stdout" || fail "the closing notice is not on standard output"
-fi
+grep -q 'Thank you, and have a nice day.' "$work/stdout" || fail "the closing notice is not on standard output"
 if LC_ALL=C grep -q $'\x1b' "$work/stdout"; then fail "colour escapes went to standard output, which is no terminal"; fi
 say "ESC ended the program with status 0 and the closing text on standard output"
 
-# The sound card was open all along: the file has grown. Sound came out
-# only when the program plays the title tune.
+# The title tune came out of the sound device.
 [ -s "$work/sound.raw" ] || fail "nothing came out of the sound device"
 audible=$(LC_ALL=C tr -d '\000' <"$work/sound.raw" | wc -c)
-if [ "$real_program" = 1 ]; then
-    [ "$audible" -gt 0 ] || fail "the title tune made no sound"
-    say "sound came out ($(stat -c %s "$work/sound.raw") bytes, $audible not silent)"
-else
-    [ "$audible" -eq 0 ] || fail "the placeholder program makes no sound, yet sound came out"
-    say "the sound device ran ($(stat -c %s "$work/sound.raw") bytes of silence); the placeholder program plays nothing"
-fi
+[ "$audible" -gt 0 ] || fail "the title tune made no sound"
+say "sound came out ($(stat -c %s "$work/sound.raw") bytes, $audible not silent)"
 
 # --- 2 and 3. Signals end the program at once, with status 0 ----------------
 for signal in TERM INT; do
