@@ -8,7 +8,6 @@
 set -uo pipefail
 
 zubzab=${1:?usage: window-test.sh PATH/TO/zubzab}
-here=$(cd "$(dirname "$0")" && pwd)
 
 say() { echo "window-test: $*"; }
 work=$(mktemp -d)
