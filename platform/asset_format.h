@@ -30,6 +30,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/crc32.h"
+
 namespace asset_format {
 
 inline constexpr std::array<std::uint8_t, 4> Magic{'Z', 'Z', 'A', 'S'};
@@ -52,22 +54,6 @@ inline constexpr std::uint8_t VersionOf(AssetKind kind) {
         case AssetKind::StrokeFont: return StrokeFontVersion;
     }
     return 0;
-}
-
-// CRC-32 as used by zip and PNG (reflected, polynomial EDB88320).
-inline std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
 }
 
 // Wraps a payload in the container: header, payload, checksum.

@@ -80,7 +80,7 @@ std::optional<std::span<const std::uint8_t>> OpenContainer(std::span<const std::
     const std::size_t sealed = asset_format::HeaderSize + payload_size;
     ByteReader trailer(blob.subspan(sealed));
     const std::uint32_t stored_crc = trailer.U32();
-    if (!trailer.Finished() || stored_crc != asset_format::Crc32(blob.first(sealed))) return std::nullopt;
+    if (!trailer.Finished() || stored_crc != Crc32(blob.first(sealed))) return std::nullopt;
     return blob.subspan(asset_format::HeaderSize, payload_size);
 }
 

@@ -119,7 +119,7 @@ TEST(DamagedBlobs, AnotherKindOrVersionIsRefused) {
         // A correct checksum over a wrong version number.
         Blob bad = Copy(b.Data());
         bad[5] = static_cast<std::uint8_t>(bad[5] + 1);
-        const auto crc = asset_format::Crc32(std::span(bad).first(bad.size() - 4));
+        const auto crc = Crc32(std::span(bad).first(bad.size() - 4));
         for (int k = 0; k < 4; ++k) bad[bad.size() - 4 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (8 * k));
         EXPECT_FALSE(b.Accepts(bad)) << b.Name << " of version " << int{bad[5]};
     }
