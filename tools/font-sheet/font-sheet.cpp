@@ -11,11 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "game/helpers.h"
+#include "game/state.h"
+#include "game/title.h"
 #include "platform/assets.h"
 #include "platform/graphics.h"
 #include "platform/graphics_state.h"
 #include "platform/machine.h"
 #include "platform/png.h"
+#include "play/attempt.h"
+#include "play/levels.h"
 
 namespace {
 
@@ -24,8 +29,6 @@ constexpr int Gutter = 4;  // grey pixels between pages, before scaling
 constexpr Rgb GutterColour{0x60, 0x60, 0x60};
 
 using Page = std::function<void()>;
-
-int CentreX(std::string_view text) { return 160 - TextWidth(text) / 2; }
 
 void Label(int x, int y, std::string_view text, int colour = 3) {
     SetTextStyle(SmallFont, HorizDir, 4);
@@ -49,47 +52,17 @@ void CharacterRows(int font, int size, int first, int last, int x0, int y0, int 
     }
 }
 
-// The title screen's frame and texts, where the game puts them.
-void TitleLayoutPage() {
-    SetColor(2);
-    Rectangle(1, 1, 319, 199);
-    Rectangle(5, 5, 315, 195);
-    SetColor(1);
-    FloodFill(3, 3, 2);
-    SetTextStyle(SansSerifFont, HorizDir, 4);
-    OutTextXY(CentreX("Zub-Zab"), 20, "Zub-Zab");
-    SetColor(2);
-    OutTextXY(CentreX("Zub-Zab") + 1, 21, "Zub-Zab");
-    SetTextStyle(SmallFont, HorizDir, 4);
-    SetColor(1);
-    const char* prompt = "Press any key to begin, Master Zub-Zabber!";
-    OutTextXY(CentreX(prompt), 180, prompt);
-    Label(20, 80, "SANS size 4 at row 20, LITT size 4 at row 180");
-    SetTextStyle(SansSerifFont, HorizDir, 2);
-    SetColor(3);
-    OutTextXY(20, 100, "SANS size 2: Zub-Zab 0123");
-    SetTextStyle(SmallFont, HorizDir, 8);
-    SetColor(1);
-    OutTextXY(20, 130, "LITT size 8: Zub-Zab");
-}
+// The title screen, drawn by the game itself.
+void TitlePage() { DrawTitleScreen(); }
 
-// The play screen's texts: the lives line, level 5's warning cut into its
-// band, and the two end-of-game messages.
+// Level 5 as the game draws it, with its warning cut into the band and the
+// lives line, and the two end-of-game messages over it.
 void PlayLayoutPage() {
-    SetLineStyle(SolidLn, 0, ThickWidth);
-    SetColor(2);
-    Rectangle(1, 1, 319, 220);
-    SetColor(1);
-    Rectangle(5, 5, 315, 220);
-    SetTextStyle(SmallFont, HorizDir, 4);
-    OutTextXY(CentreX("Lives left : 3"), 185, "Lives left : 3");
-    SetFillStyle(SolidFill, 2);
-    Bar(1, 30, 320, 60);
-    SetFillStyle(SolidFill, 0);
-    Bar(20, 25, 45, 65);
-    Bar(170, 25, 247, 65);
-    SetColor(0);
-    OutTextXY(50, 40, "Death awaits! Beware!");
+    SetTextStyle(SmallFont, HorizDir, 4);  // as the title screen leaves it
+    Game.Level = 5;
+    Game.Lives = 3;
+    SetUpAttempt();
+    DrawLevel();
     SetColor(1);
     OutTextXY(CentreX("You win!"), 95, "You win!");
     OutTextXY(CentreX("Continue? [Y/N]"), 110, "Continue? [Y/N]");
@@ -111,6 +84,16 @@ void SansPage(int first, int last) {
     Label(8, 4, "SANS, size 4: characters " + std::to_string(first) + ".." + std::to_string(last));
     SetColor(2);
     CharacterRows(SansSerifFont, 4, first, last, 8, 16, 44);
+}
+
+void SansSizesPage() {
+    Label(8, 4, "SANS at sizes 2 and 8");
+    SetTextStyle(SansSerifFont, HorizDir, 2);
+    SetColor(3);
+    OutTextXY(8, 20, "SANS size 2: Zub-Zab 0123");
+    SetTextStyle(SansSerifFont, HorizDir, 8);
+    SetColor(1);
+    OutTextXY(8, 60, "Zub");
 }
 
 void BitmapPage() {
@@ -250,12 +233,13 @@ int main(int argc, char** argv) {
     const std::array<Rgb, 4> palette = Graphics().Driver->Modes.at(CGAC1).Palette;
 
     Sheet sheet;
-    sheet.Add(TitleLayoutPage, palette);
+    sheet.Add(TitlePage, palette);
     sheet.Add(PlayLayoutPage, palette);
     sheet.Add(LittPage, palette);
     sheet.Add(BitmapPage, palette);
     sheet.Add([] { SansPage(32, 79); }, palette);
     sheet.Add([] { SansPage(80, 126); }, palette);
+    sheet.Add(SansSizesPage, palette);
     sheet.Add(FillPage, palette);
     sheet.Add(LinePage, palette);
 
