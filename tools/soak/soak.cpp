@@ -1,0 +1,128 @@
+// zubzab-soak: the whole program for hours of virtual time with random keys,
+// over every level, checking the game's invariants after every ball step
+// and every virtual second, and the process's memory as it goes.
+//
+//   zubzab-soak [--seed N] [--hours H | --minutes M] [--slot-minutes S]
+//               [--hang-seconds N] [--keys-dir DIR] [--progress]
+//
+// Exit status 0 when nothing was wrong, 1 on any violation (each named with
+// its seed, run and virtual time, and a zubzab-sim command that replays
+// it), 2 on bad arguments.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/soak/soak_run.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: zubzab-soak [--seed N] [--hours H | --minutes M] [--slot-minutes S]\n"
+    "                   [--hang-seconds N] [--keys-dir DIR] [--progress]\n"
+    "  --seed N          the random keys' seed (default 1)\n"
+    "  --hours H         virtual time to run in all (default: 30 minutes)\n"
+    "  --minutes M       the same in minutes\n"
+    "  --slot-minutes S  the program starts at levels 1..10 in turn, S virtual minutes each\n"
+    "                    (default: a tenth of the total, at most 5)\n"
+    "  --hang-seconds N  real seconds without progress that count as a hang (default 60)\n"
+    "  --keys-dir DIR    where the key script of a failing run is written (default .)\n"
+    "  --progress        a line per slot on standard error\n";
+
+std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t low, std::uint64_t high) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+int BadArgument(const std::string& message) {
+    std::cerr << "zubzab-soak: " << message << "\n" << Usage;
+    return 2;
+}
+
+double Mib(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+void PrintReport(const SoakOptions& options, const SoakReport& report) {
+    const auto u = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
+    std::printf("zubzab-soak: seed %llu, slots of %llu virtual minutes, levels 1..10 in turn\n", u(options.Seed),
+                u(options.SlotMs / 60000));
+    std::printf("virtual time      %.3f h (%llu ms)\n", static_cast<double>(report.VirtualMs) / 3.6e6, u(report.VirtualMs));
+    std::printf("real time         %.1f s (%.0fx real time)\n", report.RealSeconds,
+                report.RealSeconds > 0 ? static_cast<double>(report.VirtualMs) / 1000.0 / report.RealSeconds : 0.0);
+    std::printf("ball steps        %llu\n", u(report.BallSteps));
+    std::printf("runs              %llu (%llu ended by the program: ESC at the first prompt or on the title)\n",
+                u(report.Runs), u(report.RunsEndedByProgram));
+    std::printf("games finished    %llu (won %llu, lost %llu, abandoned with ESC %llu)\n",
+                u(report.GamesWon + report.GamesLost + report.GamesAbandoned), u(report.GamesWon),
+                u(report.GamesLost), u(report.GamesAbandoned));
+    std::printf("highest level     %d%s\n", report.HighestLevel, report.HighestLevel == 11 ? " (level 10 cleared)" : "");
+    std::printf("ball steps/level ");
+    for (int level = 1; level <= 10; ++level) std::printf(" %d:%llu", level, u(report.StepsOnLevel[static_cast<std::size_t>(level)]));
+    std::printf("\nlevels cleared   ");
+    for (int level = 1; level <= 10; ++level) std::printf(" %d:%llu", level, u(report.ClearsOfLevel[static_cast<std::size_t>(level)]));
+    std::printf("\ninvariant checks  %llu after ball steps, %llu timed\n", u(report.StepChecks), u(report.TimedChecks));
+    std::printf("resident memory   start %.1f MiB, peak %.1f MiB, end %.1f MiB\n", Mib(report.ResidentStart),
+                Mib(report.ResidentPeak), Mib(report.ResidentEnd));
+    std::printf("violations        %llu\n", u(report.ViolationCount));
+    for (const Violation& violation : report.Violations) {
+        std::printf("  %s\n    replay: %s\n", violation.What.c_str(), violation.Replay.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SoakOptions options;
+    std::optional<std::uint64_t> slotMinutes;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (arg == "--progress") {
+            options.Progress = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) return BadArgument("missing value after " + std::string(arg));
+        const std::string_view value = args[++i];
+        const auto bad = [&] { return BadArgument("bad value \"" + std::string(value) + "\" for " + std::string(arg)); };
+        if (arg == "--seed") {
+            const auto seed = Number(value, 0, UINT64_MAX);
+            if (!seed) return bad();
+            options.Seed = *seed;
+        } else if (arg == "--hours") {
+            const auto hours = Number(value, 1, 10'000);
+            if (!hours) return bad();
+            options.TotalMs = *hours * 3'600'000;
+        } else if (arg == "--minutes") {
+            const auto minutes = Number(value, 1, 600'000);
+            if (!minutes) return bad();
+            options.TotalMs = *minutes * 60'000;
+        } else if (arg == "--slot-minutes") {
+            slotMinutes = Number(value, 1, 600'000);
+            if (!slotMinutes) return bad();
+        } else if (arg == "--hang-seconds") {
+            const auto seconds = Number(value, 1, 86'400);
+            if (!seconds) return bad();
+            options.HangSeconds = static_cast<unsigned>(*seconds);
+        } else if (arg == "--keys-dir") {
+            options.KeysDir = std::string(value);
+        } else {
+            return BadArgument("unknown argument \"" + std::string(arg) + "\"");
+        }
+    }
+    options.SlotMs = slotMinutes ? *slotMinutes * 60'000 : std::clamp<std::uint64_t>(options.TotalMs / 10, 60'000, 5 * 60'000);
+
+    const SoakReport report = RunSoak(options);
+    PrintReport(options, report);
+    return report.ViolationCount == 0 ? 0 : 1;
+}
