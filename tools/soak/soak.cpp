@@ -3,7 +3,7 @@
 // and every virtual second, and the process's memory as it goes.
 //
 //   zubzab-soak [--seed N] [--hours H | --minutes M] [--slot-minutes S]
-//               [--hang-seconds N] [--keys-dir DIR] [--progress]
+//               [--hang-seconds N] [--keys-dir DIR] [--openings DIR|none] [--progress]
 //
 // Exit status 0 when nothing was wrong, 1 on any violation (each named with
 // its seed, run and virtual time, and a zubzab-sim command that replays
@@ -13,19 +13,23 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/key_script.h"
 #include "tools/soak/soak_run.h"
 
 namespace {
 
 constexpr std::string_view Usage =
     "usage: zubzab-soak [--seed N] [--hours H | --minutes M] [--slot-minutes S]\n"
-    "                   [--hang-seconds N] [--keys-dir DIR] [--progress]\n"
+    "                   [--hang-seconds N] [--keys-dir DIR] [--openings DIR|none] [--progress]\n"
     "  --seed N          the random keys' seed (default 1)\n"
     "  --hours H         virtual time to run in all (default: 30 minutes)\n"
     "  --minutes M       the same in minutes\n"
@@ -33,6 +37,8 @@ constexpr std::string_view Usage =
     "                    (default: a tenth of the total, at most 5)\n"
     "  --hang-seconds N  real seconds without progress that count as a hang (default 60)\n"
     "  --keys-dir DIR    where the key script of a failing run is written (default .)\n"
+    "  --openings DIR    key scripts clear-level-N.keys that clear level N by play: every other\n"
+    "                    run from level N opens with one (default: the test fixtures; none: no openings)\n"
     "  --progress        a line per slot on standard error\n";
 
 std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t low, std::uint64_t high) {
@@ -47,6 +53,20 @@ int BadArgument(const std::string& message) {
     return 2;
 }
 
+// Reads DIR/clear-level-N.keys for the levels that have one.
+std::optional<std::string> ReadOpenings(const std::filesystem::path& dir, SoakOptions& options) {
+    for (int level = 1; level <= 10; ++level) {
+        const auto file = dir / ("clear-level-" + std::to_string(level) + ".keys");
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<ScheduledKey> keys;
+        if (const auto error = ParseKeyFile(text, keys)) return file.string() + ": " + *error;
+        options.Openings[static_cast<std::size_t>(level)] = std::move(text);
+    }
+    return std::nullopt;
+}
+
 double Mib(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void PrintReport(const SoakOptions& options, const SoakReport& report) {
@@ -57,8 +77,9 @@ void PrintReport(const SoakOptions& options, const SoakReport& report) {
     std::printf("real time         %.1f s (%.0fx real time)\n", report.RealSeconds,
                 report.RealSeconds > 0 ? static_cast<double>(report.VirtualMs) / 1000.0 / report.RealSeconds : 0.0);
     std::printf("ball steps        %llu\n", u(report.BallSteps));
-    std::printf("runs              %llu (%llu ended by the program: ESC at the first prompt or on the title)\n",
-                u(report.Runs), u(report.RunsEndedByProgram));
+    std::printf("runs              %llu (%llu ended by the program: ESC at the first prompt or on the title; "
+                "%llu opened with a script that clears the level)\n",
+                u(report.Runs), u(report.RunsEndedByProgram), u(report.RunsOpenedByScript));
     std::printf("games finished    %llu (won %llu, lost %llu, abandoned with ESC %llu)\n",
                 u(report.GamesWon + report.GamesLost + report.GamesAbandoned), u(report.GamesWon),
                 u(report.GamesLost), u(report.GamesAbandoned));
@@ -81,6 +102,7 @@ void PrintReport(const SoakOptions& options, const SoakReport& report) {
 int main(int argc, char** argv) {
     SoakOptions options;
     std::optional<std::uint64_t> slotMinutes;
+    std::string openings = std::string(ZUBZAB_SOURCE_DIR) + "/tests/fixtures";
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -114,6 +136,8 @@ int main(int argc, char** argv) {
             const auto seconds = Number(value, 1, 86'400);
             if (!seconds) return bad();
             options.HangSeconds = static_cast<unsigned>(*seconds);
+        } else if (arg == "--openings") {
+            openings = value == "none" ? std::string() : std::string(value);
         } else if (arg == "--keys-dir") {
             options.KeysDir = std::string(value);
         } else {
@@ -121,6 +145,11 @@ int main(int argc, char** argv) {
         }
     }
     options.SlotMs = slotMinutes ? *slotMinutes * 60'000 : std::clamp<std::uint64_t>(options.TotalMs / 10, 60'000, 5 * 60'000);
+
+    if (!openings.empty()) {
+        if (!std::filesystem::is_directory(openings)) return BadArgument("--openings: no directory " + openings);
+        if (const auto error = ReadOpenings(openings, options)) return BadArgument("--openings: " + *error);
+    }
 
     const SoakReport report = RunSoak(options);
     PrintReport(options, report);

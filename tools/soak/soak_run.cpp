@@ -15,6 +15,7 @@
 #include "game/state.h"
 #include "platform/graphics_state.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/key_script.h"
 #include "platform/machine.h"
 #include "play/step_hook.h"
 #include "tools/soak/crash_note.h"
@@ -32,6 +33,8 @@ constexpr std::uint64_t KeyChunkMs = 60'000;
 static_assert(KeyChunkMs > RandomKeys::LongestGapMs);
 constexpr std::uint64_t CheckEveryMs = 1'000;
 constexpr std::uint64_t MemoryEveryMs = 60'000;
+// After an opening script's last key: time for its level to be cleared.
+constexpr std::uint64_t OpeningRoomMs = 8'000;
 
 // Watches from another thread that the virtual clock keeps moving.
 class HangWatch {
@@ -137,7 +140,10 @@ private:
         HeadlessHost host(TheMachine());
         host.StopAt(lengthMs);
 
-        RandomKeys keys(RunSeed(options_.Seed, id.Index));
+        const Opening opening = OpeningOf(id);
+        if (!opening.Keys.empty()) ++report_.RunsOpenedByScript;
+        host.ScheduleKeys(opening.Keys);
+        RandomKeys keys(RunSeed(options_.Seed, id.Index), opening.RandomFromMs);
         std::vector<ScheduledKey> batch;
         keys.Generate(2 * KeyChunkMs, batch);
         host.ScheduleKeys(batch);
@@ -208,6 +214,24 @@ private:
         return RunEnding{outcome.TimeMs, false};
     }
 
+    struct Opening {
+        std::vector<ScheduledKey> Keys;
+        std::string Script;
+        std::uint64_t RandomFromMs = 1;
+    };
+
+    // The opening script of a run, if it has one.
+    Opening OpeningOf(const RunId& id) const {
+        Opening opening;
+        const std::string& script = options_.Openings[static_cast<std::size_t>(id.Warp)];
+        if (script.empty() || id.Index % 2 != 0) return opening;
+        // The scripts were checked when they were read.
+        (void)ParseKeyFile(script, opening.Keys);
+        opening.Script = script.ends_with('\n') ? script : script + '\n';
+        if (!opening.Keys.empty()) opening.RandomFromMs = opening.Keys.back().TimeMs + OpeningRoomMs;
+        return opening;
+    }
+
     std::string Describe(const RunId& id) const {
         return "seed " + std::to_string(options_.Seed) + " run " + std::to_string(id.Index) + " (slot " +
                std::to_string(id.Slot) + ", warp " + std::to_string(id.Warp) + ")";
@@ -221,7 +245,9 @@ private:
                                   ("soak-seed" + std::to_string(options_.Seed) + "-run" + std::to_string(id.Index) + ".keys"))
                                      .string();
         std::string script = "# zubzab-soak " + Describe(id) + ": " + what + " at " + std::to_string(atMs) + " ms\n";
-        RandomKeys keys(RunSeed(options_.Seed, id.Index));
+        const Opening opening = OpeningOf(id);
+        script += opening.Script;
+        RandomKeys keys(RunSeed(options_.Seed, id.Index), opening.RandomFromMs);
         std::vector<ScheduledKey> unused;
         keys.Generate(atMs + 1, unused, &script);
         std::ofstream out(file, std::ios::trunc);

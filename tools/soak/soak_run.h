@@ -20,6 +20,11 @@ struct SoakOptions {
     // Where the key script of a failing run is written.
     std::string KeysDir = ".";
     bool Progress = false;  // a line per slot on standard error
+    // Key scripts that clear a level by play, by level (index 1..10; an
+    // empty one for none). Every other run that starts at such a level
+    // opens with its script, and the random keys begin after it, so that
+    // levels are cleared and the win screen is seen.
+    std::array<std::string, 11> Openings;
 };
 
 struct Violation {
@@ -35,6 +40,7 @@ struct SoakReport {
     std::uint64_t TimedChecks = 0;
     std::uint64_t Runs = 0;
     std::uint64_t RunsEndedByProgram = 0;  // ESC at the first prompt or on the title
+    std::uint64_t RunsOpenedByScript = 0;
     std::uint64_t GamesWon = 0;
     std::uint64_t GamesLost = 0;
     std::uint64_t GamesAbandoned = 0;
