@@ -41,6 +41,8 @@ std::vector<Case> Cases() {
     return cases;
 }
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.File; }
+
 class FuzzRegression : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FuzzRegression, RunsClean) {

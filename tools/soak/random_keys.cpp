@@ -1,6 +1,5 @@
 #include "tools/soak/random_keys.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -45,7 +44,7 @@ std::uint64_t SplitMix(std::uint64_t x) {
 std::uint64_t RunSeed(std::uint64_t seed, std::uint64_t index) { return SplitMix(SplitMix(seed) ^ index); }
 
 RandomKeys::RandomKeys(std::uint64_t seed, std::uint64_t fromMs) : random_(seed) {
-    nextEventMs_ = std::max<std::uint64_t>(fromMs, 1) + random_() % 2000;
+    nextEventMs_ = fromMs + random_() % 2000;
 }
 
 std::string RandomKeys::PickKeyName() {

@@ -15,9 +15,9 @@
 
 class RandomKeys {
 public:
-    // The first key comes within two seconds after `fromMs` (and never at
-    // time 0, before the program has started).
-    explicit RandomKeys(std::uint64_t seed, std::uint64_t fromMs = 1);
+    // The first key comes within two seconds after `fromMs`; one at time 0
+    // is waiting before the program starts.
+    explicit RandomKeys(std::uint64_t seed, std::uint64_t fromMs = 0);
 
     // Appends every key before `untilMs` that has not been handed out yet,
     // in time order. With `script`, also appends them as T:KEY lines for

@@ -217,7 +217,7 @@ private:
     struct Opening {
         std::vector<ScheduledKey> Keys;
         std::string Script;
-        std::uint64_t RandomFromMs = 1;
+        std::uint64_t RandomFromMs = 0;
     };
 
     // The opening script of a run, if it has one.
