@@ -84,3 +84,9 @@ void SetCrashNoteRun(std::string_view run) {
 }
 
 void SetCrashNoteTime(std::uint64_t ms) { runTimeMs.store(ms, std::memory_order_relaxed); }
+
+void WriteCrashNote(const char* what) {
+    Put("zubzab-soak: ");
+    Put(what);
+    PutWhere();
+}

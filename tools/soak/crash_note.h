@@ -12,3 +12,5 @@ void InstallCrashNote();
 void SetCrashNoteRun(std::string_view run);
 // Its virtual time, updated as the run goes on.
 void SetCrashNoteTime(std::uint64_t ms);
+// Writes "zubzab-soak: WHAT in <run> at virtual time <t> ms" to standard error.
+void WriteCrashNote(const char* what);

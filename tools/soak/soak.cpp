@@ -7,7 +7,8 @@
 //
 // Exit status 0 when nothing was wrong, 1 on any violation (each named with
 // its seed, run and virtual time, and a zubzab-sim command that replays
-// it), 2 on bad arguments.
+// it), 2 on bad arguments, 3 on a hang (no progress of the virtual clock
+// for --hang-seconds of real time).
 
 #include <algorithm>
 #include <charconv>

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -64,9 +65,9 @@ private:
                 seen = now;
                 since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(seconds)) {
-                std::fprintf(stderr, "zubzab-soak: HANG, no progress for %u s of real time\n", seconds);
-                // The crash note names the run and its last virtual time.
-                std::abort();
+                const std::string what = "HANG, no progress for " + std::to_string(seconds) + " s of real time,";
+                WriteCrashNote(what.c_str());
+                std::_Exit(3);
             }
         }
     }
