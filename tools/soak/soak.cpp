@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     SoakOptions options;
     std::optional<std::uint64_t> slotMinutes;
     std::string openings = std::string(ZUBZAB_SOURCE_DIR) + "/tests/fixtures";
+    bool openingsGiven = false;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -114,6 +115,11 @@ int main(int argc, char** argv) {
         if (arg == "--progress") {
             options.Progress = true;
             continue;
+        }
+        constexpr std::string_view withValue[] = {"--seed", "--hours", "--minutes", "--slot-minutes",
+                                                  "--hang-seconds", "--keys-dir", "--openings"};
+        if (std::find(std::begin(withValue), std::end(withValue), arg) == std::end(withValue)) {
+            return BadArgument("unknown argument \"" + std::string(arg) + "\"");
         }
         if (i + 1 >= args.size()) return BadArgument("missing value after " + std::string(arg));
         const std::string_view value = args[++i];
@@ -139,16 +145,21 @@ int main(int argc, char** argv) {
             options.HangSeconds = static_cast<unsigned>(*seconds);
         } else if (arg == "--openings") {
             openings = value == "none" ? std::string() : std::string(value);
-        } else if (arg == "--keys-dir") {
-            options.KeysDir = std::string(value);
+            openingsGiven = true;
         } else {
-            return BadArgument("unknown argument \"" + std::string(arg) + "\"");
+            options.KeysDir = std::string(value);
         }
     }
     options.SlotMs = slotMinutes ? *slotMinutes * 60'000 : std::clamp<std::uint64_t>(options.TotalMs / 10, 60'000, 5 * 60'000);
 
     if (!openings.empty()) {
-        if (!std::filesystem::is_directory(openings)) return BadArgument("--openings: no directory " + openings);
+        // The built-in default may be gone when the program has been moved.
+        if (!std::filesystem::is_directory(openings)) {
+            if (openingsGiven) return BadArgument("--openings: no directory " + openings);
+            openings.clear();
+        }
+    }
+    if (!openings.empty()) {
         if (const auto error = ReadOpenings(openings, options)) return BadArgument("--openings: " + *error);
     }
 
