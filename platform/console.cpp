@@ -138,7 +138,8 @@ void WriteLn(std::string_view text) {
 }
 
 void CheckBreak(bool enabled) {
-    CheckForBreak();
+    // Only the setting changes here: a Ctrl-Break that came before the
+    // program switched checking off does not stop it at the switch.
     TheMachine().BreakChecking = enabled;
 }
 

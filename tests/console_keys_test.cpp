@@ -128,6 +128,22 @@ TEST_F(KeyTimingTest, CtrlBreakEndsTheProgramWhileCheckingIsOn) {
     EXPECT_EQ(outcome.TimeMs, 100u);
 }
 
+// A Ctrl-Break already waiting when the program starts: switching checking
+// off is not a moment at which the break is taken.
+TEST_F(KeyTimingTest, CtrlBreakBeforeCheckingGoesOffIsOnlyAKey) {
+    const ScheduledKey keys[] = {{0, CtrlBreakKey}};
+    host().ScheduleKeys(keys);
+    int code = -1;
+    const RunOutcome outcome = Run([&] {
+        CheckBreak(false);
+        code = ReadKey();
+        Delay(1);
+    });
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.TimeMs, 1u);
+}
+
 TEST_F(KeyTimingTest, CtrlBreakIsAnOrdinaryKeyOnceCheckingIsOff) {
     const ScheduledKey keys[] = {{50, CtrlBreakKey}};
     host().ScheduleKeys(keys);
