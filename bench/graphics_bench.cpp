@@ -51,6 +51,25 @@ void BM_GetPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_GetPixel);
 
+// The four probes of one ball step, around a ball that moves on one pixel
+// per step as in play: the pattern the game really reads pixels in.
+void BM_BallProbes(benchmark::State& state) {
+    EnterGraphics();
+    SetFillPattern({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, 3);
+    Bar(0, 0, 319, 199);
+    int x = 10, y = 10;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GetPixel(x + 1, y - 1));
+        benchmark::DoNotOptimize(GetPixel(x + 2, y + 4));
+        benchmark::DoNotOptimize(GetPixel(x - 1, y + 2));
+        benchmark::DoNotOptimize(GetPixel(x + 4, y + 1));
+        x = x == 300 ? 10 : x + 1;
+        y = y == 180 ? 10 : y + 1;
+    }
+    state.SetItemsProcessed(4 * static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_BallProbes);
+
 // Level 3's disc: a checkerboard inside a thick circle of radius 40. The
 // fill keeps its own record, so filling the same disc again does the same work.
 void BM_FloodFillDisc40(benchmark::State& state) {
