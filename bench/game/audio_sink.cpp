@@ -70,6 +70,8 @@ int RunAudioSink(const std::string& fifo, const std::string& outFile, bool paced
     double n = 0, st = 0, sb = 0, stt = 0, stb = 0;
     // And the rate in each stretch of 10 s: the driver's pace varies with load.
     std::vector<double> stretchRates;
+    // Blocks taken late: the driver's callbacks come late with them.
+    std::vector<std::pair<double, double>> lateBlocks;
     double stretchStart = 0;
     std::size_t stretchBytes = 0;
     for (long block = 0;; ++block) {
@@ -97,6 +99,7 @@ int RunAudioSink(const std::string& fifo, const std::string& outFile, bool paced
             // Block k is taken at first + k x 10 ms, on the dot.
             const double due = first + static_cast<double>(block) * BlockNs / 1e9;
             worstLate = std::max(worstLate, now - due);
+            if (now - due > 2e-3) lateBlocks.emplace_back(t, (now - due) * 1000);
             SleepUntil(first + static_cast<double>(block + 1) * BlockNs / 1e9);
         }
     }
@@ -110,7 +113,14 @@ int RunAudioSink(const std::string& fifo, const std::string& outFile, bool paced
         std::printf("sink: samples taken per second (least squares) %.1f, %+.3f %% against %d\n", slope,
                     (slope / SpeakerSampleRate - 1) * 100, SpeakerSampleRate);
     }
-    if (paced) std::printf("sink: latest block %.3f ms behind its time\n", worstLate * 1000);
+    if (paced) {
+        std::printf("sink: latest block %.3f ms behind its time; %zu blocks more than 2 ms late", worstLate * 1000,
+                    lateBlocks.size());
+        for (std::size_t i = 0; i < lateBlocks.size() && i < 12; ++i) {
+            std::printf("%s %.2f s (%.1f ms)", i == 0 ? ":" : ",", lateBlocks[i].first, lateBlocks[i].second);
+        }
+        std::printf("%s\n", lateBlocks.size() > 12 ? ", ..." : "");
+    }
     if (!stretchRates.empty()) {
         std::printf("sink: against %d, 10 s at a time:", SpeakerSampleRate);
         for (double rate : stretchRates) std::printf(" %+.2f%%", (rate / SpeakerSampleRate - 1) * 100);
