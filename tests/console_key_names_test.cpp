@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "tests/machine_fixture.h"
+#include "support/machine_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "tests/machine_fixture.h"
+#include "support/machine_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/video_out.h"
-#include "tests/machine_fixture.h"
+#include "support/machine_fixture.h"
 
 namespace {
 

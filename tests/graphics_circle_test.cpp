@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "tests/graphics_fixture.h"
+#include "support/graphics_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/graphics_fixture.h"
+#include "support/graphics_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video_out.h"
-#include "tests/machine_fixture.h"
+#include "support/machine_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "platform/speaker_synth.h"
 #include "platform/wav.h"
-#include "tests/machine_fixture.h"
+#include "support/machine_fixture.h"
 
 namespace {
 

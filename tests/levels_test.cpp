@@ -17,10 +17,9 @@ class LevelShot : public SimRun {
 protected:
     void Shoot(int level) {
         const std::string shot = Path("level" + std::to_string(level));
-        ASSERT_EQ(Sim({"--warp", std::to_string(level), "--keys", "100:x,1000:x", "--shot", "1930:" + shot,
-                       "--until", "1931"}),
-                  0)
-            << Stderr;
+        const SimResult run =
+            Sim({"--warp", std::to_string(level), "--keys", "100:x,1000:x", "--shot", "1930:" + shot, "--until", "1931"});
+        ASSERT_EQ(run.Status, 0) << run.Err;
         rows_ = ReadLines(shot + ".txt");
         ASSERT_EQ(rows_.size(), 200u);
         for (const std::string& row : rows_) ASSERT_EQ(row.size(), 320u);

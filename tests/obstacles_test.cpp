@@ -76,8 +76,9 @@ class ObstacleTrace : public SimRun {
 protected:
     std::vector<std::string> Trace(int level) {
         const std::string trace = Path("trace");
-        EXPECT_EQ(Sim({"--warp", std::to_string(level), "--keys", "100:x,1000:x", "--until", "2500", "--trace", trace}), 0)
-            << Stderr;
+        const SimResult run =
+            Sim({"--warp", std::to_string(level), "--keys", "100:x,1000:x", "--until", "2500", "--trace", trace});
+        EXPECT_EQ(run.Status, 0) << run.Err;
         return ReadLines(trace);
     }
     static std::string Field(const std::string& line, const std::string& name) {

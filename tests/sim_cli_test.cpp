@@ -1,81 +1,18 @@
 // zubzab-sim as a program: bad command lines are refused before anything
 // runs, and a good one ends the way its last line says.
 
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef ZUBZAB_SIM_PATH
+#include "support/sim.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SimResult {
-    int Status = -1;
-    std::string Err;
-    std::string LastErrLine;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A fresh directory per test that the runner works in.
-class SimTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        // The process id keeps runs of the suite from different builds apart.
-        dir_ = fs::path(::testing::TempDir()) / ("zubzab_sim_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Arguments are passed in single quotes; none of ours contain one.
-    SimResult Sim(const std::vector<std::string>& args) {
-        std::string command = "cd '" + dir_.string() + "' && '" ZUBZAB_SIM_PATH "'";
-        for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >stdout.log 2>stderr.log";
-        const int raw = std::system(command.c_str());
-        SimResult result;
-        result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.Err = ReadAll(dir_ / "stderr.log");
-        fs::remove(dir_ / "stdout.log");
-        fs::remove(dir_ / "stderr.log");
-        std::string line;
-        std::istringstream lines(result.Err);
-        while (std::getline(lines, line)) {
-            if (!line.empty()) result.LastErrLine = line;
-        }
-        return result;
-    }
-
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
-};
+using SimTest = SimRun;
 
 struct BadCase {
     const char* Name;
@@ -137,11 +74,11 @@ TEST_F(SimTest, ARunEndsWithTheProgramAndSaysSoLast) {
                                   "--sound-log", "sound.txt", "--wav", "run.wav"});
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.LastErrLine, "zubzab-sim: program ended with status 0 at 1000 ms");
-    const std::string intro = ReadAll(dir_ / "intro.txt");
+    const std::string intro = ReadFile(Path("intro.txt"));
     EXPECT_EQ(std::count(intro.begin(), intro.end(), '\n'), 25);
     EXPECT_NE(intro.find("Press a key to begin the game!"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir_ / "intro.png"));
-    EXPECT_NE(ReadAll(dir_ / "text.txt").find("ZubZab version 1.0\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("text.txt")).find("ZubZab version 1.0\n"), std::string::npos);
     EXPECT_EQ(fs::file_size(dir_ / "run.wav"), 44u + 1000u * 48 * 2);
 }
 
@@ -158,16 +95,15 @@ TEST_F(SimTest, TheSameCommandLineGivesTheSameFiles) {
     const SimResult first = Sim(args);
     std::vector<std::string> contents;
     for (const char* file : {"s.png", "s.txt", "sound.txt", "run.wav", "text.txt", "trace.txt"}) {
-        contents.push_back(ReadAll(dir_ / file));
+        contents.push_back(ReadFile(Path(file)));
     }
     const SimResult second = Sim(args);
     EXPECT_EQ(first.LastErrLine, second.LastErrLine);
     std::size_t i = 0;
     for (const char* file : {"s.png", "s.txt", "sound.txt", "run.wav", "text.txt", "trace.txt"}) {
-        EXPECT_EQ(ReadAll(dir_ / file), contents[i++]) << file;
+        EXPECT_EQ(ReadFile(Path(file)), contents[i++]) << file;
     }
 }
 
 }  // namespace
 
-#endif  // ZUBZAB_SIM_PATH

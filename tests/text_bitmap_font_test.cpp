@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "tests/text_fixture.h"
+#include "support/text_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/text_fixture.h"
+#include "support/text_fixture.h"
 
 namespace {
 

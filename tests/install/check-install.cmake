@@ -2,11 +2,11 @@
 # `man` will look for: the programs, the desktop entry, the icons at every
 # size and the manual pages.
 #
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DWITH_WINDOW=0|1 -DWITH_SIM=0|1 -P check-install.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DWITH_WINDOW=0|1 -P check-install.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR PREFIX WITH_WINDOW WITH_SIM)
+foreach(var BUILD_DIR PREFIX WITH_WINDOW)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check-install: ${var} is not given")
   endif()
@@ -35,9 +35,7 @@ endforeach()
 if(WITH_WINDOW)
   list(APPEND expected bin/zubzab)
 endif()
-if(WITH_SIM)
-  list(APPEND expected bin/zubzab-sim)
-endif()
+list(APPEND expected bin/zubzab-sim)
 
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file})
@@ -99,7 +97,7 @@ foreach(page zubzab zubzab-sim)
 endforeach()
 
 # The installed runner runs from the prefix.
-if(WITH_SIM AND EXISTS ${PREFIX}/bin/zubzab-sim)
+if(EXISTS ${PREFIX}/bin/zubzab-sim)
   execute_process(COMMAND ${PREFIX}/bin/zubzab-sim --help
     RESULT_VARIABLE sim_status OUTPUT_VARIABLE sim_out ERROR_VARIABLE sim_err)
   if(NOT sim_status EQUAL 0 OR NOT sim_out MATCHES "usage: zubzab-sim")

@@ -1,41 +1,72 @@
 #pragma once
-// Runs the built zubzab-sim as a user would, in a scratch directory.
+// Runs the built zubzab-sim as a user would, in a scratch directory of its
+// own for every test.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+struct SimResult {
+    int Status = -1;
+    std::string Err;          // all of its standard error
+    std::string LastErrLine;  // the line that says how the run ended
+};
+
 class SimRun : public ::testing::Test {
 protected:
-    SimRun() {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zubzab-sim-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        // The process id keeps runs of the suite from different builds apart.
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("zubzab_sim_" + std::to_string(getpid()) + "_" + name);
+        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
-    ~SimRun() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Exit status of zubzab-sim with `args`; its standard error in Stderr.
-    int Sim(const std::vector<std::string>& args) {
-        std::string command = ZUBZAB_SIM_PATH;
+    // zubzab-sim with `args`, run in the scratch directory; it leaves no file
+    // of the test's own there. Arguments go in single quotes; none of ours
+    // contain one.
+    SimResult Sim(const std::vector<std::string>& args) const {
+        std::string command = "cd '" + dir_.string() + "' && '" ZUBZAB_SIM_PATH "'";
         for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " 2>'" + Path("stderr") + "'";
+        command += " >stdout.log 2>stderr.log";
         const int raw = std::system(command.c_str());
-        Stderr = ReadFile(Path("stderr"));
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        SimResult result;
+        result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.Err = ReadFile(Path("stderr.log"));
+        std::filesystem::remove(dir_ / "stdout.log");
+        std::filesystem::remove(dir_ / "stderr.log");
+        std::istringstream lines(result.Err);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) result.LastErrLine = line;
+        return result;
+    }
+
+    // The files in the scratch directory, sorted by name.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static std::string ReadFile(const std::string& path) {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
     }
 
     static std::vector<std::string> ReadLines(const std::string& path) {
@@ -45,8 +76,5 @@ protected:
         return lines;
     }
 
-    std::string Stderr;
-
-private:
     std::filesystem::path dir_;
 };

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string_view>
 
-#include "tests/graphics_fixture.h"
+#include "graphics_fixture.h"
 
 class TextTest : public GraphicsTest {
 protected:
