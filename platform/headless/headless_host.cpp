@@ -18,9 +18,11 @@ void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) {
 }
 
 void HeadlessHost::AtTime(std::uint64_t ms, std::function<void(const Machine&)> action) {
-    actions_.push_back(TimedAction{ms, std::move(action)});
-    std::stable_sort(actions_.begin() + static_cast<std::ptrdiff_t>(nextAction_), actions_.end(),
-                     [](const TimedAction& a, const TimedAction& b) { return a.TimeMs < b.TimeMs; });
+    // After every pending action at the same time or earlier, so that
+    // actions at one time run in the order given.
+    const auto at = std::upper_bound(actions_.begin() + static_cast<std::ptrdiff_t>(nextAction_), actions_.end(), ms,
+                                     [](std::uint64_t time, const TimedAction& a) { return time < a.TimeMs; });
+    actions_.insert(at, TimedAction{ms, std::move(action)});
 }
 
 RunOutcome HeadlessHost::Run(const std::function<void()>& program) {
