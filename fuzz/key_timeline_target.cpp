@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "play/step_hook.h"
 #include "tools/soak/invariants.h"
+#include "tools/support/fresh_start.h"
 
 namespace {
 
@@ -46,10 +47,7 @@ std::optional<std::string> FuzzKeyTimeline(std::span<const std::uint8_t> data) {
     const std::uint64_t until =
         std::min(KeyTimelineLongestRunMs, (timeline.Keys.empty() ? 0 : timeline.Keys.back().TimeMs) + TailMs);
 
-    TheMachine() = Machine{};
-    Graphics() = GraphicsLibrary{};
-    Game = GameState{};
-    ProgramAssets() = GraphicsAssets{BuiltInCgaDriver(), BuiltInSansFont(), BuiltInLittFont()};
+    StartAfresh();
     std::optional<std::string> problem;
     {
         HeadlessHost host(TheMachine());

@@ -22,6 +22,7 @@
 #include "platform/machine.h"
 #include "platform/video_out.h"
 #include "play/step_hook.h"
+#include "tools/support/fresh_start.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -32,11 +33,7 @@ protected:
     // program start, and a new host with no keys.
     void ResetAll() {
         host.reset();
-        TheMachine() = Machine{};
-        Graphics() = GraphicsLibrary{};
-        Game = GameState{};
-        ProgramAssets() = GraphicsAssets{BuiltInCgaDriver(), BuiltInSansFont(), BuiltInLittFont()};
-        SetBallStepHook(nullptr);
+        StartAfresh();
         host = std::make_unique<HeadlessHost>(TheMachine());
     }
 

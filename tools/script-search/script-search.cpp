@@ -22,6 +22,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
 #include "play/step_hook.h"
+#include "tools/support/fresh_start.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ struct Trial {
 // Runs the whole program with `keys` from a fresh machine and follows the
 // game from `fromMs` on.
 Trial Run(const std::vector<ScheduledKey>& keys, int level, std::uint64_t fromMs) {
-    TheMachine() = Machine{};
-    Graphics() = GraphicsLibrary{};
-    Game = GameState{};
+    StartAfresh();
     HeadlessHost host(TheMachine());
     host.ScheduleKeys(keys);
     host.StopAt(GiveUpAfterMs);

@@ -23,6 +23,7 @@
 #include "tools/soak/invariants.h"
 #include "tools/soak/random_keys.h"
 #include "tools/soak/resident_memory.h"
+#include "tools/support/fresh_start.h"
 
 namespace {
 
@@ -135,9 +136,7 @@ private:
         ++report_.Runs;
         SetCrashNoteRun(Describe(id));
         SetCrashNoteTime(0);
-        TheMachine() = Machine{};
-        Graphics() = GraphicsLibrary{};
-        Game = GameState{};
+        StartAfresh();
         HeadlessHost host(TheMachine());
         host.StopAt(lengthMs);
 
