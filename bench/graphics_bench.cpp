@@ -5,22 +5,14 @@
 #include <array>
 #include <utility>
 
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
-#include "platform/machine.h"
+#include "bench/graphics_run.h"
+#include "services/graphics.h"
+#include "services/service_scope.h"
 
 namespace {
 
-void EnterGraphics() {
-    TheMachine() = Machine{};
-    Graphics() = GraphicsLibrary{};
-    RegisterGraphDriver(BuiltInCgaDriver());
-    InitGraph(CGA, CGAC1, "");
-}
-
 void BM_PutImagePaddle(benchmark::State& state) {
-    EnterGraphics();
+    GraphicsRun run;
     SetFillStyle(SolidFill, 1);
     Bar(1, 1, 21, 5);
     Image paddle;
@@ -35,7 +27,7 @@ void BM_PutImagePaddle(benchmark::State& state) {
 BENCHMARK(BM_PutImagePaddle);
 
 void BM_GetPixel(benchmark::State& state) {
-    EnterGraphics();
+    GraphicsRun run;
     SetFillPattern({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, 3);
     Bar(0, 0, 319, 199);
     // Probe places spread over the screen, cycled so that the loop costs little.
@@ -54,7 +46,7 @@ BENCHMARK(BM_GetPixel);
 // The four probes of one ball step, around a ball that moves on one pixel
 // per step as in play: the pattern the game really reads pixels in.
 void BM_BallProbes(benchmark::State& state) {
-    EnterGraphics();
+    GraphicsRun run;
     SetFillPattern({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, 3);
     Bar(0, 0, 319, 199);
     int x = 10, y = 10;
@@ -73,7 +65,7 @@ BENCHMARK(BM_BallProbes);
 // Level 3's disc: a checkerboard inside a thick circle of radius 40. The
 // fill keeps its own record, so filling the same disc again does the same work.
 void BM_FloodFillDisc40(benchmark::State& state) {
-    EnterGraphics();
+    GraphicsRun run;
     SetLineStyle(SolidLn, 0, ThickWidth);
     SetColor(2);
     Circle(160, 60, 40);
@@ -86,7 +78,7 @@ void BM_FloodFillDisc40(benchmark::State& state) {
 BENCHMARK(BM_FloodFillDisc40)->Unit(benchmark::kMicrosecond);
 
 void BM_ThickCircle40(benchmark::State& state) {
-    EnterGraphics();
+    GraphicsRun run;
     SetLineStyle(SolidLn, 0, ThickWidth);
     SetColor(2);
     for (auto _ : state) {
@@ -97,7 +89,7 @@ void BM_ThickCircle40(benchmark::State& state) {
 BENCHMARK(BM_ThickCircle40)->Unit(benchmark::kMicrosecond);
 
 void BM_ThickWallRectangle(benchmark::State& state) {
-    EnterGraphics();
+    GraphicsRun run;
     SetLineStyle(SolidLn, 0, ThickWidth);
     SetColor(2);
     for (auto _ : state) {

@@ -7,24 +7,27 @@
 #include <functional>
 #include <vector>
 
-#include "game/program.h"
-#include "platform/console.h"
-#include "platform/headless/headless_host.h"
-#include "platform/keys.h"
-#include "platform/speaker_synth.h"
-#include "platform/video_out.h"
+#include "hosts/common/frame_image.h"
+#include "hosts/common/speaker_synth.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/frame.h"
+#include "machine/keys.h"
+#include "services/console.h"
 
 namespace {
 
-// Runs `program` on a fresh machine until `untilMs` and returns the virtual
+// Runs `program` in a fresh run until `untilMs` and returns the virtual
 // time reached.
 std::uint64_t RunFor(std::uint64_t untilMs, const std::vector<ScheduledKey>& keys,
                      const std::function<void()>& program) {
-    TheMachine() = Machine{};
-    HeadlessHost host(TheMachine());
-    host.ScheduleKeys(keys);
-    host.StopAt(untilMs);
-    return host.Run(program).TimeMs;
+    HeadlessRun run({.Keys = keys, .UntilMs = untilMs});
+    return run.Run(program).TimeMs;
+}
+
+// The whole program in a fresh run.
+std::uint64_t RunProgramFor(std::uint64_t untilMs, const std::vector<ScheduledKey>& keys) {
+    HeadlessRun run({.Keys = keys, .UntilMs = untilMs});
+    return run.Run().TimeMs;
 }
 
 void ReportVirtualTime(benchmark::State& state, std::uint64_t virtualMs) {
@@ -75,7 +78,7 @@ void BM_WholeProgramMinute(benchmark::State& state) {
     std::vector<ScheduledKey> keys;
     for (std::uint64_t t = 500; t < 60000; t += 1000) keys.push_back({t, SpaceKey});
     std::uint64_t virtualMs = 0;
-    for (auto _ : state) virtualMs += RunFor(60000, keys, [] { RunProgram(1); });
+    for (auto _ : state) virtualMs += RunProgramFor(60000, keys);
     ReportVirtualTime(state, virtualMs);
 }
 BENCHMARK(BM_WholeProgramMinute)->Unit(benchmark::kMillisecond);
@@ -95,9 +98,10 @@ BENCHMARK(BM_SpeakerSynth);
 
 // A frame of each kind, as a host presents it.
 void BM_RenderScreen(benchmark::State& state) {
-    TheMachine() = Machine{};
-    TheMachine().Mode = state.range(0) ? VideoMode::Graphics : VideoMode::Text;
-    for (auto _ : state) benchmark::DoNotOptimize(RenderScreen(TheMachine(), true));
+    Machine machine;
+    machine.Mode = state.range(0) ? VideoMode::Graphics : VideoMode::Text;
+    const Frame frame = FrameOf(machine);
+    for (auto _ : state) benchmark::DoNotOptimize(RenderFrame(frame, true));
 }
 BENCHMARK(BM_RenderScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -6,22 +6,15 @@
 
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "bench/graphics_run.h"
+#include "services/graphics.h"
+#include "services/service_scope.h"
 
 namespace {
 
-void EnterGraphics() {
-    RegisterGraphDriver(BuiltInCgaDriver());
-    RegisterGraphFont(BuiltInSansFont());
-    RegisterGraphFont(BuiltInLittFont());
-    InitGraph(CGA, CGAC1, "");
-    SetColor(1);
-}
-
 void DrawText(benchmark::State& state, int font, int size, const std::string& text) {
-    EnterGraphics();
+    GraphicsRun run;
+    SetColor(1);
     SetTextStyle(font, HorizDir, size);
     for (auto _ : state) {
         OutTextXY(8, 100, text);

@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "fuzz/fuzz_targets.h"
-#include "platform/asset_format.h"
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_run.h"
+#include "services/assets/asset_format.h"
+#include "services/builtin_assets.h"
+#include "services/graphics.h"
+#include "services/service_scope.h"
 #include "tools/soak/invariants.h"
 
 namespace {
@@ -81,8 +81,6 @@ std::optional<std::string> UseStrokeFont(std::span<const std::uint8_t> blob) {
 
 std::optional<std::string> FuzzAssets(std::span<const std::uint8_t> data) {
     if (data.empty()) return std::nullopt;
-    TheMachine() = Machine{};
-    Graphics() = GraphicsLibrary{};
     const auto input = static_cast<AssetInput>(data[0] % 6);
     const auto rest = data.subspan(1);
     std::vector<std::uint8_t> sealed;
@@ -90,13 +88,18 @@ std::optional<std::string> FuzzAssets(std::span<const std::uint8_t> data) {
         sealed = asset_format::Seal(kind, rest);
         return std::span<const std::uint8_t>(sealed);
     };
-    switch (input) {
-        case AssetInput::Driver: return UseDriver(rest);
-        case AssetInput::BitmapFont: return UseBitmapFont(rest);
-        case AssetInput::StrokeFont: return UseStrokeFont(rest);
-        case AssetInput::SealedDriver: return UseDriver(blobOf(AssetKind::Driver));
-        case AssetInput::SealedBitmapFont: return UseBitmapFont(blobOf(AssetKind::BitmapFont));
-        case AssetInput::SealedStrokeFont: return UseStrokeFont(blobOf(AssetKind::StrokeFont));
-    }
-    return std::nullopt;
+    // A fresh run for every input: nothing registered, a blank screen.
+    HeadlessRun run;
+    std::optional<std::string> problem;
+    run.Run([&] {
+        switch (input) {
+            case AssetInput::Driver: problem = UseDriver(rest); break;
+            case AssetInput::BitmapFont: problem = UseBitmapFont(rest); break;
+            case AssetInput::StrokeFont: problem = UseStrokeFont(rest); break;
+            case AssetInput::SealedDriver: problem = UseDriver(blobOf(AssetKind::Driver)); break;
+            case AssetInput::SealedBitmapFont: problem = UseBitmapFont(blobOf(AssetKind::BitmapFont)); break;
+            case AssetInput::SealedStrokeFont: problem = UseStrokeFont(blobOf(AssetKind::StrokeFont)); break;
+        }
+    });
+    return problem;
 }

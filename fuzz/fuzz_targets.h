@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 // Bytes as a key timeline: byte 0 picks the first level (warp 1..10), then
 // three bytes per key: which key (an index into ScriptKeyNames), and the

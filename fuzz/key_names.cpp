@@ -1,6 +1,6 @@
 #include "fuzz/key_names.h"
 
-#include "platform/keys.h"
+#include "machine/keys.h"
 
 const std::vector<std::string>& ScriptKeyNames() {
     static const std::vector<std::string> names = [] {

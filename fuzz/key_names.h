@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 const std::vector<std::string>& ScriptKeyNames();
 

@@ -2,7 +2,7 @@
 
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/key_names.h"
-#include "platform/headless/key_script.h"
+#include "hosts/headless/key_script.h"
 
 namespace {
 

@@ -1,19 +1,13 @@
 // The whole program under a key timeline made of fuzzer bytes.
 
 #include <algorithm>
-#include <exception>
 
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/key_names.h"
-#include "game/program.h"
 #include "game/state.h"
-#include "platform/assets.h"
-#include "platform/graphics_state.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "play/step_hook.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/keys.h"
 #include "tools/soak/invariants.h"
-#include "tools/support/fresh_start.h"
 
 namespace {
 
@@ -47,34 +41,26 @@ std::optional<std::string> FuzzKeyTimeline(std::span<const std::uint8_t> data) {
     const std::uint64_t until =
         std::min(KeyTimelineLongestRunMs, (timeline.Keys.empty() ? 0 : timeline.Keys.back().TimeMs) + TailMs);
 
-    StartAfresh();
+    HeadlessRun run({.Keys = timeline.Keys, .UntilMs = until, .Program = {.FirstLevel = timeline.Warp}});
     std::optional<std::string> problem;
-    {
-        HeadlessHost host(TheMachine());
-        host.ScheduleKeys(timeline.Keys);
-        host.StopAt(until);
-        // The state after every ball step; the screen too at the timed checks,
-        // which keeps the runs quick enough for fuzzing.
-        const auto check = [&](const char* where, bool screen) {
-            if (auto broken = screen ? BrokenInvariant(Game, TheMachine()) : BrokenGameInvariant(Game)) {
-                problem = std::string(where) + " at " + std::to_string(host.Now()) + " ms: " + *broken;
-                throw HostStop{0};
-            }
-        };
-        for (std::uint64_t t = CheckEveryMs; t <= until; t += CheckEveryMs) {
-            host.AtTime(t, [&](const Machine&) { check("timed check", true); });
+    // The state after every ball step; the screen too at the timed checks,
+    // which keeps the runs quick enough for fuzzing.
+    const auto check = [&](const char* where, bool screen) {
+        if (auto broken = screen ? BrokenInvariant(Game, run.Hardware()) : BrokenGameInvariant(Game)) {
+            problem = std::string(where) + " at " + std::to_string(run.Now()) + " ms: " + *broken;
+            run.Stop();
         }
-        SetBallStepHook([&] { check("after a ball step", false); });
-        try {
-            const RunOutcome outcome = host.Run([&] { RunProgram(timeline.Warp); });
-            if (!problem && outcome.End == RunEnd::ProgramEnded && outcome.Status != 0) {
-                problem = "the program ended with status " + std::to_string(outcome.Status) + " at " +
-                          std::to_string(outcome.TimeMs) + " ms";
-            }
-        } catch (const std::exception& error) {
-            problem = std::string("the program threw: ") + error.what() + " at " + std::to_string(host.Now()) + " ms";
-        }
-        SetBallStepHook(nullptr);
+    };
+    for (std::uint64_t t = CheckEveryMs; t <= until; t += CheckEveryMs) {
+        run.AtTime(t, [&](const Frame&) { check("timed check", true); });
+    }
+    run.OnBallStep([&] { check("after a ball step", false); });
+    const RunOutcome outcome = run.Run();
+    if (outcome.End == RunEnd::Failed) {
+        problem = "the program threw: " + outcome.Failure + " at " + std::to_string(outcome.TimeMs) + " ms";
+    } else if (!problem && outcome.End == RunEnd::ProgramEnded && outcome.Status != 0) {
+        problem = "the program ended with status " + std::to_string(outcome.Status) + " at " +
+                  std::to_string(outcome.TimeMs) + " ms";
     }
     return problem;
 }

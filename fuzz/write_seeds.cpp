@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_targets.h"
-#include "platform/asset_format.h"
-#include "platform/assets.h"
-#include "platform/headless/key_script.h"
+#include "services/assets/asset_format.h"
+#include "services/builtin_assets.h"
+#include "hosts/headless/key_script.h"
 
 namespace {
 

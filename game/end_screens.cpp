@@ -1,10 +1,11 @@
 #include "game/end_screens.h"
 
-#include "game/helpers.h"
+#include "game/centre_x.h"
+#include "game/flush_keys.h"
+#include "game/sound/tunes.h"
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "sound/tunes.h"
+#include "services/console.h"
+#include "services/graphics.h"
 
 void AfterGame() {
     if (Game.Level == 11) ShowWinScreen();

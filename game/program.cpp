@@ -1,20 +1,15 @@
 #include "game/program.h"
 
-#include <algorithm>
-
 #include "game/end_screens.h"
-#include "game/helpers.h"
+#include "game/flush_keys.h"
+#include "game/play/play.h"
+#include "game/run.h"
+#include "game/sound/tunes.h"
 #include "game/state.h"
 #include "game/title.h"
-#include "play/play.h"
-#include "platform/assets.h"
-#include "platform/console.h"
-#include "sound/tunes.h"
+#include "services/console.h"
 
 namespace {
-// Where the first game starts; see RunProgram.
-int FirstLevel = 1;
-
 void ResetForTitle() {
     Game.AttemptOver = false;
     Game.BallX = 25;
@@ -34,13 +29,7 @@ void ResetForTitle() {
 }
 }  // namespace
 
-GraphicsAssets& ProgramAssets() {
-    static GraphicsAssets assets{BuiltInCgaDriver(), BuiltInSansFont(), BuiltInLittFont()};
-    return assets;
-}
-
-void RunProgram(int firstLevel) {
-    FirstLevel = std::clamp(firstLevel, 1, 10);
+void RunProgram() {
     CheckBreak(false);
     RunGame();
 }
@@ -49,7 +38,7 @@ void RunGame() {
     ShowIntro();
     WaitFirstKey();
     RegisterGraphics();
-    Game.Level = static_cast<std::int16_t>(FirstLevel);
+    Game.Level = static_cast<std::int16_t>(FirstLevel());
     for (;;) {
         ResetForTitle();
         DrawTitleScreen();

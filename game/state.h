@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/graphics.h"
+#include "services/graphics.h"
 
 struct Obstacle {
     std::int16_t X = 0;      // left column of its image
@@ -38,4 +38,7 @@ struct GameState {
 
 constexpr int PaddleRow = 175;
 
-extern GameState Game;
+// The record of the run in progress. It lives exactly as long as its run:
+// the run's owner (ProgramRun, game/run.h) makes it fresh when the run begins
+// and ends it with the run.
+extern GameState& Game;

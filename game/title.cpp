@@ -1,8 +1,8 @@
 #include "game/title.h"
 
-#include "game/helpers.h"
+#include "game/centre_x.h"
 #include "game/state.h"
-#include "platform/console.h"
+#include "services/console.h"
 
 void DrawTitleScreen() {
     InitGraph(CGA, CGAC1, "");

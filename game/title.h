@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics.h"
+#include "services/graphics.h"
 
 // Enters graphics mode afresh, draws the title screen, captures BallSprite
 // and PaddleSprite from it, and leaves the drawing state later screens use.

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/asset_format.h"
-#include "platform/assets.h"
-#include "platform/graphics.h"
+#include "services/assets/asset_format.h"
+#include "services/builtin_assets.h"
+#include "services/graphics.h"
 
 namespace {
 

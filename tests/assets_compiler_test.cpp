@@ -46,7 +46,7 @@ int LineOf(const std::string& text, const std::string& wanted) {
 class AssetCompilerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        compiler_ = fs::read_symlink("/proc/self/exe").parent_path() / "assetc";
+        compiler_ = ZUBZAB_ASSETC_PATH;
         ASSERT_TRUE(fs::exists(compiler_)) << compiler_;
         dir_ = fs::temp_directory_path() / ("assetc-test-" + std::to_string(getpid()));
         fs::create_directories(dir_);

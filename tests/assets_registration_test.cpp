@@ -5,19 +5,18 @@
 
 #include <vector>
 
-#include "platform/asset_format.h"
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
+#include "services/assets/asset_format.h"
+#include "services/builtin_assets.h"
+#include "services/graphics.h"
+#include "services/graphics_library.h"
+#include "services/service_scope.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
 using Blob = std::vector<std::uint8_t>;
 
-class RegistrationTest : public ::testing::Test {
-protected:
-    void SetUp() override { Graphics() = GraphicsLibrary{}; }
-};
+using RegistrationTest = MachineTest;
 
 Blob Copy(std::span<const std::uint8_t> bytes) { return Blob(bytes.begin(), bytes.end()); }
 
@@ -52,7 +51,7 @@ TEST_F(RegistrationTest, TheBuiltInDataRegisters) {
 
 TEST_F(RegistrationTest, DamagedDriverIsRefusedAndChangesNothing) {
     for (const Damage& d : Damages) {
-        Graphics() = GraphicsLibrary{};
+        StartFreshRun();
         EXPECT_EQ(RegisterGraphDriver(d.Apply(Copy(BuiltInCgaDriver()))), grInvalidDriver) << d.What;
         EXPECT_FALSE(Graphics().Driver) << d.What;
         EXPECT_EQ(GraphResult(), grInvalidDriver) << d.What;
@@ -66,7 +65,7 @@ TEST_F(RegistrationTest, DamagedDriverIsRefusedAndChangesNothing) {
 TEST_F(RegistrationTest, DamagedFontIsRefusedAndChangesNothing) {
     for (const auto& data : {BuiltInSansFont(), BuiltInLittFont()}) {
         for (const Damage& d : Damages) {
-            Graphics() = GraphicsLibrary{};
+            StartFreshRun();
             EXPECT_EQ(RegisterGraphFont(d.Apply(Copy(data))), grInvalidFont) << d.What;
             EXPECT_EQ(GraphResult(), grInvalidFont) << d.What;
             for (const auto& slot : Graphics().Fonts) EXPECT_FALSE(slot) << d.What;

@@ -1,10 +1,10 @@
 // The ball step: its two ends, its four probes, the click, and what its
 // copy-mode drawing does to what it passes.
 
-#include "play/attempt.h"
-#include "play/levels.h"
-#include "play/paddle.h"
-#include "play/play.h"
+#include "game/play/attempt.h"
+#include "game/play/levels.h"
+#include "game/play/paddle.h"
+#include "game/play/play.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -48,8 +48,8 @@ TEST_P(BallEnds, AreTestedBeforeAnyProbe) {
     EXPECT_EQ(Game.Lives, c.LivesAfter);
     if (c.Over) {
         EXPECT_EQ(Game.BallY, c.StartY) << "the ball does not move";
-        EXPECT_TRUE(host->ToneLog().empty()) << "nothing is probed or sounded";
-        EXPECT_EQ(host->Now(), 2u);
+        EXPECT_TRUE(run->ToneLog().empty()) << "nothing is probed or sounded";
+        EXPECT_EQ(run->Now(), 2u);
     } else {
         EXPECT_EQ(Game.BallY, c.StartY + (Game.BallUp ? -1 : 1));
     }
@@ -100,10 +100,10 @@ TEST_P(Probes, SetTheDirectionAndClick) {
     EXPECT_EQ(Game.BallY, c.UpAfter ? 99 : 101);
     EXPECT_EQ(GetPixel(Game.BallX + 1, Game.BallY + 1), 1) << "drawn at its new place";
 
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     if (solid.empty()) {
         EXPECT_TRUE(log.empty());
-        EXPECT_EQ(host->Now(), 2u);
+        EXPECT_EQ(run->Now(), 2u);
     } else {
         // 500 Hz for 3 ms, then 600 Hz, left sounding.
         ASSERT_EQ(log.size(), 2u);
@@ -111,7 +111,7 @@ TEST_P(Probes, SetTheDirectionAndClick) {
         EXPECT_EQ(log[0].Tone.Hz, 500u);
         EXPECT_EQ(log[1].TimeMs, 5u);
         EXPECT_EQ(log[1].Tone.Hz, 600u);
-        EXPECT_EQ(host->Now(), 8u);
+        EXPECT_EQ(run->Now(), 8u);
         EXPECT_EQ(TheMachine().Speaker.Hz, 600u);
     }
 }
@@ -137,7 +137,7 @@ TEST_F(BallStep, ClickLastsUntilTheNextPaddleStep) {
     PutPixel(101, 99, 3);
     MoveBall();
     MovePaddle();
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[1].Tone.Hz, 600u);
     EXPECT_EQ(log[1].TimeMs, 5u);

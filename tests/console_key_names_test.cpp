@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "machine/keys.h"
+#include "services/console.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "machine/keys.h"
+#include "services/console.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -73,7 +73,7 @@ using KeyTimingTest = MachineTest;
 
 TEST_F(KeyTimingTest, KeysPressedDuringADelayAreStillWaitingAfterIt) {
     const ScheduledKey keys[] = {{5, Char('a')}, {9, LeftKey}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     Run([] {
         Delay(10);
         ASSERT_TRUE(KeyPressed());
@@ -81,12 +81,12 @@ TEST_F(KeyTimingTest, KeysPressedDuringADelayAreStillWaitingAfterIt) {
         EXPECT_EQ(ReadKey(), 0);
         EXPECT_EQ(ReadKey(), 75);
     });
-    EXPECT_EQ(host().Now(), 10u);
+    EXPECT_EQ(run().Now(), 10u);
 }
 
 TEST_F(KeyTimingTest, ReadKeyWaitsForTheNextKeyButNotForTheSecondCode) {
     const ScheduledKey keys[] = {{700, RightKey}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     std::vector<int> codes;
     const RunOutcome outcome = Run([&] {
         codes.push_back(ReadKey());
@@ -100,7 +100,7 @@ TEST_F(KeyTimingTest, ReadKeyWaitsForTheNextKeyButNotForTheSecondCode) {
 
 TEST_F(KeyTimingTest, KeyPressedNeverWaitsWhileDelaysPassBetweenPolls) {
     const ScheduledKey keys[] = {{100, Char('q')}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     int polls = 0;
     Run([&] {
         while (!KeyPressed()) {
@@ -109,14 +109,14 @@ TEST_F(KeyTimingTest, KeyPressedNeverWaitsWhileDelaysPassBetweenPolls) {
         }
     });
     EXPECT_EQ(polls, 9);  // the key arrives during the ninth delay
-    EXPECT_EQ(host().Now(), 108u);
+    EXPECT_EQ(run().Now(), 108u);
 }
 
 // With break checking on, Ctrl-Break ends the program at the next console
 // call, with the status of a program stopped that way.
 TEST_F(KeyTimingTest, CtrlBreakEndsTheProgramWhileCheckingIsOn) {
     const ScheduledKey keys[] = {{50, CtrlBreakKey}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     bool afterDelay = false;
     const RunOutcome outcome = Run([&] {
         Delay(100);
@@ -132,7 +132,7 @@ TEST_F(KeyTimingTest, CtrlBreakEndsTheProgramWhileCheckingIsOn) {
 // off is not a moment at which the break is taken.
 TEST_F(KeyTimingTest, CtrlBreakBeforeCheckingGoesOffIsOnlyAKey) {
     const ScheduledKey keys[] = {{0, CtrlBreakKey}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     int code = -1;
     const RunOutcome outcome = Run([&] {
         CheckBreak(false);
@@ -146,7 +146,7 @@ TEST_F(KeyTimingTest, CtrlBreakBeforeCheckingGoesOffIsOnlyAKey) {
 
 TEST_F(KeyTimingTest, CtrlBreakIsAnOrdinaryKeyOnceCheckingIsOff) {
     const ScheduledKey keys[] = {{50, CtrlBreakKey}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     int code = -1;
     const RunOutcome outcome = Run([&] {
         CheckBreak(false);

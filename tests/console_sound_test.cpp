@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "services/console.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -37,7 +37,7 @@ class ToneTest : public MachineTest, public ::testing::WithParamInterface<ToneCa
 TEST_P(ToneTest, SpeakerEndsAsExpected) {
     GetParam().Calls();
     EXPECT_EQ(machine().Speaker, GetParam().Expected);
-    EXPECT_EQ(host().ToneLog().size(), GetParam().Changes);
+    EXPECT_EQ(run().ToneLog().size(), GetParam().Changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, ToneTest, ::testing::ValuesIn(ToneCases),

@@ -3,15 +3,16 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/video_out.h"
+#include "hosts/common/screen_text.h"
+#include "machine/frame.h"
+#include "services/console.h"
 #include "support/machine_fixture.h"
 
 namespace {
 
 using TextScreenTest = MachineTest;
 
-std::string RowText(const Machine& m, int row) { return TextScreenLines(m)[static_cast<std::size_t>(row)]; }
+std::string RowText(const Machine& m, int row) { return TextScreenLines(TextScreenOf(m))[static_cast<std::size_t>(row)]; }
 
 TEST_F(TextScreenTest, EachCellKeepsTheColourItWasWrittenIn) {
     TextColor(15);
@@ -92,7 +93,7 @@ TEST_F(TextScreenTest, WrittenTextIsShownAtOnceAndLoggedAsWritten) {
     WriteLn("ok");
     TextMode(C80);
     WriteLn("bye");
-    EXPECT_EQ(host().TextLog(), "Press a key! ok\nbye\n");
+    EXPECT_EQ(run().TextLog(), "Press a key! ok\nbye\n");
 }
 
 }  // namespace

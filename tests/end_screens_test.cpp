@@ -1,7 +1,8 @@
 // What follows a game: nothing, the continue prompt, or the win screen.
 
 #include "game/end_screens.h"
-#include "platform/console.h"
+#include "services/console.h"
+#include "support/fill_patterns.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ class ContinuePrompt : public EndOfGame, public ::testing::WithParamInterface<Pr
 TEST_P(ContinuePrompt, AcceptsOnlyYAndN) {
     Game.Level = 5;
     Schedule(GetParam().Script);
-    const RunOutcome outcome = host->Run([] { AskContinue(); });
+    const RunOutcome outcome = run->Run([] { AskContinue(); });
     EXPECT_EQ(outcome.End, RunEnd::ProgramEnded) << "the prompt was answered";
     EXPECT_EQ(outcome.TimeMs, GetParam().AnsweredAt);
     EXPECT_EQ(Game.Level, GetParam().LevelAfter);
@@ -53,7 +54,7 @@ TEST_F(EndOfGame, KeysBehindARefusedOneAreDroppedWithIt) {
     Game.Level = 7;
     // The y waits behind the x, so the flush before the next wait drops it.
     Schedule("100:x,100:y");
-    const RunOutcome outcome = host->Run([] { AskContinue(); });
+    const RunOutcome outcome = run->Run([] { AskContinue(); });
     EXPECT_EQ(outcome.End, RunEnd::OutOfKeys) << "still waiting for an answer";
     EXPECT_EQ(Game.Level, 7);
 }
@@ -61,7 +62,7 @@ TEST_F(EndOfGame, KeysBehindARefusedOneAreDroppedWithIt) {
 TEST_F(EndOfGame, PromptStandsAloneOnAClearedScreen) {
     Game.Level = 3;
     Schedule("100:y");
-    host->Run([] { AskContinue(); });
+    run->Run([] { AskContinue(); });
     EXPECT_GT(CountColour(1, 0, 100, 319, 114), 20) << "the prompt at row 100";
     EXPECT_EQ(CountColour(1, 0, 100, 319, 114) + CountColour(0, 0, 0, 319, 199), ScreenWidth * ScreenHeight);
 }
@@ -70,7 +71,7 @@ TEST_F(EndOfGame, AfterGameOnLevelOneShowsNothingAndStaysOnLevelOne) {
     Game.Level = 1;
     Bar(0, 0, 319, 199);
     const auto screen = TheMachine().Framebuffer;
-    const RunOutcome outcome = host->Run([] { AfterGame(); });
+    const RunOutcome outcome = run->Run([] { AfterGame(); });
     EXPECT_EQ(outcome.TimeMs, 0u);
     EXPECT_EQ(Game.Level, 1);
     EXPECT_EQ(TheMachine().Framebuffer, screen);
@@ -80,18 +81,16 @@ TEST_F(EndOfGame, WinScreenComesAfterTheFanfareOverBlackAndStandsFourSeconds) {
     Game.Level = 11;
     Bar(0, 0, 319, 199);  // the last playfield
     bool blackDuringFanfare = false;
-    host->AtTime(450, [&](const Machine& machine) {
-        blackDuringFanfare = std::all_of(machine.Framebuffer.begin(), machine.Framebuffer.end(),
-                                         [](std::uint8_t colour) { return colour == 0; });
+    run->AtTime(450, [&](const Frame& frame) {
+        const auto& pixels = frame.Graphics().Pixels;
+        blackDuringFanfare = std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t colour) { return colour == 0; });
     });
     bool pictureShown = false;
-    host->AtTime(3000, [&](const Machine&) {
+    run->AtTime(3000, [&](const Frame&) {
         // The hatching over the whole screen inside the frame, in colour 2.
-        const std::uint8_t hatch[8] = {0x0F, 0x87, 0xC3, 0xE1, 0xF0, 0x78, 0x3C, 0x1E};
         bool hatched = true;
         for (int y = 20; y <= 40; ++y)
-            for (int x = 20; x <= 300; ++x)
-                hatched &= GetPixel(x, y) == ((hatch[y % 8] >> (7 - x % 8)) & 1 ? 2 : 0);
+            for (int x = 20; x <= 300; ++x) hatched &= GetPixel(x, y) == BkSlashColour(2, x, y);
         // Thick dotted frames in colour 1: two pixels on, two off.
         const bool frames = GetPixel(5, 5) == 1 && GetPixel(6, 5) == 1 && GetPixel(9, 4) == 1 &&
                             GetPixel(5, 195) == 1 && GetPixel(100, 50) == 1 && GetPixel(220, 150) == 1;
@@ -102,7 +101,7 @@ TEST_F(EndOfGame, WinScreenComesAfterTheFanfareOverBlackAndStandsFourSeconds) {
     });
     Schedule("2000:x");
     bool keyStillWaiting = false;
-    host->Run([&] {
+    run->Run([&] {
         AfterGame();
         keyStillWaiting = KeyPressed();
     });
@@ -110,9 +109,9 @@ TEST_F(EndOfGame, WinScreenComesAfterTheFanfareOverBlackAndStandsFourSeconds) {
     EXPECT_TRUE(pictureShown);
     EXPECT_TRUE(keyStillWaiting) << "the keyboard is not read on the win screen";
     EXPECT_EQ(Game.Level, 1);
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     ASSERT_EQ(log.size(), 14u) << "two fanfares of six notes, each ending silent";
     EXPECT_EQ(log[7].TimeMs, 900u + 4000u);
     EXPECT_EQ(log[7].Tone.Hz, 523u);
-    EXPECT_EQ(host->Now(), 900u + 4000u + 900u);
+    EXPECT_EQ(run->Now(), 900u + 4000u + 900u);
 }

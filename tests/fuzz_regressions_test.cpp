@@ -24,14 +24,16 @@ struct Case {
     fs::path File;
 };
 
+constexpr std::pair<const char*, Target> Targets[] = {
+    {"key_timeline", FuzzKeyTimeline}, {"assets", FuzzAssets}, {"key_script", FuzzKeyScript}};
+
+fs::path CaseDirectory(const char* target) { return fs::path(ZUBZAB_SOURCE_DIR) / "tests" / "regressions" / target; }
+
 std::vector<Case> Cases() {
-    const std::pair<const char*, Target> targets[] = {
-        {"key_timeline", FuzzKeyTimeline}, {"assets", FuzzAssets}, {"key_script", FuzzKeyScript}};
     std::vector<Case> cases;
-    for (const auto& [name, run] : targets) {
-        const fs::path dir = fs::path(ZUBZAB_SOURCE_DIR) / "tests" / "regressions" / name;
+    for (const auto& [name, run] : Targets) {
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(dir, error)) {
+        for (const auto& entry : fs::directory_iterator(CaseDirectory(name), error)) {
             if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') {
                 cases.push_back(Case{name, run, entry.path()});
             }
@@ -60,6 +62,23 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, FuzzRegression, ::testing::ValuesIn(Cases()), CaseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzRegression);
+
+// A moved, misnamed or emptied directory would let the cases above pass by
+// being none at all. A target gets its directory with its first case.
+TEST(FuzzRegressionCases, EveryDirectoryIsATargetsAndHoldsCases) {
+    const fs::path root = fs::path(ZUBZAB_SOURCE_DIR) / "tests" / "regressions";
+    ASSERT_TRUE(fs::is_directory(root)) << root;
+    const std::vector<Case> cases = Cases();
+    EXPECT_FALSE(cases.empty()) << "no regression case at all under " << root;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        const bool known = std::any_of(std::begin(Targets), std::end(Targets),
+                                       [&](const auto& target) { return name == target.first; });
+        EXPECT_TRUE(known) << entry.path() << " is no fuzz target's: its cases would never run";
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.TargetName == name; }))
+            << entry.path() << " holds no case";
+    }
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/fill_patterns.h"
 #include "support/graphics_fixture.h"
 
 namespace {
@@ -8,11 +9,6 @@ namespace {
 using FillTest = GraphicsTest;
 
 constexpr FillPatternType Checkerboard{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-
-// The colour a pattern gives pixel (x, y): anchored to the screen.
-int PatternColor(const FillPatternType& pattern, int color, int x, int y) {
-    return (pattern[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1 ? color : 0;
-}
 
 // The pixels four-connected to the seed without the border colour, found
 // pixel by pixel on the screen as it is now.
@@ -38,7 +34,8 @@ struct PatternCase {
 };
 
 // Bars over the whole screen show the pattern anchored to the screen; a 0
-// bit paints colour 0 over what was there.
+// bit paints colour 0 over what was there. The bytes of the two patterns
+// the levels use are written out here, as the facts they are.
 TEST_F(FillTest, BarPaintsThePatternAnchoredToTheScreen) {
     const FillPatternType bkSlash{0x0F, 0x87, 0xC3, 0xE1, 0xF0, 0x78, 0x3C, 0x1E};
     const FillPatternType closeDot{0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00};
@@ -46,9 +43,9 @@ TEST_F(FillTest, BarPaintsThePatternAnchoredToTheScreen) {
         {"empty", [] { SetFillStyle(EmptyFill, 2); }, [](int, int) { return 0; }},
         {"solid", [] { SetFillStyle(SolidFill, 2); }, [](int, int) { return 2; }},
         {"back slash", [] { SetFillStyle(BkSlashFill, 2); },
-         [&](int x, int y) { return PatternColor(bkSlash, 2, x, y); }},
+         [&](int x, int y) { return PatternColour(bkSlash, 2, x, y); }},
         {"close dots", [] { SetFillStyle(CloseDotFill, 1); },
-         [&](int x, int y) { return PatternColor(closeDot, 1, x, y); }},
+         [&](int x, int y) { return PatternColour(closeDot, 1, x, y); }},
         {"checkerboard", [] { SetFillPattern(Checkerboard, 3); },
          [](int x, int y) { return (x + y) % 2 == 0 ? 3 : 0; }},
     };
@@ -121,8 +118,8 @@ struct FloodCase {
 // border colour, paints them with the pattern (its 0 bits too) and leaves
 // every other pixel as it was.
 TEST_F(FillTest, FloodFillPaintsExactlyTheConnectedArea) {
-    static const FillPatternType bkSlash{0x0F, 0x87, 0xC3, 0xE1, 0xF0, 0x78, 0x3C, 0x1E};
-    static const FillPatternType solid{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static const FillPatternType& bkSlash = PredefinedFillPattern(BkSlashFill);
+    static const FillPatternType& solid = PredefinedFillPattern(SolidFill);
     const std::vector<FloodCase> cases = {
         {"checkered disc",
          [] {
@@ -189,7 +186,7 @@ TEST_F(FillTest, FloodFillPaintsExactlyTheConnectedArea) {
         FloodFill(fill.SeedX, fill.SeedY, fill.Border);
         EXPECT_TRUE(ScreenIs([&](int x, int y) {
             const auto at = static_cast<std::size_t>(y * ScreenWidth + x);
-            return inside[at] ? PatternColor(*fill.Pattern, fill.FillColor, x, y) : before[at];
+            return inside[at] ? PatternColour(*fill.Pattern, fill.FillColor, x, y) : before[at];
         }));
     }
 }

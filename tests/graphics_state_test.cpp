@@ -1,6 +1,7 @@
 #include <functional>
 #include <vector>
 
+#include "services/builtin_assets.h"
 #include "support/graphics_fixture.h"
 
 namespace {
@@ -53,8 +54,7 @@ TEST_F(StateTest, InitGraphFailsWithoutItsDriverOrModeAndChangesNothing) {
     };
     for (const InitCase& init : cases) {
         SCOPED_TRACE(init.Name);
-        TheMachine() = Machine{};
-        Graphics() = GraphicsLibrary{};
+        StartFreshRun();
         if (init.Registered) {
             ASSERT_GE(RegisterGraphDriver(BuiltInCgaDriver()), 0);
         }

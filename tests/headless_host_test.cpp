@@ -6,9 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/video_out.h"
+#include "hosts/common/screen_text.h"
+#include "machine/frame.h"
+#include "machine/keys.h"
+#include "services/console.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -20,35 +21,46 @@ KeyStroke Char(char c) { return *PrintableKey(c); }
 TEST_F(HeadlessTest, TimeMovesOnlyThroughDelays) {
     std::vector<std::uint64_t> seen;
     Run([&] {
-        seen.push_back(host().Now());
+        seen.push_back(run().Now());
         Write("text takes no time");
         Sound(440);
-        seen.push_back(host().Now());
+        seen.push_back(run().Now());
         Delay(12);
         Delay(32);
-        seen.push_back(host().Now());
+        seen.push_back(run().Now());
     });
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 0, 44}));
 }
 
 TEST_F(HeadlessTest, KeysWithTheSameTimeArriveTogetherInTheOrderGiven) {
-    const ScheduledKey keys[] = {{500, EscKey}, {300, Char('a')}, {500, Char('K')}};
-    host().ScheduleKeys(keys);
-    std::vector<int> codes;
-    std::vector<std::uint64_t> times;
+    // Five times, ten keys each, given interleaved and out of time order:
+    // enough keys that only a stable ordering keeps each time's keys in
+    // the order given.
+    const std::uint64_t times[] = {500, 300, 900, 100, 700};
+    std::vector<ScheduledKey> keys;
+    for (char letter = 'a'; letter < 'a' + 10; ++letter)
+        for (const std::uint64_t t : times) keys.push_back({t, Char(letter)});
+    keys.push_back({500, EscKey});  // as in "500:esc,500:K"
+    keys.push_back({500, Char('K')});
+    run().ScheduleKeys(keys);
+    std::string read;
+    std::vector<std::uint64_t> readAt;
     Run([&] {
-        for (int i = 0; i < 3; ++i) {
-            codes.push_back(ReadKey());
-            times.push_back(host().Now());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            read.push_back(static_cast<char>(ReadKey()));
+            readAt.push_back(run().Now());
         }
     });
-    EXPECT_EQ(codes, (std::vector<int>{'a', 27, 'K'}));
-    EXPECT_EQ(times, (std::vector<std::uint64_t>{300, 500, 500}));
+    const std::string group = "abcdefghij";
+    EXPECT_EQ(read, group + group + group + "\x1b" "K" + group + group);
+    std::vector<std::uint64_t> expectedAt;
+    for (const std::uint64_t t : {100, 300, 500, 700, 900}) expectedAt.insert(expectedAt.end(), t == 500 ? 12 : 10, t);
+    EXPECT_EQ(readAt, expectedAt);
 }
 
 TEST_F(HeadlessTest, KeysAtTimeZeroAreWaitingWhenTheProgramStarts) {
     const ScheduledKey keys[] = {{0, Char('z')}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     bool waiting = false;
     Run([&] { waiting = !machine().Keys.Empty(); });
     EXPECT_TRUE(waiting);
@@ -56,7 +68,7 @@ TEST_F(HeadlessTest, KeysAtTimeZeroAreWaitingWhenTheProgramStarts) {
 
 TEST_F(HeadlessTest, ATightPollingLoopJumpsToTheNextKey) {
     const ScheduledKey keys[] = {{900, Char('y')}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     long polls = 0;
     int code = 0;
     Run([&] {
@@ -64,7 +76,7 @@ TEST_F(HeadlessTest, ATightPollingLoopJumpsToTheNextKey) {
         code = ReadKey();
     });
     EXPECT_EQ(code, 'y');
-    EXPECT_EQ(host().Now(), 900u);
+    EXPECT_EQ(run().Now(), 900u);
     // The poll that gives up waits for the key and then finds it.
     EXPECT_EQ(polls, HeadlessHost::EmptyPollsBeforeWaiting - 1);
 }
@@ -80,18 +92,17 @@ TEST_F(HeadlessTest, APollingLoopWithNoKeysLeftEndsTheRun) {
 }
 
 TEST_F(HeadlessTest, TheTimeLimitStopsDelaysAndJumpsAlike) {
-    host().StopAt(1000);
+    run().StopAt(1000);
     const RunOutcome delays = Run([] {
         for (;;) Delay(12);
     });
     EXPECT_EQ(delays.End, RunEnd::UntilReached);
     EXPECT_EQ(delays.TimeMs, 1000u);
 
-    TearDown();
-    SetUp();
+    StartFreshRun();
     const ScheduledKey keys[] = {{5000, EscKey}};
-    host().ScheduleKeys(keys);
-    host().StopAt(1000);
+    run().ScheduleKeys(keys);
+    run().StopAt(1000);
     const RunOutcome jump = Run([] { ReadKey(); });
     EXPECT_EQ(jump.End, RunEnd::UntilReached);
     EXPECT_EQ(jump.TimeMs, 1000u);
@@ -107,15 +118,15 @@ TEST_F(HeadlessTest, TheProgramsEndAndStatusAreReportedAndTheSpeakerFallsSilent)
     EXPECT_EQ(outcome.Status, 7);
     EXPECT_EQ(outcome.TimeMs, 250u);
     EXPECT_EQ(machine().Speaker, SpeakerState{});
-    EXPECT_EQ(host().SoundLogText(), "0 500\n250 0\n");
+    EXPECT_EQ(run().SoundLogText(), "0 500\n250 0\n");
 }
 
 // Each shot records its time and the first text line it saw.
 class ShotTest : public HeadlessTest {
 protected:
     void Shoot(std::uint64_t ms) {
-        host().AtTime(ms, [this, ms](const Machine& m) {
-            shots_.push_back(std::to_string(ms) + ":" + TextScreenLines(m)[0]);
+        run().AtTime(ms, [this, ms](const Frame& frame) {
+            shots_.push_back(std::to_string(ms) + ":" + TextScreenLines(frame.Text())[0]);
         });
     }
     std::vector<std::string> shots_;
@@ -136,7 +147,7 @@ TEST_F(ShotTest, AShotShowsTheScreenAsItStandsAtItsTime) {
 
 TEST_F(ShotTest, ShotsAreTakenInsideAJumpToTheNextKey) {
     const ScheduledKey keys[] = {{1000, Char('k')}};
-    host().ScheduleKeys(keys);
+    run().ScheduleKeys(keys);
     Shoot(500);
     Shoot(1000);
     Run([] {
@@ -149,7 +160,7 @@ TEST_F(ShotTest, ShotsAreTakenInsideAJumpToTheNextKey) {
 }
 
 TEST_F(ShotTest, WhenTheScriptRunsDryTheScreenStandsStillUpToTheLimit) {
-    host().StopAt(3000);
+    run().StopAt(3000);
     Shoot(2000);
     Shoot(3000);
     Shoot(3001);
@@ -163,7 +174,7 @@ TEST_F(ShotTest, WhenTheScriptRunsDryTheScreenStandsStillUpToTheLimit) {
 }
 
 TEST_F(ShotTest, NoShotAfterTheProgramEndedOrTheLimit) {
-    host().StopAt(200);
+    run().StopAt(200);
     Shoot(200);
     Shoot(201);
     Run([] {
@@ -187,11 +198,10 @@ TEST_F(HeadlessTest, TheSameScriptGivesTheSameRun) {
     };
     const ScheduledKey keys[] = {{90, Char('a')}, {333, EscKey}};
     auto once = [&] {
-        TearDown();
-        SetUp();
-        host().ScheduleKeys(keys);
+        StartFreshRun();
+        run().ScheduleKeys(keys);
         const RunOutcome outcome = Run(program);
-        return std::tuple{outcome.TimeMs, host().SoundLogText(), host().TextLog(), host().RenderSound(48000)};
+        return std::tuple{outcome.TimeMs, run().SoundLogText(), run().TextLog(), run().RenderSound(48000)};
     };
     const auto first = once();
     const auto second = once();

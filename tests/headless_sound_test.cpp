@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "platform/console.h"
-#include "platform/speaker_synth.h"
-#include "platform/wav.h"
+#include "hosts/common/speaker_synth.h"
+#include "hosts/common/wav.h"
+#include "services/console.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST_F(SoundTimingTest, TheSoundLogHasEveryChangeAtItsVirtualTime) {
         Delay(32);
         NoSound();
     });
-    EXPECT_EQ(host().SoundLogText(), "10 1000\n13 0\n33 440\n33 880\n65 0\n");
+    EXPECT_EQ(run().SoundLogText(), "10 1000\n13 0\n33 440\n33 880\n65 0\n");
 }
 
 TEST_F(SoundTimingTest, AThreeMillisecondToneLastsThreeMillisecondsToTheSample) {
@@ -58,7 +58,7 @@ TEST_F(SoundTimingTest, AThreeMillisecondToneLastsThreeMillisecondsToTheSample) 
         NoSound();
         Delay(20);
     });
-    const std::vector<std::int16_t> click = host().RenderSound(48000);
+    const std::vector<std::int16_t> click = run().RenderSound(48000);
     ASSERT_EQ(click.size(), 33u * 48);
     EXPECT_EQ(FirstNonZero(click), 480) << "the tone starts at 10 ms";
 

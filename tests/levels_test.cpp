@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "support/fill_patterns.h"
 #include "support/sim.h"
 
 namespace {
@@ -42,14 +43,8 @@ protected:
         return count;
     }
     // A fill pattern's colour at a pixel: anchored to the screen.
-    static int PatternAt(const std::uint8_t (&bytes)[8], int colour, int x, int y) {
-        return (bytes[y % 8] >> (7 - x % 8)) & 1 ? colour : 0;
-    }
-
     std::vector<std::string> rows_;
 };
-
-constexpr std::uint8_t BkSlash[8] = {0x0F, 0x87, 0xC3, 0xE1, 0xF0, 0x78, 0x3C, 0x1E};
 
 }  // namespace
 
@@ -128,13 +123,13 @@ TEST_F(LevelShot, Level4PocketDoorBlocksAndHatchedDisc) {
     EXPECT_TRUE(All(1, 132, 49, 142, 51)) << "floor outside the disc";
     EXPECT_TRUE(All(1, 178, 49, 188, 51));
     // Inside the disc the floor is pattern too.
-    for (int x = 155; x <= 165; ++x) EXPECT_EQ(At(x, 50), PatternAt(BkSlash, 2, x, 50)) << x;
-    EXPECT_EQ(At(160, 45), PatternAt(BkSlash, 2, 160, 45));
+    for (int x = 155; x <= 165; ++x) EXPECT_EQ(At(x, 50), BkSlashColour(2, x, 50)) << x;
+    EXPECT_EQ(At(160, 45), BkSlashColour(2, 160, 45));
     // The blocks: hatched inside, framed three pixels wide; the right one
     // was given with its corners reversed.
     for (int left : {6, 280})
         for (int y = 72; y <= 88; ++y)
-            for (int x = left + 2; x <= left + 32; ++x) ASSERT_EQ(At(x, y), PatternAt(BkSlash, 2, x, y)) << x << "," << y;
+            for (int x = left + 2; x <= left + 32; ++x) ASSERT_EQ(At(x, y), BkSlashColour(2, x, y)) << x << "," << y;
     // A thick frame's sides each run their own length: the corners are notched.
     EXPECT_TRUE(All(1, 6, 69, 40, 71));
     EXPECT_TRUE(All(1, 280, 89, 314, 91));
@@ -227,5 +222,5 @@ TEST_F(LevelShot, Level10FramesLieExactlyBetweenTheObstaclesPaths) {
     EXPECT_TRUE(All(0, 62, 100, 258, 106)) << "the lower path";
     EXPECT_TRUE(All(0, 62, 77, 98, 99));
     for (int y = 83; y <= 89; ++y)
-        for (int x = 102; x <= 218; ++x) ASSERT_EQ(At(x, y), PatternAt(BkSlash, 2, x, y)) << x << "," << y;
+        for (int x = 102; x <= 218; ++x) ASSERT_EQ(At(x, y), BkSlashColour(2, x, y)) << x << "," << y;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "play/attempt.h"
-#include "play/levels.h"
-#include "play/obstacles.h"
+#include "game/play/attempt.h"
+#include "game/play/levels.h"
+#include "game/play/obstacles.h"
 #include "support/game_fixture.h"
 #include "support/sim.h"
 

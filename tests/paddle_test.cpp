@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "play/paddle.h"
-#include "play/play.h"
+#include "game/play/paddle.h"
+#include "game/play/play.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST_F(PaddleStep, FullSweepFrom150TakesFiveHundredSixtyFiveStepsThereAndBack) {
     EXPECT_EQ(path[422], 9);
     EXPECT_EQ(path[423], 9);
     EXPECT_EQ(path[424], 10);
-    EXPECT_EQ(host->Now(), 565u * 5u);
+    EXPECT_EQ(run->Now(), 565u * 5u);
 }
 
 TEST_F(PaddleStep, AtTheRightEndItIsDrawnBackAtOnceAtTheLeftEndNotAtAll) {
@@ -83,7 +83,7 @@ TEST_P(Steering, ActsOnTheKeyEachPaddleStepReads) {
     EXPECT_EQ(Game.PaddleX, 150 + c.MovedBy);
     EXPECT_EQ(Game.AttemptOver, c.Over);
     EXPECT_EQ(Game.Lives, c.Over ? 0 : 3);
-    EXPECT_EQ(host->Now(), c.Ms);
+    EXPECT_EQ(run->Now(), c.Ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +117,7 @@ TEST_F(PaddleStep, EscEndsTheAttemptButTheRestOfThePlayStepRuns) {
     EXPECT_EQ(Game.Lives, 0);
     EXPECT_EQ(Game.PaddleX, 151) << "the second paddle step moved";
     EXPECT_EQ(Game.BallX, 99) << "the ball step ran";
-    EXPECT_EQ(host->Now(), 7u) << "no wait in the paddle step that read ESC";
+    EXPECT_EQ(run->Now(), 7u) << "no wait in the paddle step that read ESC";
 }
 
 TEST_F(PaddleStep, EscAndAnExitThroughTheTopInOneStepClearTheLevel) {

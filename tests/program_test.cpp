@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "services/console.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -14,9 +14,34 @@ bool TitleWasReached() { return Graphics().Driver.has_value(); }
 
 }  // namespace
 
-using ProgramRun = GameTest;
+using WholeProgram = GameTest;
 
-TEST_F(ProgramRun, EscAtTheFirstPromptShowsTheClosingNoticeAloneOnAClearedScreen) {
+// The closing notice, line by line, with the colour each line is written in.
+struct NoticeLine {
+    const char* Text;
+    std::uint8_t Attribute;
+};
+constexpr NoticeLine ClosingNotice[] = {
+    {"ZubZab version 1.0", 0x07},
+    {"A game for the CGA screen and the PC speaker.", 0x07},
+    {"", 0x07},
+    {"To play again:", 0x07},
+    {"  Start ZubZab and press a key at the first prompt.", 0x07},
+    {"  On the title screen any key starts a game; ESC leaves.", 0x07},
+    {"  Left and Right, or K and M, turn the paddle; ESC gives up.", 0x07},
+    {"  Steer the ball up through a gap to clear a level.", 0x07},
+    {"  Lost on levels 2 to 10? Answer Y to go on at that level.", 0x07},
+    {"  Clear all ten levels to win.", 0x07},
+    {"", 0x07},
+    {"Thank you, and have a nice day.", 0x07},
+    {"", 0x07},
+    {"     Ten levels,", 0x0F},
+    {"     one paddle,", 0x0F},
+    {"     one ball,", 0x0F},
+    {"     and nothing but pixels.", 0x0F},
+};
+
+TEST_F(WholeProgram, EscAtTheFirstPromptShowsTheClosingNoticeAloneOnAClearedScreen) {
     const RunOutcome outcome = RunProgramWith("100:esc");
     EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
     EXPECT_EQ(outcome.Status, 0);
@@ -24,30 +49,34 @@ TEST_F(ProgramRun, EscAtTheFirstPromptShowsTheClosingNoticeAloneOnAClearedScreen
     EXPECT_EQ(TheMachine().Mode, VideoMode::Text);
     EXPECT_FALSE(TitleWasReached()) << "nothing is registered before the first key";
 
-    const auto lines = TextLines();
-    ASSERT_EQ(lines.size(), 25u);
-    EXPECT_EQ(lines[0], "ZubZab version 1.0");
-    EXPECT_EQ(lines[2], "");
-    for (int row = 3; row <= 9; ++row) EXPECT_NE(lines[static_cast<std::size_t>(row)], "") << "ordering line " << row;
-    EXPECT_EQ(lines[10], "");
-    EXPECT_EQ(lines[11], "Thank you, and have a nice day.");
-    EXPECT_EQ(lines[12], "");
-    for (int row = 13; row <= 16; ++row) {
-        EXPECT_EQ(lines[static_cast<std::size_t>(row)].substr(0, 5), "     ") << "address line " << row;
-        EXPECT_NE(lines[static_cast<std::size_t>(row)].find_first_not_of(' '), std::string::npos);
-        EXPECT_EQ(AttributeAt(5, row), 0x0F) << "address line " << row << " is white";
+    // Every cell of the 25 lines: the notice's characters in their line's
+    // colour, and the rest of the cleared screen blank in light grey.
+    int wrong = 0;
+    for (int row = 0; row < TextRows; ++row) {
+        const std::string text = row < static_cast<int>(std::size(ClosingNotice)) ? ClosingNotice[row].Text : "";
+        for (int column = 0; column < TextColumns; ++column) {
+            const bool written = column < static_cast<int>(text.size());
+            const TextCell want{written ? text[static_cast<std::size_t>(column)] : ' ',
+                                written ? ClosingNotice[row].Attribute : std::uint8_t{0x07}};
+            const TextCell got = TheMachine().Cell(column, row);
+            if (got != want && ++wrong <= 5) {
+                ADD_FAILURE() << "cell " << column << "," << row << " is '" << got.Char << "' in "
+                              << int{got.Attribute} << ", not '" << want.Char << "' in " << int{want.Attribute};
+            }
+        }
     }
-    for (int row = 0; row <= 11; ++row) EXPECT_EQ(AttributeAt(0, row), 0x07) << "row " << row << " is light grey";
-    for (int row = 17; row < 25; ++row) EXPECT_EQ(lines[static_cast<std::size_t>(row)], "") << "row " << row;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(TheMachine().CursorRow, static_cast<int>(std::size(ClosingNotice)));
+    EXPECT_EQ(TheMachine().CursorColumn, 0);
     EXPECT_EQ(TheMachine().TextAttribute, 0x07) << "the console goes on in light grey";
 }
 
-TEST_F(ProgramRun, IntroductionFollowsTheTextOnScreenAndEndsWithThePromptWithoutLineEnd) {
+TEST_F(WholeProgram, IntroductionFollowsTheTextOnScreenAndEndsWithThePromptWithoutLineEnd) {
     // The introduction writes from the cursor; it does not clear the screen.
     Write("left over from before");
     WriteLn();
     RunProgramWith("100:esc");
-    const std::string& log = host->TextLog();
+    const std::string& log = run->TextLog();
     const std::string prompt = "Press a key to begin the game! . . . ";
     const std::size_t at = log.find(prompt);
     ASSERT_NE(at, std::string::npos);
@@ -78,18 +107,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, FirstKey,
                                            FirstKeyCase{"100:left", true}, FirstKeyCase{"100:ctrl-break", true},
                                            FirstKeyCase{"100:enter", true}));
 
-TEST_F(ProgramRun, ArrowAtTheFirstPromptHasItsSecondCodeDroppedAfterTheFirstTitleScreen) {
+TEST_F(WholeProgram, ArrowAtTheFirstPromptHasItsSecondCodeDroppedAfterTheFirstTitleScreen) {
     bool checked = false;
-    host->AtTime(1000, [&](const Machine& machine) {
+    run->AtTime(1000, [&](const Frame& frame) {
         checked = true;
-        EXPECT_EQ(machine.Mode, VideoMode::Graphics);
-        EXPECT_FALSE(machine.PendingScanValid);
-        EXPECT_TRUE(machine.Keys.Empty());
+        EXPECT_TRUE(frame.IsGraphics());
+        EXPECT_FALSE(TheMachine().PendingScanValid);
+        EXPECT_TRUE(TheMachine().Keys.Empty());
     });
     RunProgramWith("100:left,3000:esc");
     EXPECT_TRUE(checked);
     // Had the 75 stayed, it would have started a game: no fanfare was played.
-    for (const ToneLogEntry& entry : host->ToneLog()) EXPECT_NE(entry.Tone.Hz, 1046u) << "at " << entry.TimeMs;
+    for (const ToneLogEntry& entry : run->ToneLog()) EXPECT_NE(entry.Tone.Hz, 1046u) << "at " << entry.TimeMs;
 }
 
 struct EarlyKeysCase {
@@ -128,7 +157,7 @@ protected:
 };
 
 TEST_P(DamagedAsset, EndsWithTheErrorLineBelowThePromptInLightCyan) {
-    GraphicsAssets& assets = ProgramAssets();
+    GraphicsAssets assets = BuiltInGraphicsAssets();
     std::span<const std::uint8_t>* target[] = {&assets.Driver, &assets.Sans, &assets.Litt};
     std::span<const std::uint8_t>& asset = *target[GetParam().Asset];
     damaged.assign(asset.begin(), asset.end());
@@ -139,6 +168,7 @@ TEST_P(DamagedAsset, EndsWithTheErrorLineBelowThePromptInLightCyan) {
         damaged[damaged.size() - 1] ^= 0x5A;
     }
     asset = damaged;
+    StartRun({.Assets = assets});
 
     const RunOutcome outcome = RunProgramWith("100:x");
     EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
@@ -164,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Assets, DamagedAsset,
                                            DamageCase{"LittTruncated", 2, true}, DamageCase{"LittFlipped", 2, false}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(ProgramRun, EscOnTheTitleSilencesTheTuneBeforeTheClosingNotice) {
+TEST_F(WholeProgram, EscOnTheTitleSilencesTheTuneBeforeTheClosingNotice) {
     const RunOutcome outcome = RunProgramWith("100:x,1000:esc");
     EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
     EXPECT_EQ(outcome.Status, 0);
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.front().Tone.Hz, 523u) << "the tune was playing";
     EXPECT_EQ(log.back().Tone.Hz, 0u);

@@ -16,11 +16,20 @@ struct Step {
 
 class ScriptedPlay : public GameTest {
 protected:
-    void SetUp() override {
-        SetBallStepHook([this] {
-            steps.push_back({host->Now(), Game.Level, Game.Lives, Game.BallX, Game.BallY, Game.PaddleX});
-        });
+    void SetUp() override { RecordSteps(); }
+
+    // A fresh run whose first game starts at `level`, its steps recorded.
+    void StartAt(int level) {
+        StartRun({.FirstLevel = level});
+        steps.clear();
+        RecordSteps();
     }
+
+    void RecordSteps() {
+        run->OnBallStep([this] { RecordStep(); });
+    }
+
+    void RecordStep() { steps.push_back({run->Now(), Game.Level, Game.Lives, Game.BallX, Game.BallY, Game.PaddleX}); }
 
     void ScheduleFile(const std::string& name) {
         std::ifstream file(std::string(ZUBZAB_SOURCE_DIR) + "/tests/fixtures/" + name);
@@ -30,12 +39,12 @@ protected:
         std::vector<ScheduledKey> keys;
         const auto error = ParseKeyFile(contents.str(), keys);
         ASSERT_FALSE(error.has_value()) << *error;
-        host->ScheduleKeys(keys);
+        run->ScheduleKeys(keys);
     }
 
-    RunOutcome Play(std::uint64_t untilMs, int firstLevel) {
-        host->StopAt(untilMs);
-        return host->Run([firstLevel] { RunProgram(firstLevel); });
+    RunOutcome Play(std::uint64_t untilMs) {
+        run->StopAt(untilMs);
+        return run->Run();
     }
 
     // The first step at `level` or, with a negative level, at a level other
@@ -53,7 +62,7 @@ protected:
 
 TEST_F(ScriptedPlay, ClearingLevel1LeadsToLevel2WithThreeLives) {
     ScheduleFile("clear-level-1.keys");
-    Play(20000, 1);
+    Play(20000);
     const std::size_t cleared = FirstStepAt(2);
     ASSERT_LT(cleared + 1, steps.size()) << "level 1 was not cleared";
     EXPECT_EQ(steps[cleared].Lives, 4) << "the clearing step";
@@ -68,17 +77,15 @@ TEST_F(ScriptedPlay, ClearingLevel1LeadsToLevel2WithThreeLives) {
 TEST_F(ScriptedPlay, EscInTheStepThatClearsTheLevelStillClearsIt) {
     // Where the script's clearing step begins, from a run without the ESC.
     ScheduleFile("clear-level-1.keys");
-    Play(20000, 1);
+    Play(20000);
     const std::size_t cleared = FirstStepAt(2);
     ASSERT_LT(cleared, steps.size());
     const std::uint64_t stepStart = steps[cleared].TimeMs - 12;
 
-    ResetAll();
-    steps.clear();
-    SetUp();
+    StartAt(1);
     ScheduleFile("clear-level-1.keys");
     Schedule(std::to_string(stepStart) + ":esc");
-    Play(20000, 1);
+    Play(20000);
     const std::size_t again = FirstStepAt(2);
     ASSERT_LT(again + 1, steps.size());
     EXPECT_EQ(steps[again].TimeMs, stepStart + 7) << "the paddle step that read ESC did not wait";
@@ -88,15 +95,15 @@ TEST_F(ScriptedPlay, EscInTheStepThatClearsTheLevelStillClearsIt) {
 
 TEST_F(ScriptedPlay, LostBallsGiveTwoMoreAttemptsOnTheRedrawnLevelWithThePaddleWhereItWas) {
     std::vector<std::vector<std::uint8_t>> firstScreens;
-    SetBallStepHook([this, &firstScreens] {
+    run->OnBallStep([this, &firstScreens] {
         if (Game.BallX == 24 && Game.BallY == 28 && Game.Level == 1) {
             const auto& fb = TheMachine().Framebuffer;
             firstScreens.emplace_back(fb.begin(), fb.begin() + 171 * ScreenWidth);
         }
-        steps.push_back({host->Now(), Game.Level, Game.Lives, Game.BallX, Game.BallY, Game.PaddleX});
+        RecordStep();
     });
     Schedule("100:x,1000:x");
-    Play(30000, 1);
+    Play(30000);
     std::vector<int> lives;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i == 0 || steps[i].Lives != steps[i - 1].Lives) {
@@ -117,7 +124,7 @@ TEST_F(ScriptedPlay, LostBallsGiveTwoMoreAttemptsOnTheRedrawnLevelWithThePaddleW
 
 TEST_F(ScriptedPlay, PaddlePathOverAFullSweepFromTheTrace) {
     Schedule("100:x,1000:x");
-    Play(30000, 1);
+    Play(30000);
     ASSERT_GE(steps.size(), 284u);
     // Two paddle steps per ball step: 150 + 2n on the way out, then back
     // from 290 (291 fell between two trace lines) to 9, held there one
@@ -132,27 +139,28 @@ TEST_F(ScriptedPlay, PaddlePathOverAFullSweepFromTheTrace) {
 }
 
 TEST_F(ScriptedPlay, ClearingLevel10ShowsTheWinScreenAndTheNextGameStartsAtLevel1) {
+    StartAt(10);
     ScheduleFile("clear-level-10.keys");
     bool won = false;
-    SetBallStepHook([&] {
-        steps.push_back({host->Now(), Game.Level, Game.Lives, Game.BallX, Game.BallY, Game.PaddleX});
+    run->OnBallStep([&] {
+        RecordStep();
         if (Game.Level == 11 && !won) {
             won = true;
-            const std::uint64_t at = host->Now();
-            host->AtTime(at + 450, [](const Machine& machine) {
-                EXPECT_TRUE(std::all_of(machine.Framebuffer.begin(), machine.Framebuffer.end(),
-                                        [](std::uint8_t colour) { return colour == 0; }))
+            const std::uint64_t at = run->Now();
+            run->AtTime(at + 450, [](const Frame& frame) {
+                const auto& pixels = frame.Graphics().Pixels;
+                EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t colour) { return colour == 0; }))
                     << "the fanfare sounds over a black screen";
             });
-            host->AtTime(at + 3000, [](const Machine&) { EXPECT_EQ(GetPixel(5, 5), 1) << "the win picture"; });
-            host->AtTime(at + 900 + 4000 + 900 + 100, [](const Machine& machine) {
-                EXPECT_EQ(machine.Pixel(3, 3), 3) << "the title screen again";
+            run->AtTime(at + 3000, [](const Frame&) { EXPECT_EQ(GetPixel(5, 5), 1) << "the win picture"; });
+            run->AtTime(at + 900 + 4000 + 900 + 100, [](const Frame& frame) {
+                EXPECT_EQ(frame.Graphics().Pixel(3, 3), 3) << "the title screen again";
             });
             // The next game, started from that title.
             Schedule(std::to_string(at + 7000) + ":x");
         }
     });
-    Play(40000, 10);
+    Play(40000);
     ASSERT_TRUE(won);
     const std::size_t next = FirstStepAt(-10);
     ASSERT_LT(next + 1, steps.size());
@@ -172,8 +180,9 @@ class ContinueAfterAGame : public ScriptedPlay, public ::testing::WithParamInter
 
 TEST_P(ContinueAfterAGame, AtTheLevelOrBackToLevel1) {
     // A game abandoned on level 5, the prompt answered, the next game started.
+    StartAt(5);
     Schedule(std::string("100:x,1000:x,3000:esc,5000:") + GetParam().Key + ",6000:x");
-    Play(9000, 5);
+    Play(9000);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front().Level, 5);
     const Step& next = steps.back();

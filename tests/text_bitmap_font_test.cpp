@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "services/builtin_assets.h"
 #include "support/text_fixture.h"
 
 namespace {

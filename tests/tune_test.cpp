@@ -1,7 +1,7 @@
 // The title tune and the fanfare, read off the speaker's log.
 
-#include "platform/console.h"
-#include "sound/tunes.h"
+#include "game/sound/tunes.h"
+#include "services/console.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ using TitleTune = GameTest;
 
 TEST_F(TitleTune, PlaysItsFortyEntriesInFourHundredFortyTicksAndStartsAgain) {
     RunProgramWith("100:x", 100 + 2 * 440 * TickMs + 100);
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     ASSERT_GE(log.size(), 42u);
     ASSERT_EQ(log[0].TimeMs, 100u) << "the first tick plays as soon as the title stands";
 
@@ -51,7 +51,7 @@ TEST_F(TitleTune, EveryTitleScreenStartsTheTuneFromItsFirstNote) {
     // A game started at 1000 and abandoned with ESC on level 1 goes straight
     // back to the title.
     RunProgramWith("100:x,1000:x,3000:esc", 6000);
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     const std::size_t again = TuneStart(log, 3000);
     ASSERT_LT(again + 1, log.size());
     EXPECT_EQ(log[again - 1].Tone, SpeakerState{}) << "the title screen ends silent";
@@ -61,7 +61,7 @@ TEST_F(TitleTune, EveryTitleScreenStartsTheTuneFromItsFirstNote) {
 
 TEST_F(TitleTune, KeyDuringTheFirstTickStillLetsOneTickPlay) {
     RunProgramWith("100:x,110:esc");
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].Tone.Hz, 523u);
     EXPECT_EQ(log[1].TimeMs, 132u) << "the key is seen after the tick's delay";
@@ -73,13 +73,13 @@ using Fanfare = GameTest;
 TEST_F(Fanfare, SixNotesInNineHundredMillisecondsEndingSilentWithKeysStillWaiting) {
     Schedule("100:K,800:y");
     bool keysWaited = false;
-    host->Run([&] {
+    run->Run([&] {
         PlayFanfare();
         keysWaited = KeyPressed() && ReadKey() == 'K' && ReadKey() == 'y';
     });
     const std::vector<std::pair<std::uint64_t, unsigned>> expected = {
         {0, 523}, {90, 659}, {180, 784}, {270, 659}, {360, 784}, {450, 1046}, {900, 0}};
-    const auto& log = host->ToneLog();
+    const auto& log = run->ToneLog();
     ASSERT_EQ(log.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(log[i].TimeMs, expected[i].first) << i;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/key_translation.h"
+#include "hosts/sdl/key_translation.h"
 
 namespace {
 

@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
-#include "platform/host.h"
-#include "platform/keys.h"
-#include "platform/sdl/speaker_output.h"
-#include "platform/sdl/window_host.h"
-#include "platform/sdl/window_link.h"
+#include "hosts/sdl/speaker_output.h"
+#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_link.h"
+#include "machine/frame.h"
+#include "machine/host.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -71,21 +73,22 @@ TEST(WindowLink, AWaitForAKeyEndsWithTheKey) {
     EXPECT_EQ(machine.Keys.Pop(), EscKey);
 }
 
-TEST(WindowLink, TheWindowGetsTheNewestScreenOnce) {
+TEST(WindowLink, TheWindowGetsTheNewestFrameOnce) {
     WindowLink link;
     Machine machine;
-    EXPECT_EQ(link.TakePicture(), nullptr);
+    machine.Mode = VideoMode::Graphics;
+    EXPECT_EQ(link.TakeFrame(), nullptr);
     machine.Pixel(3, 4) = 2;
     machine.VideoChanged();
-    link.Publish(machine);
+    link.Publish(std::make_unique<Frame>(FrameOf(machine)));
     machine.Pixel(3, 4) = 1;
     machine.VideoChanged();
-    link.Publish(machine);
-    const auto picture = link.TakePicture();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->Pixel(3, 4), 1);
-    EXPECT_EQ(picture->VideoGeneration, machine.VideoGeneration);
-    EXPECT_EQ(link.TakePicture(), nullptr) << "a picture is handed over once";
+    link.Publish(std::make_unique<Frame>(FrameOf(machine)));
+    const auto frame = link.TakeFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Graphics().Pixel(3, 4), 1);
+    EXPECT_EQ(frame->Generation, machine.VideoGeneration);
+    EXPECT_EQ(link.TakeFrame(), nullptr) << "a frame is handed over once";
 }
 
 // The host's waits, without a window or a sound card behind them.
@@ -93,36 +96,42 @@ struct WindowHostTest : testing::Test {
     WindowLink link;
     Machine machine;
     SpeakerOutput speaker{SpeakerOutput::Card::None};
-    WindowHost host{machine, link, speaker};
+    WindowHost host{link, speaker};
 };
 
 TEST_F(WindowHostTest, KeysTypedDuringADelayAreWaitingAfterIt) {
+    using Clock = std::chrono::steady_clock;
+    // The key comes 20 ms into a delay of 300 ms: well inside it.
+    Clock::time_point pressedAt;
     std::thread window([&] {
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(20ms);
+        pressedAt = Clock::now();
         link.PressKey(RightKey);
     });
+    host.Sleep(machine, 300);
+    const Clock::time_point delayEnded = Clock::now();
     window.join();
-    host.Sleep(20);
+    ASSERT_LT(pressedAt, delayEnded) << "the key did not come during the delay";
     ASSERT_EQ(machine.Keys.Count(), 1);
     EXPECT_EQ(machine.Keys.Pop(), RightKey);
 }
 
 TEST_F(WindowHostTest, TheScreenIsHandedOverOnlyWhenItChanged) {
-    host.Sleep(0);
-    ASSERT_NE(link.TakePicture(), nullptr) << "the first wait shows the screen";
-    host.Sleep(0);
-    EXPECT_EQ(link.TakePicture(), nullptr) << "nothing changed, nothing to show";
+    host.Sleep(machine, 0);
+    ASSERT_NE(link.TakeFrame(), nullptr) << "the first wait shows the screen";
+    host.Sleep(machine, 0);
+    EXPECT_EQ(link.TakeFrame(), nullptr) << "nothing changed, nothing to show";
     machine.VideoChanged();
     link.PressKey(EscKey);
-    host.WaitForKey();
-    EXPECT_NE(link.TakePicture(), nullptr) << "a wait for a key shows what changed";
+    host.WaitForKey(machine);
+    EXPECT_NE(link.TakeFrame(), nullptr) << "a wait for a key shows what changed";
 }
 
 TEST_F(WindowHostTest, APollingLoopWithoutDelaysStillSeesKeys) {
-    for (int i = 0; i < 150; ++i) host.Poll();
+    for (int i = 0; i < 150; ++i) host.Poll(machine);
     EXPECT_TRUE(machine.Keys.Empty());
     link.PressKey(KeyStroke{'n', 49});
-    host.Poll();
+    host.Poll(machine);
     ASSERT_EQ(machine.Keys.Count(), 1);
     EXPECT_EQ(machine.Keys.Pop().Char, 'n');
 }

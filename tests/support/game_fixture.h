@@ -1,40 +1,38 @@
 #pragma once
-// A fresh machine, graphics library and game for every test, run by the
-// headless host: whole program runs with a key script, or single
-// procedures on a screen the test prepares.
+// A fresh run of the program for every test, on the headless host: whole
+// program runs with a key script, or single procedures on a screen the test
+// prepares.
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/program.h"
+#include "game/run.h"
 #include "game/state.h"
 #include "game/title.h"
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/key_script.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/video_out.h"
-#include "play/step_hook.h"
-#include "tools/support/fresh_start.h"
+#include "hosts/common/screen_text.h"
+#include "hosts/headless/headless_run.h"
+#include "hosts/headless/key_script.h"
+#include "machine/frame.h"
+#include "machine/keys.h"
+#include "machine/machine.h"
+#include "services/graphics.h"
+#include "services/service_scope.h"
 
 class GameTest : public ::testing::Test {
 protected:
-    GameTest() { ResetAll(); }
-    ~GameTest() override { SetBallStepHook(nullptr); }
+    GameTest() { StartRun(); }
 
-    // A machine as at power-on, nothing registered, the game's state as at
-    // program start, and a new host with no keys.
-    void ResetAll() {
-        host.reset();
-        StartAfresh();
-        host = std::make_unique<HeadlessHost>(TheMachine());
+    // A new run in place of the one before: a machine as at power-on,
+    // nothing registered, the game's record as at program start, a host
+    // with no keys and no one listening to the ball.
+    void StartRun(RunSettings settings = {}) {
+        run.reset();
+        run.emplace(HeadlessSettings{.Program = std::move(settings)});
     }
 
     // Registers the driver and fonts and draws the title screen, which
@@ -48,17 +46,17 @@ protected:
         std::vector<ScheduledKey> keys;
         const auto error = ParseKeyItems(script, keys);
         ASSERT_FALSE(error.has_value()) << *error;
-        host->ScheduleKeys(keys);
+        run->ScheduleKeys(keys);
     }
 
     // The whole program with `script`, until it ends or the clock reaches `untilMs`.
-    RunOutcome RunProgramWith(std::string_view script, std::uint64_t untilMs = 600000, int firstLevel = 1) {
+    RunOutcome RunProgramWith(std::string_view script, std::uint64_t untilMs = 600000) {
         Schedule(script);
-        host->StopAt(untilMs);
-        return host->Run([firstLevel] { RunProgram(firstLevel); });
+        run->StopAt(untilMs);
+        return run->Run();
     }
 
-    static std::vector<std::string> TextLines() { return TextScreenLines(TheMachine()); }
+    static std::vector<std::string> TextLines() { return TextScreenLines(TextScreenOf(TheMachine())); }
 
-    std::unique_ptr<HeadlessHost> host;
+    std::optional<HeadlessRun> run;
 };

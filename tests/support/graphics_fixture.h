@@ -1,6 +1,6 @@
 #pragma once
-// A fresh machine in graphics mode for the graphics tests, and a way to
-// compare the whole screen with what it should show.
+// A fresh run in graphics mode for the graphics tests, and a way to compare
+// the whole screen with what it should show.
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,18 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/machine.h"
+#include "services/builtin_assets.h"
+#include "services/graphics.h"
+#include "services/graphics_library.h"
+#include "services/service_scope.h"
 
 using Screen = std::array<std::uint8_t, ScreenWidth * ScreenHeight>;
 
 class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TheMachine() = Machine{};
-        Graphics() = GraphicsLibrary{};
         ASSERT_GE(RegisterGraphDriver(BuiltInCgaDriver()), 0);
         InitGraph(CGA, CGAC1, "");
         ASSERT_EQ(GraphResult(), grOk);
@@ -47,6 +47,15 @@ protected:
     static ::testing::AssertionResult ScreenIs(const Screen& expected) {
         return ScreenIs([&](int x, int y) { return expected[static_cast<std::size_t>(y * ScreenWidth + x)]; });
     }
+
+    // A new run in place of this one, with nothing registered.
+    void StartFreshRun() {
+        run_.reset();
+        run_.emplace();
+    }
+
+private:
+    std::optional<HeadlessRun> run_{std::in_place};
 };
 
 // An inclusive rectangle of pixels.

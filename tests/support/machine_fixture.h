@@ -1,30 +1,26 @@
 #pragma once
-// A fresh machine with a headless host for each test, so that console
-// calls can run directly or as a whole program under Run.
+// A fresh run of the program for each test, on the headless host, so that
+// console calls can run directly or under Run on its clock.
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/machine.h"
 
 class MachineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TheMachine() = Machine{};
-        host_ = std::make_unique<HeadlessHost>(TheMachine());
+    Machine& machine() { return run_->Hardware(); }
+    HeadlessRun& run() { return *run_; }
+    RunOutcome Run(const std::function<void()>& program) { return run_->Run(program); }
+    // A new run in place of this one: a machine as at power-on, a clock at 0.
+    void StartFreshRun() {
+        run_.reset();
+        run_.emplace();
     }
-    void TearDown() override {
-        host_.reset();
-        TheMachine() = Machine{};
-    }
-
-    Machine& machine() { return TheMachine(); }
-    HeadlessHost& host() { return *host_; }
-    RunOutcome Run(const std::function<void()>& program) { return host_->Run(program); }
 
 private:
-    std::unique_ptr<HeadlessHost> host_;
+    std::optional<HeadlessRun> run_{std::in_place};
 };

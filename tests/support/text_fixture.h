@@ -6,7 +6,9 @@
 #include <climits>
 #include <string_view>
 
-#include "graphics_fixture.h"
+#include "game/centre_x.h"
+#include "services/builtin_assets.h"
+#include "support/graphics_fixture.h"
 
 class TextTest : public GraphicsTest {
 protected:
@@ -38,8 +40,6 @@ inline InkBox InkOnScreen(int background = 0) {
         }
     return box;
 }
-
-inline int CentreX(std::string_view text) { return 160 - TextWidth(text) / 2; }
 
 // The ink of one text drawn alone on a cleared screen.
 inline InkBox InkOf(int font, int size, int x, int y, std::string_view text) {

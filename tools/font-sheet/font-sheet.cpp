@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "game/helpers.h"
+#include "game/centre_x.h"
+#include "game/play/attempt.h"
+#include "game/play/levels.h"
 #include "game/state.h"
 #include "game/title.h"
-#include "platform/assets.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
-#include "platform/machine.h"
-#include "platform/png.h"
-#include "play/attempt.h"
-#include "play/levels.h"
+#include "hosts/common/png.h"
+#include "hosts/headless/headless_run.h"
+#include "services/builtin_assets.h"
+#include "services/graphics.h"
+#include "services/service_scope.h"
 
 namespace {
 
@@ -225,23 +225,30 @@ int main(int argc, char** argv) {
         }
         scale = static_cast<int>(value);
     }
-    if (RegisterGraphDriver(BuiltInCgaDriver()) < 0 || RegisterGraphFont(BuiltInSansFont()) < 0 ||
-        RegisterGraphFont(BuiltInLittFont()) < 0) {
+    // Everything is drawn by the game's own services in one run of the
+    // program; nothing on the pages waits.
+    HeadlessRun run({.UntilMs = 10'000});
+    Sheet sheet;
+    bool registered = false;
+    run.Run([&] {
+        registered = RegisterGraphDriver(BuiltInCgaDriver()) >= 0 && RegisterGraphFont(BuiltInSansFont()) >= 0 &&
+                     RegisterGraphFont(BuiltInLittFont()) >= 0;
+        if (!registered) return;
+        const std::array<Rgb, 4> palette = Graphics().Driver->Modes.at(CGAC1).Palette;
+        sheet.Add(TitlePage, palette);
+        sheet.Add(PlayLayoutPage, palette);
+        sheet.Add(LittPage, palette);
+        sheet.Add(BitmapPage, palette);
+        sheet.Add([] { SansPage(32, 79); }, palette);
+        sheet.Add([] { SansPage(80, 126); }, palette);
+        sheet.Add(SansSizesPage, palette);
+        sheet.Add(FillPage, palette);
+        sheet.Add(LinePage, palette);
+    });
+    if (!registered) {
         std::fputs("font-sheet: the built-in driver or fonts do not register\n", stderr);
         return 1;
     }
-    const std::array<Rgb, 4> palette = Graphics().Driver->Modes.at(CGAC1).Palette;
-
-    Sheet sheet;
-    sheet.Add(TitlePage, palette);
-    sheet.Add(PlayLayoutPage, palette);
-    sheet.Add(LittPage, palette);
-    sheet.Add(BitmapPage, palette);
-    sheet.Add([] { SansPage(32, 79); }, palette);
-    sheet.Add([] { SansPage(80, 126); }, palette);
-    sheet.Add(SansSizesPage, palette);
-    sheet.Add(FillPage, palette);
-    sheet.Add(LinePage, palette);
 
     if (!WritePng(argv[1], sheet.Stitch(scale))) {
         std::fprintf(stderr, "font-sheet: cannot write %s\n", argv[1]);

@@ -5,8 +5,11 @@
 //
 //   make-icon SIZE OUT.png      SIZE 16..1024 pixels square
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +19,22 @@
 #include "game/program.h"
 #include "game/state.h"
 #include "game/title.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/png.h"
+#include "hosts/common/png.h"
+#include "hosts/headless/headless_run.h"
 
 namespace {
 
 constexpr int MinSize = 16;
 constexpr int MaxSize = 1024;
 constexpr int FrameColour = 2;  // the title's frame
+constexpr std::uint64_t VirtualMsAllowed = 10'000;
+constexpr unsigned RealSecondsAllowed = 60;
+
+extern "C" void GaveUp(int) {
+    static const char message[] = "make-icon: drawing the title screen took too long; given up\n";
+    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(1);
+}
 
 // A picture in colour numbers 0..3.
 struct Picture {
@@ -167,12 +177,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The build must never hang on this: the drawing takes no virtual time
+    // at all, and a few real seconds at most.
+    std::signal(SIGALRM, GaveUp);
+    alarm(RealSecondsAllowed);
+
     // The title screen is drawn by the game itself, so the icon's sprites
     // are the ones the player plays with.
-    Machine& machine = TheMachine();
-    HeadlessHost host(machine);
+    HeadlessRun run({.UntilMs = VirtualMsAllowed});
     bool drawn = false;
-    host.Run([&drawn] {
+    run.Run([&drawn] {
         RegisterGraphics();
         DrawTitleScreen();
         drawn = true;
@@ -183,7 +197,7 @@ int main(int argc, char** argv) {
     }
 
     const Picture picture = BallAbovePaddle(Game.BallSprite, Game.PaddleSprite);
-    if (!WritePng(argv[2], Icon(picture, static_cast<int>(size), machine.Palette))) {
+    if (!WritePng(argv[2], Icon(picture, static_cast<int>(size), run.Hardware().Palette))) {
         std::fprintf(stderr, "make-icon: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -16,13 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "game/program.h"
 #include "game/state.h"
-#include "platform/graphics_state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/keys.h"
-#include "play/step_hook.h"
-#include "tools/support/fresh_start.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -37,25 +33,21 @@ struct Trial {
 // Runs the whole program with `keys` from a fresh machine and follows the
 // game from `fromMs` on.
 Trial Run(const std::vector<ScheduledKey>& keys, int level, std::uint64_t fromMs) {
-    StartAfresh();
-    HeadlessHost host(TheMachine());
-    host.ScheduleKeys(keys);
-    host.StopAt(GiveUpAfterMs);
+    HeadlessRun run({.Keys = keys, .UntilMs = GiveUpAfterMs, .Program = {.FirstLevel = level}});
     Trial trial;
     trial.EndMs = GiveUpAfterMs;
-    SetBallStepHook([&] {
+    run.OnBallStep([&] {
         if (Game.Level > level) {
             trial.Cleared = true;
-        } else if (Game.AttemptOver && Game.BallY > 181 && host.Now() >= fromMs) {
+        } else if (Game.AttemptOver && Game.BallY > 181 && run.Now() >= fromMs) {
             trial.GameOver = Game.Lives <= 1;
         } else {
             return;
         }
-        trial.EndMs = host.Now();
-        throw HostStop{0};
+        trial.EndMs = run.Now();
+        run.Stop();
     });
-    host.Run([level] { RunProgram(level); });
-    SetBallStepHook(nullptr);
+    run.Run();
     return trial;
 }
 

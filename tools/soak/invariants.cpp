@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/state.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/keys.h"
+#include "machine/keys.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/key_script.h"
+#include "hosts/headless/key_script.h"
 #include "tools/soak/soak_run.h"
 
 namespace {

@@ -6,24 +6,19 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
-#include "game/program.h"
+#include "game/play/play.h"
 #include "game/state.h"
-#include "platform/graphics_state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/key_script.h"
-#include "platform/machine.h"
-#include "play/step_hook.h"
+#include "hosts/headless/headless_run.h"
+#include "hosts/headless/key_script.h"
 #include "tools/soak/crash_note.h"
 #include "tools/soak/invariants.h"
 #include "tools/soak/random_keys.h"
 #include "tools/soak/resident_memory.h"
-#include "tools/support/fresh_start.h"
 
 namespace {
 
@@ -136,43 +131,41 @@ private:
         ++report_.Runs;
         SetCrashNoteRun(Describe(id));
         SetCrashNoteTime(0);
-        StartAfresh();
-        HeadlessHost host(TheMachine());
-        host.StopAt(lengthMs);
+        HeadlessRun run({.UntilMs = lengthMs, .Program = {.FirstLevel = id.Warp}});
 
         const Opening opening = OpeningOf(id);
         if (!opening.Keys.empty()) ++report_.RunsOpenedByScript;
-        host.ScheduleKeys(opening.Keys);
+        run.ScheduleKeys(opening.Keys);
         RandomKeys keys(RunSeed(options_.Seed, id.Index), opening.RandomFromMs);
         std::vector<ScheduledKey> batch;
         keys.Generate(2 * KeyChunkMs, batch);
-        host.ScheduleKeys(batch);
+        run.ScheduleKeys(batch);
         for (std::uint64_t t = KeyChunkMs; t < lengthMs; t += KeyChunkMs) {
-            host.AtTime(t, [&, t](const Machine&) {
+            run.AtTime(t, [&, t](const Frame&) {
                 batch.clear();
                 keys.Generate(t + 2 * KeyChunkMs, batch);
-                host.ScheduleKeys(batch);
+                run.ScheduleKeys(batch);
             });
         }
 
         bool stopped = false;
         auto check = [&](const char* where) {
-            SetCrashNoteTime(host.Now());
+            SetCrashNoteTime(run.Now());
             watch_.Progress();
-            if (const auto broken = BrokenInvariant(Game, TheMachine())) {
-                Fail(id, host.Now(), std::string(where) + ": " + *broken);
+            if (const auto broken = BrokenInvariant(Game, run.Hardware())) {
+                Fail(id, run.Now(), std::string(where) + ": " + *broken);
                 stopped = true;
-                throw HostStop{0};
+                run.Stop();
             }
         };
         for (std::uint64_t t = CheckEveryMs; t <= lengthMs; t += CheckEveryMs) {
-            host.AtTime(t, [&, t](const Machine&) {
+            run.AtTime(t, [&, t](const Frame&) {
                 ++report_.TimedChecks;
                 check("timed check");
                 if (t % MemoryEveryMs == 0) SampleMemory();
             });
         }
-        SetBallStepHook([&] {
+        run.OnBallStep([&] {
             ++report_.BallSteps;
             ++report_.StepChecks;
             const int level = std::clamp<int>(Game.Level, 0, 11);
@@ -181,26 +174,24 @@ private:
             check("after a ball step");
             if (!Game.AttemptOver) return;
             if (Game.BallY < 5) ++report_.ClearsOfLevel[static_cast<std::size_t>(level - 1)];
-            // The same test as the end of a game's attempt loop, before its
-            // decrement of Lives.
+            // The game's own rule, with the life that the end of this
+            // attempt is about to take.
+            if (GameGoesOn(Game.Lives - 1, Game.Level)) return;
             if (Game.Level > 10) {
                 ++report_.GamesWon;
             } else if (Game.Lives == 0) {
                 ++report_.GamesAbandoned;
-            } else if (Game.Lives <= 1) {
+            } else {
                 ++report_.GamesLost;
             }
         });
 
-        RunOutcome outcome;
-        try {
-            outcome = host.Run([&] { RunProgram(id.Warp); });
-        } catch (const std::exception& error) {
-            Fail(id, host.Now(), std::string("the program threw: ") + error.what());
-            stopped = true;
+        const RunOutcome outcome = run.Run();
+        if (outcome.End == RunEnd::Failed) {
+            Fail(id, outcome.TimeMs, "the program threw: " + outcome.Failure);
+            return RunEnding{outcome.TimeMs, true};
         }
-        SetBallStepHook(nullptr);
-        if (stopped) return RunEnding{host.Now(), true};
+        if (stopped) return RunEnding{outcome.TimeMs, true};
         if (outcome.End == RunEnd::ProgramEnded) {
             ++report_.RunsEndedByProgram;
             if (outcome.Status != 0) {

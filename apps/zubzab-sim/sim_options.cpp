@@ -1,0 +1,115 @@
+#include "apps/zubzab-sim/sim_options.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hosts/headless/key_script.h"
+
+const char* const SimUsage =
+    "usage: zubzab-sim [options]\n"
+    "  --keys SCRIPT       comma-separated T:KEY items: at virtual time T ms, KEY is pressed\n"
+    "  --keys-file FILE    the same items, one or more per line; # starts a comment\n"
+    "  --until T           stop at virtual time T ms (default: 600000)\n"
+    "  --warp N            start the first game at level N (1..10)\n"
+    "  --shot T:FILE       at virtual time T save FILE.png and FILE.txt (repeatable)\n"
+    "  --trace FILE        one line per ball step\n"
+    "  --sound-log FILE    one line per change of the speaker: <t ms> <hz, 0 for silence>\n"
+    "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit\n"
+    "  --text-log FILE     every character written to the text screen\n"
+    "KEY: a printable character as typed, or esc enter space comma tab backspace\n"
+    "     left right up down home end pgup pgdn ins del f1..f12 ctrl-c ctrl-break\n";
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return contents.str();
+}
+
+// Applies one option with its value; an error message when it is bad.
+std::optional<std::string> Apply(SimOptions& options, const std::string& name, const std::string& value) {
+    if (name == "--keys") {
+        if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
+    } else if (name == "--keys-file") {
+        const auto contents = ReadFile(value);
+        if (!contents) return "--keys-file: cannot read " + Quoted(value);
+        if (auto error = ParseKeyFile(*contents, options.Keys)) return "--keys-file " + Quoted(value) + ": " + *error;
+    } else if (name == "--until") {
+        const auto ms = ParseMs(value);
+        if (!ms) return "--until: the time " + Quoted(value) + " is not a number";
+        options.UntilMs = *ms;
+    } else if (name == "--warp") {
+        const auto level = ParseMs(value);
+        if (!level || *level < 1 || *level > 10) return "--warp: the level " + Quoted(value) + " is not a number from 1 to 10";
+        options.Warp = static_cast<int>(*level);
+    } else if (name == "--shot") {
+        const auto colon = value.find(':');
+        if (colon == std::string::npos) {
+            return "--shot " + Quoted(value) + (ParseMs(value) ? ": no file given" : "") + ", expected T:FILE";
+        }
+        const std::string time = value.substr(0, colon);
+        const std::string file = value.substr(colon + 1);
+        const auto ms = ParseMs(time);
+        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " is not a number";
+        if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
+        options.Shots.push_back(ShotRequest{*ms, file});
+    } else {
+        std::string* path = name == "--trace"       ? &options.TracePath
+                            : name == "--sound-log" ? &options.SoundLogPath
+                            : name == "--wav"       ? &options.WavPath
+                                                    : &options.TextLogPath;
+        if (value.empty()) return name + ": no file given";
+        *path = value;
+    }
+    return std::nullopt;
+}
+
+bool TakesValue(const std::string& name) {
+    for (const char* known : {"--keys", "--keys-file", "--until", "--warp", "--shot", "--trace", "--sound-log", "--wav", "--text-log"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        if ((name == "--help" || name == "-h") && !value) {
+            parsed.Options.Help = true;
+            continue;
+        }
+        if (!TakesValue(name)) {
+            parsed.Error = (name.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(args[i]);
+            return parsed;
+        }
+        if (!value) {
+            if (i + 1 == args.size()) {
+                parsed.Error = "option " + name + " needs a value";
+                return parsed;
+            }
+            value = args[++i];
+        }
+        if (auto error = Apply(parsed.Options, name, *value)) {
+            parsed.Error = *error;
+            return parsed;
+        }
+    }
+    return parsed;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The command line of zubzab-sim.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+
+struct ShotRequest {
+    std::uint64_t TimeMs = 0;
+    std::string File;  // FILE.png and FILE.txt are written
+};
+
+struct SimOptions {
+    std::vector<ScheduledKey> Keys;
+    std::uint64_t UntilMs = 600000;
+    int Warp = 1;
+    std::vector<ShotRequest> Shots;
+    std::string TracePath;
+    std::string SoundLogPath;
+    std::string WavPath;
+    std::string TextLogPath;
+    bool Help = false;
+};
+
+struct ParsedCommandLine {
+    SimOptions Options;
+    std::string Error;  // empty when the command line was good
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const SimUsage;

@@ -1,0 +1,5 @@
+#include "game/centre_x.h"
+
+#include "services/graphics.h"
+
+int CentreX(std::string_view text) { return 160 - TextWidth(text) / 2; }

@@ -1,0 +1,9 @@
+#include "game/flush_keys.h"
+
+#include "services/console.h"
+
+void FlushKeys() {
+    for (int i = 1; i <= 20; ++i) {
+        if (KeyPressed()) ReadKey();
+    }
+}

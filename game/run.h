@@ -1,0 +1,75 @@
+#pragma once
+// One run of the program, from its entry to its end: the machine, the state
+// of the services (the drawing state, the registered driver and fonts), the
+// game's record, the assets it registers and the one hook into play. All of
+// it is made together and goes together: a fresh run is a fresh ProgramRun,
+// and nothing of a run is ever reset by hand. One lives at a time; the host
+// that lets its time pass is handed in and outlives it.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "services/service_scope.h"
+
+// The driver and fonts that RegisterGraphics registers.
+struct GraphicsAssets {
+    std::span<const std::uint8_t> Driver;
+    std::span<const std::uint8_t> Sans;
+    std::span<const std::uint8_t> Litt;
+};
+// The ones built into the program.
+GraphicsAssets BuiltInGraphicsAssets();
+
+struct RunSettings {
+    // Where the first game starts: 1 for the game as it always was; a
+    // runner may warp ahead to a later level (1..10).
+    int FirstLevel = 1;
+    // A test puts damaged data here to walk the registration's failure path.
+    GraphicsAssets Assets = BuiltInGraphicsAssets();
+};
+
+class ProgramRun {
+public:
+    // Throws std::logic_error when another run is alive.
+    explicit ProgramRun(Host& host, RunSettings settings = {});
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The run's machine. Its game record is the global `Game` while it lives.
+    Machine& Hardware() { return machine_; }
+    const Machine& Hardware() const { return machine_; }
+    const RunSettings& Settings() const { return settings_; }
+
+    // `hook` is called at the end of every ball step, so that a tool can
+    // follow a game (zubzab-sim's trace, the soak's checks). The game does
+    // not know who listens. It may stop the run by throwing HostStop.
+    void OnBallStep(std::function<void()> hook) { ballStep_ = std::move(hook); }
+
+    // The run that is alive; there must be one.
+    static ProgramRun& Current();
+
+private:
+    friend void RunBallStepHook();
+
+    // Starts and ends the life of the game's record with the run's.
+    struct GameRecordLife {
+        GameRecordLife();
+        ~GameRecordLife();
+    };
+
+    Machine machine_;
+    ServiceScope services_;
+    GameRecordLife record_;
+    RunSettings settings_;
+    std::function<void()> ballStep_;
+};
+
+// For the game's own code: what the run in progress was set up with, and
+// the ball step's hook.
+int FirstLevel();
+const GraphicsAssets& ProgramAssets();
+void RunBallStepHook();

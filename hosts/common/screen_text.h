@@ -1,0 +1,23 @@
+#pragma once
+// A screen as text: for shots that tests and tools read, and for the
+// terminal that the program was started from.
+
+#include <string>
+#include <vector>
+
+#include "machine/frame.h"
+
+// The 25 text lines as characters, trailing blanks trimmed. Characters the
+// font has no glyph for show as blanks.
+std::vector<std::string> TextScreenLines(const TextScreen& screen);
+// The framebuffer as 200 lines of 320 digits 0..3.
+std::vector<std::string> GraphicsScreenDigits(const GraphicsScreen& screen);
+// Whichever of the two the frame holds.
+std::vector<std::string> FrameLines(const Frame& frame);
+
+// The text screen for a terminal, the way it stayed on the PC's screen when
+// the program ended: the lines down to the cursor (or the last line with
+// something on it, if lower), each ended by '\n'. With `ansiColours` the
+// cells' colours come as escape sequences and every line ends in the
+// terminal's own colours again.
+std::string TextScreenForTerminal(const TextScreen& screen, bool ansiColours);

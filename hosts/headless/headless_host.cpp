@@ -1,0 +1,160 @@
+#include "hosts/headless/headless_host.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "hosts/common/speaker_synth.h"
+#include "machine/keys.h"
+
+void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    std::stable_sort(keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(),
+                     [](const ScheduledKey& a, const ScheduledKey& b) { return a.TimeMs < b.TimeMs; });
+}
+
+void HeadlessHost::AtTime(std::uint64_t ms, std::function<void(const Frame&)> action) {
+    // After every pending action at the same time or earlier, so that
+    // actions at one time run in the order given.
+    const auto at = std::upper_bound(actions_.begin() + static_cast<std::ptrdiff_t>(nextAction_), actions_.end(), ms,
+                                     [](std::uint64_t time, const TimedAction& a) { return time < a.TimeMs; });
+    actions_.insert(at, TimedAction{ms, std::move(action)});
+}
+
+RunOutcome HeadlessHost::Run(Machine& machine, const std::function<void()>& program) {
+    DeliverDueKeys(machine);
+    try {
+        program();
+        // A program that returns has ended as if it had halted.
+        ProgramEnding(machine, 0);
+        return RunOutcome{RunEnd::ProgramEnded, 0, now_, {}};
+    } catch (const ProgramHalt& halt) {
+        return RunOutcome{RunEnd::ProgramEnded, halt.Status, now_, {}};
+    } catch (const HostStop& stop) {
+        return RunOutcome{end_, stop.Status, now_, {}};
+    } catch (const std::exception& error) {
+        return RunOutcome{RunEnd::Failed, 0, now_, error.what()};
+    }
+}
+
+void HeadlessHost::Stop() { Stop(RunEnd::Stopped); }
+
+void HeadlessHost::DeliverDueKeys(Machine& machine) {
+    while (nextKey_ < keys_.size() && keys_[nextKey_].TimeMs <= now_) {
+        DeliverKey(machine, keys_[nextKey_].Key);
+        ++nextKey_;
+    }
+}
+
+void HeadlessHost::RunAction(const Machine& machine) {
+    // Taken before the action is, which may add actions and move the vector.
+    auto action = std::move(actions_[nextAction_++].Action);
+    CaptureFrame(machine, frame_);
+    action(frame_);
+}
+
+void HeadlessHost::RunActionsBefore(const Machine& machine, std::uint64_t ms) {
+    while (nextAction_ < actions_.size() && actions_[nextAction_].TimeMs < ms) RunAction(machine);
+}
+
+void HeadlessHost::RunActionsUpTo(const Machine& machine, std::uint64_t ms) {
+    while (nextAction_ < actions_.size() && actions_[nextAction_].TimeMs <= ms) RunAction(machine);
+}
+
+// The program does nothing between now and `ms`, so every action on the way
+// sees the screen as it stands now.
+void HeadlessHost::AdvanceTo(Machine& machine, std::uint64_t ms) {
+    RunActionsBefore(machine, ms);
+    now_ = ms;
+    DeliverDueKeys(machine);
+}
+
+void HeadlessHost::StopAtLimit(Machine& machine) {
+    if (until_ > now_) AdvanceTo(machine, until_);
+    RunActionsUpTo(machine, now_);
+    Stop(RunEnd::UntilReached);
+}
+
+void HeadlessHost::Stop(RunEnd end) {
+    end_ = end;
+    throw HostStop{0};
+}
+
+void HeadlessHost::JumpToNextKey(Machine& machine) {
+    if (nextKey_ == keys_.size()) {
+        // Nothing will ever change the screen again: it stands as it is up
+        // to the time limit.
+        RunActionsUpTo(machine, until_);
+        Stop(RunEnd::OutOfKeys);
+    }
+    const std::uint64_t next = keys_[nextKey_].TimeMs;
+    if (next >= until_) StopAtLimit(machine);
+    AdvanceTo(machine, next);
+}
+
+void HeadlessHost::Sleep(Machine& machine, unsigned ms) {
+    emptyPolls_ = 0;
+    const std::uint64_t deadline = now_ + ms;
+    if (deadline >= until_) StopAtLimit(machine);
+    AdvanceTo(machine, deadline);
+}
+
+void HeadlessHost::Poll(Machine& machine) {
+    DeliverDueKeys(machine);
+    if (!machine.Keys.Empty()) {
+        emptyPolls_ = 0;
+        return;
+    }
+    if (++emptyPolls_ < EmptyPollsBeforeWaiting) return;
+    emptyPolls_ = 0;
+    JumpToNextKey(machine);
+}
+
+void HeadlessHost::WaitForKey(Machine& machine) {
+    emptyPolls_ = 0;
+    DeliverDueKeys(machine);
+    if (machine.Keys.Empty()) JumpToNextKey(machine);
+}
+
+void HeadlessHost::ToneChanged(const SpeakerState& tone) { toneLog_.push_back(ToneLogEntry{now_, tone}); }
+
+void HeadlessHost::TextWritten(std::string_view text) { textLog_ += text; }
+
+void HeadlessHost::ProgramEnding(Machine& machine, int status) {
+    (void)status;
+    if (machine.Speaker != SpeakerState{}) {
+        machine.Speaker = SpeakerState{};
+        ToneChanged(machine.Speaker);
+    }
+    RunActionsUpTo(machine, now_);
+    end_ = RunEnd::ProgramEnded;
+}
+
+std::string HeadlessHost::SoundLogText() const {
+    std::string text;
+    for (const ToneLogEntry& entry : toneLog_) {
+        text += std::to_string(entry.TimeMs) + ' ' + std::to_string(entry.Tone.Hz) + '\n';
+    }
+    return text;
+}
+
+void HeadlessHost::RenderSound(int sampleRate,
+                               const std::function<void(std::span<const std::int16_t>)>& sink) const {
+    ToneSequencer sequencer(sampleRate);
+    for (const ToneLogEntry& entry : toneLog_) {
+        sequencer.Schedule(ToneEvent{SampleAtMs(entry.TimeMs, sampleRate), entry.Tone.Divisor});
+    }
+    const std::uint64_t total = SampleAtMs(now_, sampleRate);
+    std::vector<std::int16_t> block(4096);
+    while (sequencer.Position() < total) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), total - sequencer.Position()));
+        const std::span<std::int16_t> part(block.data(), count);
+        sequencer.Render(part);
+        sink(part);
+    }
+}
+
+std::vector<std::int16_t> HeadlessHost::RenderSound(int sampleRate) const {
+    std::vector<std::int16_t> samples;
+    RenderSound(sampleRate, [&](std::span<const std::int16_t> part) { samples.insert(samples.end(), part.begin(), part.end()); });
+    return samples;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// A host without a window: virtual time that moves only when the program
+// waits, keys from a script, frames at given times, and a record of every
+// tone and every text written. The same script gives the same run, every
+// time. HeadlessRun (headless_run.h) puts it together with a run of the
+// program for zubzab-sim, the tools and the tests.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/frame.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+
+struct ScheduledKey {
+    std::uint64_t TimeMs = 0;
+    KeyStroke Key;
+};
+
+struct ToneLogEntry {
+    std::uint64_t TimeMs = 0;
+    SpeakerState Tone;
+};
+
+enum class RunEnd {
+    ProgramEnded,  // the program ended itself (Halt)
+    UntilReached,  // the clock reached the time limit
+    OutOfKeys,     // the program waited for a key and the script had none left
+    Stopped,       // whoever ran it stopped it (Stop, from a hook or an action)
+    Failed,        // the program threw an exception; Failure says what
+};
+
+struct RunOutcome {
+    RunEnd End = RunEnd::ProgramEnded;
+    int Status = 0;           // the program's exit status when it ended
+    std::uint64_t TimeMs = 0; // virtual time at the end
+    std::string Failure;      // with RunEnd::Failed
+};
+
+class HeadlessHost final : public Host {
+public:
+    // A program that polls this often in a row without a Delay between is
+    // waiting for a key: the clock then jumps to the next scripted one. A
+    // fixed count keeps runs deterministic.
+    static constexpr int EmptyPollsBeforeWaiting = 1000;
+    static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
+
+    HeadlessHost() = default;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // Set up before Run. Keys with the same time arrive together, in the
+    // order given; keys at time 0 are waiting when the program starts.
+    void ScheduleKeys(std::span<const ScheduledKey> keys);
+    // The run stops when the clock reaches `ms`.
+    void StopAt(std::uint64_t ms) { until_ = ms; }
+    // `action` sees the screen as it stands at virtual time `ms`, after all
+    // that the program did at that time. Actions at the same time run in
+    // the order given. A time after the end of the run is never reached,
+    // except when the run ends waiting for a key: the screen then stands
+    // still up to the time limit.
+    void AtTime(std::uint64_t ms, std::function<void(const Frame&)> action);
+
+    // Runs `program` (normally RunProgram) on `machine` until it ends or the
+    // host stops it. An exception other than the host's own ends the run as
+    // RunEnd::Failed.
+    RunOutcome Run(Machine& machine, const std::function<void()>& program);
+    // Ends the run from inside it (a ball-step hook, a timed action).
+    [[noreturn]] void Stop();
+
+    std::uint64_t Now() const { return now_; }
+    const std::vector<ToneLogEntry>& ToneLog() const { return toneLog_; }
+    // One line per change of the speaker: "<t ms> <hz, 0 for silence>".
+    std::string SoundLogText() const;
+    // Every character written to the text screen, as written.
+    const std::string& TextLog() const { return textLog_; }
+    // The tones from time 0 to now through the speaker synthesiser, handed
+    // to `sink` block by block.
+    void RenderSound(int sampleRate, const std::function<void(std::span<const std::int16_t>)>& sink) const;
+    std::vector<std::int16_t> RenderSound(int sampleRate) const;
+
+    // Host
+    void Sleep(Machine& machine, unsigned ms) override;
+    void Poll(Machine& machine) override;
+    void WaitForKey(Machine& machine) override;
+    void ToneChanged(const SpeakerState& tone) override;
+    void TextWritten(std::string_view text) override;
+    void ProgramEnding(Machine& machine, int status) override;
+
+private:
+    struct TimedAction {
+        std::uint64_t TimeMs;
+        std::function<void(const Frame&)> Action;
+    };
+
+    void DeliverDueKeys(Machine& machine);
+    void RunActionsBefore(const Machine& machine, std::uint64_t ms);  // those at times < ms
+    void RunActionsUpTo(const Machine& machine, std::uint64_t ms);    // those at times <= ms
+    void RunAction(const Machine& machine);
+    void AdvanceTo(Machine& machine, std::uint64_t ms);
+    [[noreturn]] void StopAtLimit(Machine& machine);
+    [[noreturn]] void Stop(RunEnd end);
+    void JumpToNextKey(Machine& machine);
+
+    std::vector<ScheduledKey> keys_;
+    std::size_t nextKey_ = 0;
+    std::vector<TimedAction> actions_;
+    std::size_t nextAction_ = 0;
+    Frame frame_;  // the frame actions see, taken afresh for each
+    std::uint64_t now_ = 0;
+    std::uint64_t until_ = NoLimit;
+    int emptyPolls_ = 0;
+    RunEnd end_ = RunEnd::ProgramEnded;
+    std::vector<ToneLogEntry> toneLog_;
+    std::string textLog_;
+};

@@ -1,0 +1,14 @@
+#include "hosts/headless/headless_run.h"
+
+#include "game/program.h"
+
+HeadlessRun::HeadlessRun(HeadlessSettings settings) : program_(host_, std::move(settings.Program)) {
+    host_.ScheduleKeys(settings.Keys);
+    host_.StopAt(settings.UntilMs);
+}
+
+RunOutcome HeadlessRun::Run() { return Run([] { RunProgram(); }); }
+
+RunOutcome HeadlessRun::Run(const std::function<void()>& procedures) {
+    return host_.Run(program_.Hardware(), procedures);
+}

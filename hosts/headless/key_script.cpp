@@ -1,0 +1,76 @@
+#include "hosts/headless/key_script.h"
+
+#include "machine/keys.h"
+
+namespace {
+
+// Far beyond any run, and small enough that adding a delay cannot overflow.
+constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
+
+bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'; }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::optional<std::string> ParseItem(std::string_view item, std::vector<ScheduledKey>& keys) {
+    const auto colon = item.find(':');
+    if (colon == std::string_view::npos) return "item " + Quoted(item) + " is not T:KEY";
+    const std::string_view time = item.substr(0, colon);
+    const std::string_view name = item.substr(colon + 1);
+    const auto ms = ParseMs(time);
+    if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " is not a number";
+    if (name.empty()) return "item " + Quoted(item) + " has no key";
+    const auto key = KeyByName(name);
+    if (!key) return "item " + Quoted(item) + ": unknown key name " + Quoted(name);
+    keys.push_back(ScheduledKey{*ms, *key});
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseMs(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > LatestMs) return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys) {
+    std::vector<ScheduledKey> parsed;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (IsSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        if (auto error = ParseItem(text.substr(at, end - at), parsed)) return error;
+        at = end;
+    }
+    keys.insert(keys.end(), parsed.begin(), parsed.end());
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys) {
+    std::vector<ScheduledKey> parsed;
+    int number = 0;
+    while (!contents.empty()) {
+        ++number;
+        const auto newline = contents.find('\n');
+        std::string_view line = contents.substr(0, newline);
+        contents = newline == std::string_view::npos ? std::string_view{} : contents.substr(newline + 1);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '#' && (i == 0 || IsSeparator(line[i - 1]))) {
+                line = line.substr(0, i);
+                break;
+            }
+        }
+        if (auto error = ParseKeyItems(line, parsed)) return "line " + std::to_string(number) + ": " + *error;
+    }
+    keys.insert(keys.end(), parsed.begin(), parsed.end());
+    return std::nullopt;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Key scripts for the headless host: items "T:KEY", KEY pressed at virtual
+// time T ms. KEY is a single printable character as typed or a key name
+// (see KeyByName). Items are separated by commas or blanks.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+
+// A time in milliseconds: decimal digits only.
+std::optional<std::uint64_t> ParseMs(std::string_view text);
+
+// Appends the items of `text` to `keys`. On a bad item returns a message
+// that names it, and `keys` is left as it was.
+std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys);
+
+// The same from the contents of a file: one or more items per line, and a
+// '#' at the start of a line or after a blank or comma starts a comment
+// that runs to the end of the line (so "500:#" still presses '#').
+std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys);

@@ -1,0 +1,78 @@
+#include "hosts/sdl/window_link.h"
+
+#include "machine/host.h"
+#include "machine/keys.h"
+
+WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {}
+
+void WindowLink::PressKey(KeyStroke key) {
+    {
+        const std::lock_guard lock(mutex_);
+        keys_.push_back(key);
+    }
+    gameWake_.notify_all();
+}
+
+void WindowLink::RequestStop(int status) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!stop_) stop_ = status;
+    }
+    gameWake_.notify_all();
+}
+
+std::unique_ptr<Frame> WindowLink::TakeFrame() {
+    const std::lock_guard lock(mutex_);
+    return std::move(frame_);
+}
+
+bool WindowLink::GameEnded() const {
+    const std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+void WindowLink::ThrowIfStopped() const {
+    if (stop_) throw HostStop{*stop_};
+}
+
+void WindowLink::TakeKeys(Machine& machine) {
+    std::vector<KeyStroke> keys;
+    {
+        const std::lock_guard lock(mutex_);
+        ThrowIfStopped();
+        keys.swap(keys_);
+    }
+    for (const KeyStroke key : keys) DeliverKey(machine, key);
+}
+
+void WindowLink::Publish(std::unique_ptr<Frame> frame) {
+    // The window only ever waits for the exchange of two pointers.
+    {
+        const std::lock_guard lock(mutex_);
+        frame_ = std::move(frame);
+    }
+    WakeWindow();
+}
+
+void WindowLink::WaitUntil(Clock::time_point deadline, bool orKey) {
+    std::unique_lock lock(mutex_);
+    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || (orKey && !keys_.empty()); });
+    ThrowIfStopped();
+}
+
+void WindowLink::EndGame() {
+    {
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    wakePending_.store(false);
+    WakeWindow();
+}
+
+void WindowLink::WakeWindow() {
+    // One wake-up in flight is enough: the window takes the newest picture.
+    if (wakePending_.exchange(true)) return;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}

@@ -1,0 +1,170 @@
+#include "hosts/sdl/window_session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "hosts/common/frame_image.h"
+#include "hosts/common/screen_text.h"
+#include "hosts/sdl/key_translation.h"
+#include "hosts/sdl/stop_signals.h"
+#include "machine/host.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = WindowSession::Clock;
+
+// At most about 60 pictures a second: more would only cost time.
+constexpr Clock::duration FramePeriod = 16667us;
+// No wait of the window's thread is longer, so a stop signal is seen at once.
+constexpr Clock::duration WaitSlice = 25ms;
+// The text cursor blinks as the CGA's did: 8 frames on, 8 frames off.
+constexpr Clock::duration BlinkHalfPeriod = 133ms;
+// A game asked to stop has this long to unwind.
+constexpr Clock::duration StopGrace = 2s;
+
+}  // namespace
+
+WindowSession::WindowSession() : started_(Clock::now()) { SDL_StartTextInput(); }
+
+int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
+    int status = 0;
+    std::exception_ptr failure;
+    std::thread game([&] {
+        try {
+            program();
+        } catch (const ProgramHalt& halt) {
+            status = halt.Status;
+        } catch (const HostStop& stop) {
+            status = stop.Status;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        link_.EndGame();
+    });
+    RunWindow();
+    game.join();
+
+    if (failure) {
+        speaker_.Silence();
+        std::rethrow_exception(failure);
+    }
+    EndOutput(TextScreenOf(machine));
+    return status;
+}
+
+void WindowSession::EndOutput(const TextScreen& screen) {
+    speaker_.Silence();
+    // The closing notice stays in the terminal, as it stayed on the PC's
+    // screen after the program had gone.
+    const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void WindowSession::RunWindow() {
+    for (;;) {
+        if (link_.GameEnded()) return;
+        if (StopSignals::Raised() && !stopAsked_) AskToStop();
+        if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
+        if (auto frame = link_.TakeFrame()) {
+            screen_ = std::move(frame);
+            if (!screen_->IsGraphics()) lastText_ = screen_->Text();
+            fresh_ = true;
+        }
+        const Clock::time_point now = Clock::now();
+        ShowIfDue(now);
+
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextShowing(Clock::now()) - Clock::now());
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(0, wait.count()))) == 1) {
+            TakeEvent(event);
+            while (SDL_PollEvent(&event) == 1) TakeEvent(event);
+        }
+    }
+}
+
+void WindowSession::TakeEvent(const SDL_Event& event) {
+    if (event.type == link_.WakeEvent()) {
+        link_.WakeHandled();
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT: AskToStop(); return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                AskToStop();
+            } else {
+                windowDirty_ = true;
+            }
+            return;
+        case SDL_RENDER_DEVICE_RESET:
+            view_.ForgetTextures();
+            windowDirty_ = true;
+            return;
+        case SDL_RENDER_TARGETS_RESET: windowDirty_ = true; return;
+        default: break;
+    }
+    for (const KeyInput& input : TranslateKeyEvent(event)) {
+        if (input.What == KeyInput::Kind::ToggleFullScreen) {
+            view_.ToggleFullScreen();
+            windowDirty_ = true;
+        } else {
+            link_.PressKey(input.Stroke);
+        }
+    }
+}
+
+void WindowSession::AskToStop() {
+    // The close button, Ctrl+C and SIGTERM end the game as it stands, with
+    // the status of an ordinary end.
+    if (stopAsked_) return;
+    stopAsked_ = true;
+    stopAskedAt_ = Clock::now();
+    speaker_.Silence();
+    link_.RequestStop(0);
+}
+
+void WindowSession::Abandon() {
+    std::fputs("zubzab: the game did not stop in time; leaving without it\n", stderr);
+    EndOutput(lastText_);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+bool WindowSession::CursorOn(Clock::time_point now) const { return ((now - started_) / BlinkHalfPeriod) % 2 == 0; }
+
+bool WindowSession::PictureChanged(Clock::time_point now) const {
+    if (!screen_) return false;
+    if (fresh_ || windowDirty_) return true;
+    return !screen_->IsGraphics() && CursorOn(now) != shownCursor_;
+}
+
+void WindowSession::ShowIfDue(Clock::time_point now) {
+    if (!PictureChanged(now)) return;
+    if (shownOnce_ && now < lastStart_ + FramePeriod) return;
+
+    lastStart_ = now;
+    const bool cursor = CursorOn(now);
+    view_.Show(RenderFrame(*screen_, cursor));
+    shownOnce_ = true;
+    shownCursor_ = cursor;
+    fresh_ = false;
+    windowDirty_ = false;
+}
+
+Clock::time_point WindowSession::NextShowing(Clock::time_point now) const {
+    Clock::time_point next = now + WaitSlice;
+    if (PictureChanged(now)) next = std::min(next, std::max(now, lastStart_ + FramePeriod));
+    if (screen_ && !screen_->IsGraphics()) {
+        const auto halves = (now - started_) / BlinkHalfPeriod;
+        next = std::min(next, started_ + (halves + 1) * BlinkHalfPeriod);
+    }
+    return next;
+}

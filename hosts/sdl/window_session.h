@@ -1,0 +1,67 @@
+#pragma once
+// One run of a program in the window: the window and the sound card are
+// opened, the program runs on the game's thread against the session's
+// WindowHost, and this thread runs the window: it takes in events, shows the
+// frames the game hands over (at most about 60 a second, never waiting for
+// the monitor), blinks the text cursor and ends the run when asked to.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "hosts/sdl/screen_view.h"
+#include "hosts/sdl/speaker_output.h"
+#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_link.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+
+class WindowSession {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Opens the window (throws DisplayUnavailable) and the sound card (or
+    // warns once and plays silently).
+    WindowSession();
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // The host that the program's run is to be made with.
+    Host& GameHost() { return host_; }
+
+    // Runs `program`, whose run owns `machine`, on the game's thread until it
+    // ends by Halt, by returning, or because the window was closed or a stop
+    // signal came. Then the speaker is silent and the text screen has been
+    // written to standard output. Returns the exit status.
+    int Run(Machine& machine, const std::function<void()>& program);
+
+private:
+    void RunWindow();
+    void TakeEvent(const SDL_Event& event);
+    void AskToStop();
+    void ShowIfDue(Clock::time_point now);
+    bool PictureChanged(Clock::time_point now) const;
+    bool CursorOn(Clock::time_point now) const;
+    Clock::time_point NextShowing(Clock::time_point now) const;
+    // The game did not stop when asked: end the process without it.
+    [[noreturn]] void Abandon();
+    void EndOutput(const TextScreen& screen);
+
+    ScreenView view_;
+    SpeakerOutput speaker_;
+    WindowLink link_;
+    WindowHost host_{link_, speaker_};
+
+    std::unique_ptr<Frame> screen_;    // the newest frame from the game
+    TextScreen lastText_;              // the newest text frame's, for an end without the game
+    bool shownOnce_ = false;
+    bool fresh_ = false;               // screen_ not shown yet
+    bool windowDirty_ = true;          // exposed, resized: draw again
+    bool shownCursor_ = false;
+    Clock::time_point started_;
+    Clock::time_point lastStart_{};    // when the last present began
+    bool stopAsked_ = false;
+    Clock::time_point stopAskedAt_{};
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The assets built into the program: blobs that the asset compiler makes from
+// the readable sources in assets/ at build time (the generated
+// builtin_assets.cpp defines the first four).
+
+#include <cstdint>
+#include <span>
+
+#include "services/assets/assets.h"
+
+std::span<const std::uint8_t> BuiltInCgaDriver();
+std::span<const std::uint8_t> BuiltInBitmapFontData();
+std::span<const std::uint8_t> BuiltInSansFont();
+std::span<const std::uint8_t> BuiltInLittFont();
+
+// The 8x8 font of the graphics services and of the text screen, parsed
+// once from its blob.
+const BitmapFont& TheBitmapFont();

@@ -1,0 +1,28 @@
+// Registration of the built-in driver and stroked fonts. The data is
+// checked before anything is kept, so a damaged blob gives a negative
+// result and leaves what was registered before untouched.
+
+#include "services/service_scope.h"
+
+int RegisterGraphDriver(std::span<const std::uint8_t> data) {
+    auto driver = ParseDriver(data);
+    if (!driver) {
+        Graphics().Result = grInvalidDriver;
+        return grInvalidDriver;
+    }
+    const int number = driver->Number;
+    Graphics().Driver = std::move(*driver);
+    return number;
+}
+
+int RegisterGraphFont(std::span<const std::uint8_t> data) {
+    auto font = ParseStrokeFont(data);
+    auto& fonts = Graphics().Fonts;
+    if (!font || font->Number <= DefaultFont || static_cast<std::size_t>(font->Number) >= fonts.size()) {
+        Graphics().Result = grInvalidFont;
+        return grInvalidFont;
+    }
+    const int number = font->Number;
+    fonts[static_cast<std::size_t>(number)] = std::move(*font);
+    return number;
+}
