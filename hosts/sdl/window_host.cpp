@@ -15,9 +15,6 @@ constexpr Clock::duration MaxBehind = 250ms;
 // waiting for a key: from then on each poll waits a little for input.
 constexpr unsigned PollsBeforeWaiting = 100;
 constexpr Clock::duration PollWait = 10ms;
-// A tone change is stamped at most this long before it is made: a game
-// that drew for longer after its last delay makes its sound now.
-constexpr Clock::duration MaxStampLag = 10ms;
 // WaitForKey looks again this often; a key or a stop wakes it sooner.
 constexpr Clock::duration KeyWaitSlice = 100ms;
 
@@ -76,7 +73,9 @@ void WindowHost::ToneChanged(const SpeakerState& tone) {
     // jitter. Sound(f); Delay(3); NoSound() is 3 ms of sound, every time.
     const Clock::time_point now = Clock::now();
     Clock::time_point when = now;
-    if (paced_) when = std::clamp(deadline_, now - MaxStampLag, now);
+    // A game that drew for longer after its last delay than the speaker
+    // allows makes its sound now.
+    if (paced_) when = std::clamp(deadline_, now - SpeakerOutput::MaxStampAge, now);
     speaker_.ToneChanged(tone.Divisor, when);
 }
 
