@@ -11,7 +11,8 @@ namespace {
 
 // 21 ms at 48 kHz. Sound servers keep about one block of ours in hand, so a
 // smaller one runs dry when the machine is busy; a larger one lags behind
-// the picture.
+// the picture. A power of two: PipeWire runs in periods of one, and SDL
+// leaves a gap now and then when our blocks do not fill them.
 constexpr int RequestedBlock = 1024;
 
 // What the desktop's mixer shows for the game's stream, set before the

@@ -8,16 +8,17 @@ namespace {
 
 constexpr double NsPerSecond = 1e9;
 // Room for the card to ask a little earlier than it ever did so far.
-constexpr std::int64_t MarginNs = 5'000'000;
-// The card's clock is the earliest estimate of the last ten of these.
-constexpr std::int64_t SliceNs = 100'000'000;
+constexpr std::int64_t MarginNs = 6'000'000;
+// The card's clock is the earliest estimate of the last ten of these: long
+// enough for the pattern of a server's periods against our blocks to have
+// come round.
+constexpr std::int64_t SliceNs = 1'000'000'000;
 // Asked for nothing this long, the card has stalled.
 constexpr std::int64_t StallNs = 250'000'000;
-// Smaller differences from the card's clock are left alone in silence too.
-// A card that asks earlier is followed closely (its blocks are needed
-// sooner); one that asks later only costs latency, and the earliest of its
-// requests wanders a little with the load.
-constexpr std::int64_t FollowEarlierNs = 500'000;
+// Smaller differences from the card's clock are left alone, in silence too:
+// a server that once asks a little early to catch up after a late block
+// needs its samples no sooner, and the margin covers it.
+constexpr std::int64_t FollowEarlierNs = MarginNs / 2;
 constexpr std::int64_t FollowLaterNs = 2'000'000;
 
 std::int64_t SamplesToNs(std::int64_t samples) {

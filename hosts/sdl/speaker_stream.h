@@ -5,10 +5,11 @@
 // Every change plays at its stamp plus one fixed latency, on a clock that
 // maps sample positions to steady-clock time. That clock is read off the
 // card's requests: a block asked for at time t from sample P says that P is
-// needed by t, so P belongs to t - P / rate at the earliest. The earliest of
-// these over the last second is the card's clock: late requests, bursts
-// while a server fills its buffer and blocks cut differently from ours all
-// lie above it. Our clock moves to the card's only where nothing is heard:
+// needed by t, so sample 0 belongs to t - P / rate at the earliest. The
+// earliest of these over the last ten seconds is the card's clock: late
+// requests, bursts while a server fills its buffer and blocks cut
+// differently from ours all lie above it. Our clock moves to the card's
+// only where nothing is heard, and only by more than a little:
 //
 // - in silence, to wherever the card's clock is (slow drift, a server that
 //   now buffers more or less, a few lost milliseconds under load); only the
@@ -61,7 +62,7 @@ private:
         std::int64_t AtNs = 0;
         std::uint16_t Divisor = 0;
     };
-    // The earliest time that one slice of the last second gave sample 0.
+    // The earliest time that the requests of one second gave sample 0.
     struct Slice {
         std::int64_t Index = std::numeric_limits<std::int64_t>::min();  // none yet
         std::int64_t EarliestNs = 0;

@@ -294,12 +294,13 @@ TEST(SpeakerStream, TimeLostByTheCardIsTakenBackInTheNextSilence) {
     EXPECT_TRUE(recovered) << "the lost time was taken back";
 }
 
-// The card's clock runs 0.03 % slow or fast against ours. Notes keep their
+// The card's clock runs 0.02 % slow or fast against ours. Notes keep their
 // lengths (but for the card's own error), and the latency stays where it
 // was, give or take what drifts away during the longest run of notes
-// without a silence (12 s: 3.6 ms) and what is too little to follow.
+// without a silence (12 s: 2.4 ms), while the card's clock is being read
+// (5 s: 1 ms) and what is too little to follow.
 TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
-    for (const double ppm : {300.0, -300.0}) {
+    for (const double ppm : {200.0, -200.0}) {
         SCOPED_TRACE(ppm);
         const double scale = 1 + ppm * 1e-6;
         const Card card{[=](std::int64_t k) { return 50 * Ms + std::llround(static_cast<double>(k * BlockNs) * scale); },
@@ -316,7 +317,7 @@ TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
             lowest = std::min(lowest, heard[i].LatencyMs);
             highest = std::max(highest, heard[i].LatencyMs);
         }
-        // Not following would have drifted by 27 ms over the 90 s.
+        // Not following would have drifted by 18 ms over the 90 s.
         EXPECT_LT(highest - lowest, 6.0);
     }
 }

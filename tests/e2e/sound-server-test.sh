@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# zubzab's sound through a real sound server, as a desktop plays it: a
+# private server started fresh for each run, the real window in an X
+# server with keys typed into it, the server's sink recorded, and the
+# recording set against zubzab-sim's sound log for the same keys. Every
+# note of the title tune and of a game (fanfare, bounce clicks) must start
+# within 8 ms of its place and last within 8 ms of its length, the first
+# note included; the stream must carry the game's name, role and icon.
+#
+#   tests/e2e/sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE
+#
+# Runs through PulseAudio; through PipeWire too (its pulse service, which
+# SDL takes first, and its own protocol) where it is installed.
+set -uo pipefail
+
+zubzab=${1:?usage: sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE}
+sim=${2:?usage: sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE}
+measure=${3:?usage: sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/sound-server.sh
+source "$here/sound-server.sh"
+
+say() { echo "sound-server-test: $*"; }
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+
+fail() {
+    echo "sound-server-test: FAIL: $*" >&2
+    for f in "$work"/stderr "$SOUND_DIR"/*.log; do
+        [ -s "$f" ] && { echo "--- $f:" >&2; tail -n 20 "$f" >&2; }
+    done
+    if [ -s "$work/sound.raw" ]; then
+        keep=${TMPDIR:-/tmp}/zubzab-sound-test-failure
+        rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/sound.raw "$work"/sim.log "$work"/compare.txt "$keep"/ 2>/dev/null
+        echo "sound-server-test: the recording (raw 16-bit mono 48 kHz) and the sound log are kept in $keep" >&2
+    fi
+    exit 1
+}
+
+cleanup() {
+    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+    sound_server_stop
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+xdo() { timeout 10 xdotool "$@"; }
+
+# poll 'CONDITION' SECONDS: true as soon as the condition holds.
+poll() {
+    local deadline=$((SECONDS + $2))
+    until eval "$1"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
+# sleep_until EPOCH_SECONDS
+sleep_until() { sleep "$(awk -v t="$1" -v now="$(date +%s.%N)" 'BEGIN { d = t - now; printf "%.3f", (d > 0 ? d : 0) }')"; }
+
+for program in "$zubzab" "$sim" "$measure"; do [ -x "$program" ] || fail "no program at $program"; done
+for tool in Xvfb xdotool awk; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --test)"; done
+sound_server_available pulseaudio || fail "PulseAudio (pulseaudio, pactl, parec) is missing (scripts/install-deps --test)"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+unset WAYLAND_DISPLAY
+
+# The same keys for zubzab-sim: the introduction's key at 500 ms, the
+# title's after more of the tune than the window plays, then the game plays
+# itself out (three balls lost on level 1) and the title comes back.
+"$sim" --keys "500:x,8500:x" --until 24000 --sound-log "$work/sim.log" >/dev/null 2>&1 ||
+    [ -s "$work/sim.log" ] || fail "zubzab-sim wrote no sound log"
+
+# stream_named: the desktop's mixer sees the game's stream as it should.
+stream_named() {
+    local inputs
+    inputs=$(pactl list sink-inputs 2>/dev/null) || return 1
+    grep -q 'application.name = "ZubZab"' <<<"$inputs" &&
+        grep -q 'media.name = "PC speaker"' <<<"$inputs" &&
+        grep -qi 'media.role = "game"' <<<"$inputs" &&
+        grep -q 'application.icon_name = "zubzab"' <<<"$inputs"
+}
+
+# play SERVER DRIVER: one run on a fresh server; 0 when the sound matched
+# the log, 1 when it did not, 2 when only the server's dropouts spoiled it.
+play() {
+    local server=$1 driver=$2
+    sound_server_start "$server" || fail "could not start $server"
+    sound_server_record "$work/sound.raw"
+    env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    local window=
+    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1); [ -n "$window" ]' 20 ||
+        fail "no window titled ZubZab appeared within 20 s"
+    poll '[ "$(xdo getwindowfocus 2>/dev/null)" = "$window" ] || { xdo windowfocus "$window"; false; }' 10 ||
+        fail "could not give the window the keyboard"
+    poll stream_named 10 || fail "through $server ($driver), the stream is not named for the mixer: $(pactl list sink-inputs)"
+    grep -q 'no sound' "$work/stderr" && fail "zubzab found no sound card: $(cat "$work/stderr")"
+    # A freshly started PulseAudio takes the first block and then nothing
+    # until its sink wakes for the first time, two seconds after it
+    # started. The title begins just after that, as a player quick off the
+    # mark would hear it.
+    sleep_until "$(awk -v t="$SOUND_READY_AT" 'BEGIN { printf "%.3f", t + 2.1 }')"
+    xdo key x
+    sleep 6.5
+    xdo key x
+    sleep 11
+    xdo key Escape
+    poll '! kill -0 "$game_pid" 2>/dev/null' 10 || fail "zubzab did not end on ESC at the title"
+    wait "$game_pid"
+    local status=$?
+    game_pid=
+    [ "$status" = 0 ] || fail "zubzab ended with status $status"
+    sleep 0.5
+    sound_server_stop
+    "$measure" compare "$work/sound.raw" "$work/sim.log" 8 >"$work/compare.txt" 2>&1
+    local verdict=$?
+    cat "$work/compare.txt"
+    if [ "$verdict" != 0 ] && grep -q '^dropout' "$work/compare.txt" && grep -q 'out of tolerance: 0,' "$work/compare.txt"; then
+        return 2
+    fi
+    return $verdict
+}
+
+runs=("pulseaudio pulseaudio")
+if sound_server_available pipewire; then
+    runs+=("pipewire pulseaudio" "pipewire pipewire")
+else
+    say "PipeWire is not installed: through PulseAudio only"
+fi
+for run in "${runs[@]}"; do
+    read -r server driver <<<"$run"
+    for attempt in 1 2 3; do
+        say "$server, SDL's $driver driver (attempt $attempt)"
+        play "$server" "$driver"
+        verdict=$?
+        [ "$verdict" = 0 ] && break
+        [ "$verdict" = 1 ] && fail "through $server ($driver) the sound did not keep to the game's timing"
+        say "the server ran dry under the machine's load: once more"
+        [ "$attempt" = 3 ] && fail "through $server ($driver) the server ran dry in every attempt"
+    done
+    say "through $server ($driver) every note in its place"
+done
+say "all passed"
