@@ -7,19 +7,21 @@
 namespace {
 
 constexpr double NsPerSecond = 1e9;
-// Room for the card to ask a little earlier than it ever did so far.
-constexpr std::int64_t MarginNs = 6'000'000;
-// The card's clock is the earliest estimate of the last ten of these: long
-// enough for the pattern of a server's periods against our blocks to have
-// come round.
-constexpr std::int64_t SliceNs = 1'000'000'000;
+// Room for the card to ask a little earlier than it ever did so far, and
+// for its clock to run ahead of ours through a long run of notes.
+constexpr std::int64_t MarginNs = 7'000'000;
+// The card's clock is read in slices of this.
+constexpr std::int64_t SliceNs = 100'000'000;
 // Asked for nothing this long, the card has stalled.
 constexpr std::int64_t StallNs = 250'000'000;
 // Smaller differences from the card's clock are left alone, in silence too:
 // a server that once asks a little early to catch up after a late block
-// needs its samples no sooner, and the margin covers it.
-constexpr std::int64_t FollowEarlierNs = MarginNs / 2;
+// needs its samples no sooner, and the margin covers it; one that asks
+// later costs a little latency.
+constexpr std::int64_t FollowEarlierNs = 3'000'000;
 constexpr std::int64_t FollowLaterNs = 2'000'000;
+// The card's clock is read over at least one second, and at most ten.
+constexpr std::int64_t ShortestWindow = 10;
 
 std::int64_t SamplesToNs(std::int64_t samples) {
     return std::llround(static_cast<double>(samples) * NsPerSecond / SpeakerSampleRate);
@@ -64,6 +66,7 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
         // What the card did before says nothing about its clock now.
         slices_.fill(Slice{});
     }
+    if (!started_ || stalled) steadySinceNs_ = nowNs;
     lastFillNs_ = nowNs;
 
     // This block starts at sample Position(), needed by now.
@@ -75,9 +78,16 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
     } else {
         slice.EarliestNs = std::min(slice.EarliestNs, estimate);
     }
+    // Over the last ten seconds: long enough for the pattern of a server's
+    // periods against our blocks to have come round. A stream that has only
+    // just started is read over the later half of its life (one second at
+    // the least), so that the first requests, which servers make early to
+    // fill their buffers, soon count no more.
+    const auto window = std::clamp<std::int64_t>((nowNs - steadySinceNs_) / 2 / SliceNs, ShortestWindow,
+                                                 static_cast<std::int64_t>(slices_.size()));
     std::int64_t card = std::numeric_limits<std::int64_t>::max();
     for (const Slice& s : slices_) {
-        if (s.Index > index - static_cast<std::int64_t>(slices_.size())) card = std::min(card, s.EarliestNs);
+        if (s.Index > index - window) card = std::min(card, s.EarliestNs);
     }
 
     if (!started_) {

@@ -6,7 +6,9 @@
 // maps sample positions to steady-clock time. That clock is read off the
 // card's requests: a block asked for at time t from sample P says that P is
 // needed by t, so sample 0 belongs to t - P / rate at the earliest. The
-// earliest of these over the last ten seconds is the card's clock: late
+// earliest of these over the last ten seconds (over the later half of the
+// stream's life, one second at least, while it is younger than twenty) is
+// the card's clock: late
 // requests, bursts while a server fills its buffer and blocks cut
 // differently from ours all lie above it. Our clock moves to the card's
 // only where nothing is heard, and only by more than a little:
@@ -62,7 +64,7 @@ private:
         std::int64_t AtNs = 0;
         std::uint16_t Divisor = 0;
     };
-    // The earliest time that the requests of one second gave sample 0.
+    // The earliest time that the requests of one slice of time gave sample 0.
     struct Slice {
         std::int64_t Index = std::numeric_limits<std::int64_t>::min();  // none yet
         std::int64_t EarliestNs = 0;
@@ -94,7 +96,8 @@ private:
     // Changes stamped before the card's last stall began belong to sound
     // the stall broke off.
     std::int64_t stallBeganNs_ = std::numeric_limits<std::int64_t>::min();
-    std::array<Slice, 10> slices_{};
+    std::int64_t steadySinceNs_ = 0;  // the first request, or the first after a stall
+    std::array<Slice, 100> slices_{};
     std::uint64_t lastScheduled_ = 0;
     std::uint16_t sounding_ = 0;    // the divisor at the end of the last block
 };

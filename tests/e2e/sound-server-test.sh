@@ -23,7 +23,6 @@ source "$here/sound-server.sh"
 say() { echo "sound-server-test: $*"; }
 work=$(mktemp -d)
 xvfb_pid=
-game_pid=
 
 fail() {
     echo "sound-server-test: FAIL: $*" >&2
@@ -39,15 +38,12 @@ fail() {
 }
 
 cleanup() {
-    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
     sound_server_stop
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-xdo() { timeout 10 xdotool "$@"; }
 
 # poll 'CONDITION' SECONDS: true as soon as the condition holds.
 poll() {
@@ -57,9 +53,6 @@ poll() {
         sleep 0.05
     done
 }
-
-# sleep_until EPOCH_SECONDS
-sleep_until() { sleep "$(awk -v t="$1" -v now="$(date +%s.%N)" 'BEGIN { d = t - now; printf "%.3f", (d > 0 ? d : 0) }')"; }
 
 for program in "$zubzab" "$sim" "$measure"; do [ -x "$program" ] || fail "no program at $program"; done
 for tool in Xvfb xdotool awk; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --test)"; done
@@ -71,52 +64,30 @@ poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 unset WAYLAND_DISPLAY
 
-# The same keys for zubzab-sim: the introduction's key at 500 ms, the
-# title's after more of the tune than the window plays, then the game plays
-# itself out (three balls lost on level 1) and the title comes back.
-"$sim" --keys "500:x,8500:x" --until 24000 --sound-log "$work/sim.log" >/dev/null 2>&1 ||
-    [ -s "$work/sim.log" ] || fail "zubzab-sim wrote no sound log"
+# The keys, after the introduction's: the title's after 6.5 s of the tune,
+# then the game plays itself out (three balls lost on level 1) and the
+# title comes back; ESC there ends the program.
+keys=(6.5:x 17.5:esc)
+"$sim" --keys "$(sound_session_sim_keys "${keys[@]}")" --until 20000 --sound-log "$work/sim.log" >/dev/null 2>&1
+[ -s "$work/sim.log" ] || fail "zubzab-sim wrote no sound log"
 
-# stream_named: the desktop's mixer sees the game's stream as it should.
-stream_named() {
-    local inputs
-    inputs=$(pactl list sink-inputs 2>/dev/null) || return 1
-    grep -q 'application.name = "ZubZab"' <<<"$inputs" &&
-        grep -q 'media.name = "PC speaker"' <<<"$inputs" &&
-        grep -qi 'media.role = "game"' <<<"$inputs" &&
-        grep -q 'application.icon_name = "zubzab"' <<<"$inputs"
-}
-
-# play SERVER DRIVER: one run on a fresh server; 0 when the sound matched
-# the log, 1 when it did not, 2 when only the server's dropouts spoiled it.
+# play SERVER DRIVER: one session on a fresh server; 0 when the sound kept
+# to the log, 1 when it did not, 2 when only the server's dropouts spoiled it.
 play() {
     local server=$1 driver=$2
     sound_server_start "$server" || fail "could not start $server"
     sound_server_record "$work/sound.raw"
-    env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$work/stdout" 2>"$work/stderr" &
-    game_pid=$!
-    local window=
-    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1); [ -n "$window" ]' 20 ||
-        fail "no window titled ZubZab appeared within 20 s"
-    poll '[ "$(xdo getwindowfocus 2>/dev/null)" = "$window" ] || { xdo windowfocus "$window"; false; }' 10 ||
-        fail "could not give the window the keyboard"
-    poll stream_named 10 || fail "through $server ($driver), the stream is not named for the mixer: $(pactl list sink-inputs)"
-    grep -q 'no sound' "$work/stderr" && fail "zubzab found no sound card: $(cat "$work/stderr")"
-    # A freshly started PulseAudio takes the first block and then nothing
-    # until its sink wakes for the first time, two seconds after it
-    # started. The title begins just after that, as a player quick off the
-    # mark would hear it.
-    sleep_until "$(awk -v t="$SOUND_READY_AT" 'BEGIN { printf "%.3f", t + 2.1 }')"
-    xdo key x
-    sleep 6.5
-    xdo key x
-    sleep 11
-    xdo key Escape
-    poll '! kill -0 "$game_pid" 2>/dev/null' 10 || fail "zubzab did not end on ESC at the title"
-    wait "$game_pid"
+    sound_session "$zubzab" "$driver" "$work" "${keys[@]}"
     local status=$?
-    game_pid=
+    [ "$status" = 90 ] && fail "the session through $server ($driver) could not be played"
     [ "$status" = 0 ] || fail "zubzab ended with status $status"
+    grep -q 'no sound' "$work/stderr" && fail "zubzab found no sound card: $(cat "$work/stderr")"
+    local property
+    for property in 'application.name = "ZubZab"' 'media.name = "PC speaker"' 'media.role = "game"' \
+                    'application.icon_name = "zubzab"'; do
+        grep -qF "$property" "$work/stream.txt" ||
+            fail "through $server ($driver) the mixer does not see the stream's $property: $(cat "$work/stream.txt")"
+    done
     sleep 0.5
     sound_server_stop
     "$measure" compare "$work/sound.raw" "$work/sim.log" 8 >"$work/compare.txt" 2>&1

@@ -7,6 +7,7 @@
 #                                            since the epoch) and the clients' variables
 #   sound_server_record FILE                 records the sink's monitor; sets SOUND_RECORDER
 #   sound_server_stop                        ends the server and its recorder
+#   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below)
 #
 # A client finds the server through PULSE_SERVER (PulseAudio's protocol,
 # also PipeWire's pulse service) and PIPEWIRE_RUNTIME_DIR (PipeWire's own).
@@ -76,6 +77,7 @@ EOF
 context.properties = { core.daemon = true core.name = pipewire-0 default.clock.rate = 48000 }
 context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert support.* = support/libspa-support }
 context.modules = [
+    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
     { name = libpipewire-module-protocol-native }
     { name = libpipewire-module-metadata }
     { name = libpipewire-module-spa-node-factory }
@@ -113,7 +115,8 @@ EOF
 }
 
 sound_server_record() {
-    parec --device="$SOUND_SINK.monitor" --format=s16le --rate=48000 --channels=1 --latency-msec=10 --raw >"$1" &
+    # Asking for less latency than the game would set a server's pace.
+    parec --device="$SOUND_SINK.monitor" --format=s16le --rate=48000 --channels=1 --latency-msec=50 --raw >"$1" &
     SOUND_RECORDER=$!
 }
 
@@ -130,4 +133,77 @@ sound_server_stop() {
     [ -n "$SOUND_DIR" ] && rm -rf "$SOUND_DIR"
     SOUND_DIR=
     unset PULSE_SERVER PULSE_CLIENTCONFIG PIPEWIRE_RUNTIME_DIR
+}
+
+# sound_session ZUBZAB DRIVER OUTDIR KEY...: the game in its window (the X
+# server is the caller's DISPLAY), its sound through the server with SDL's
+# DRIVER. Each KEY is SECONDS:NAME (x, esc) after the introduction's key,
+# which comes just after the server's sink first woke up (see below); the
+# last should end the program. OUTDIR gets stdout, stderr and stream.txt
+# (the server's view of the stream). Returns zubzab's exit status, or 90
+# with a message when the session could not be played.
+sound_session() {
+    local zubzab=$1 driver=$2 out=$3
+    shift 3
+    env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$out/stdout" 2>"$out/stderr" &
+    local game=$! window= tries
+    for tries in $(seq 400); do
+        window=$(timeout 10 xdotool search --onlyvisible --pid "$game" --name '^ZubZab$' 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -z "$window" ]; then
+        echo "sound session: no window titled ZubZab appeared" >&2
+        kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null
+        return 90
+    fi
+    for tries in $(seq 100); do
+        [ "$(timeout 10 xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+        timeout 10 xdotool windowfocus "$window" 2>/dev/null
+        sleep 0.05
+    done
+    for tries in $(seq 100); do
+        pactl list sink-inputs >"$out/stream.txt" 2>/dev/null && grep -q 'application.name' "$out/stream.txt" && break
+        sleep 0.05
+    done
+    # A freshly started PulseAudio takes the stream's first block and then
+    # nothing until its sink wakes for the first time, two seconds after it
+    # started. The introduction's key comes just after that, as a player
+    # quick off the mark would press it.
+    local start
+    start=$(awk -v t="$SOUND_READY_AT" -v now="$(date +%s.%N)" 'BEGIN { s = t + 2.1; printf "%.3f", (s > now ? s : now) }')
+    _sound_sleep_until "$start"
+    timeout 10 xdotool key x
+    local key at name
+    for key in "$@"; do
+        at=${key%%:*} name=${key#*:}
+        [ "$name" = esc ] && name=Escape
+        _sound_sleep_until "$(awk -v s="$start" -v a="$at" 'BEGIN { printf "%.3f", s + a }')"
+        timeout 10 xdotool key "$name"
+    done
+    for tries in $(seq 200); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$game" 2>/dev/null; then
+        echo "sound session: zubzab did not end after its last key" >&2
+        kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null
+        return 90
+    fi
+    wait "$game"
+}
+
+# sound_session_sim_keys KEY...: the same keys for zubzab-sim, whose
+# introduction's key is at 500 ms.
+sound_session_sim_keys() {
+    local keys="500:x" key
+    for key in "$@"; do
+        keys="$keys,$(awk -v a="${key%%:*}" 'BEGIN { printf "%d", 500 + a * 1000 }'):${key#*:}"
+    done
+    echo "$keys"
+}
+
+_sound_sleep_until() {
+    sleep "$(awk -v t="$1" -v now="$(date +%s.%N)" 'BEGIN { d = t - now; printf "%.3f", (d > 0 ? d : 0) }')"
 }

@@ -213,10 +213,12 @@ TEST_P(SteadyPatterns, EveryNoteKeepsItsLengthAndPlace) {
         << "the latency is the stream's and the server's, nothing more";
 }
 
-std::int64_t Jittered(std::int64_t k, unsigned seed, std::int64_t maxNs) {
-    // The same block always gets the same delay.
+// How late the card asks for block k on a busy machine: mostly on time,
+// one time in five by up to 15 ms. The same block always gets the same.
+std::int64_t Jittered(std::int64_t k, unsigned seed) {
     std::mt19937 random(seed + static_cast<unsigned>(k));
-    return std::uniform_int_distribution<std::int64_t>(0, maxNs)(random);
+    const bool late = std::uniform_int_distribution<int>(0, 4)(random) == 0;
+    return std::uniform_int_distribution<std::int64_t>(0, late ? 15 * Ms : Ms / 2)(random);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,17 +241,26 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](std::int64_t p) { return 50 * Ms + SampleNs(p); }};
                 },
                 300},
+        // The first requests come before the server is linked to its sink
+        // and runs at its pace, 50 ms later.
+        Pattern{"EarlyFirstRequests",
+                [] {
+                    return Card{[](std::int64_t k) { return k < 3 ? 50 * Ms : 100 * Ms + (k - 2) * BlockNs; },
+                                [](std::int64_t p) { return 100 * Ms + 2 * BlockNs + SampleNs(p); }};
+                },
+                1500},
         Pattern{"QuantaSmallerThanOurBlocks", [] { return QuantumCard(50 * Ms, 512); }, 300},
         Pattern{"QuantaOfAPowerSavingServer", [] { return QuantumCard(50 * Ms, 8192); }, 300},
         Pattern{"QuantaThatDoNotDivideOurBlocks", [] { return QuantumCard(50 * Ms, 1536); }, 300},
-        // A busy machine: requests up to 15 ms late; the server's buffer of
-        // three blocks covers them, and the next requests catch up.
+        // A busy machine: one request in five up to 15 ms late; the
+        // server's buffer of three blocks covers them, and the next
+        // requests catch up.
         Pattern{"LateRequestsCoveredByTheBuffer",
                 [] {
                     return Card{[](std::int64_t k) {
                                     std::int64_t at = 0;
                                     for (std::int64_t j = std::max<std::int64_t>(0, k - 2); j <= k; ++j) {
-                                        at = std::max(at, 50 * Ms + j * BlockNs + Jittered(j, 7, 15 * Ms));
+                                        at = std::max(at, 50 * Ms + j * BlockNs + Jittered(j, 7));
                                     }
                                     return at;
                                 },
@@ -298,7 +309,7 @@ TEST(SpeakerStream, TimeLostByTheCardIsTakenBackInTheNextSilence) {
 // lengths (but for the card's own error), and the latency stays where it
 // was, give or take what drifts away during the longest run of notes
 // without a silence (12 s: 2.4 ms), while the card's clock is being read
-// (5 s: 1 ms) and what is too little to follow.
+// (10 s: 2 ms) and what is too little to follow.
 TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
     for (const double ppm : {200.0, -200.0}) {
         SCOPED_TRACE(ppm);
@@ -318,7 +329,7 @@ TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
             highest = std::max(highest, heard[i].LatencyMs);
         }
         // Not following would have drifted by 18 ms over the 90 s.
-        EXPECT_LT(highest - lowest, 6.0);
+        EXPECT_LT(highest - lowest, 7.0);
     }
 }
 
