@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,7 +69,9 @@ Score TuneAndClicks(std::int64_t startMs, int seconds) {
     score.end = startMs * Ms;
     static const int Ticks[8] = {11, 11, 11, 6, 16, 11, 11, 11};
     while (score.end < (startMs + seconds * 1000) * Ms) {
-        for (int entry = 0; entry < 32; ++entry) score.Play(entry % 2 == 0 ? Audible : Inaudible, Ticks[entry % 8] * 32);
+        for (int entry = 0; entry < 32; ++entry) {
+            score.Play(entry % 2 == 0 ? Audible : Inaudible, Ticks[entry % 8] * 32);
+        }
         for (int entry = 0; entry < 4; ++entry) {
             score.Play(Audible, (entry % 2 == 0 ? 6 : 16) * 32);
             score.Play(Off, 11 * 32);
@@ -194,6 +197,8 @@ double ServerLeadMs(const Card& card, std::int64_t fromNs, std::int64_t untilNs)
     return static_cast<double>(lead) / 1e6;
 }
 
+void PrintTo(const Pattern& pattern, std::ostream* out) { *out << pattern.Name; }
+
 class SteadyPatterns : public ::testing::TestWithParam<Pattern> {};
 
 // However the server asks for its blocks, as long as it loses no time,
@@ -209,7 +214,8 @@ TEST_P(SteadyPatterns, EveryNoteKeepsItsLengthAndPlace) {
         EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
     }
     const double stream = static_cast<double>(SpeakerStream(Block).Latency().count()) / 1e6;
-    EXPECT_LE(heard[0].LatencyMs, stream + ServerLeadMs(card, GetParam().ScoreStartMs * Ms - 1000 * Ms, score.end) + ExactMs)
+    const double server = ServerLeadMs(card, GetParam().ScoreStartMs * Ms - 1000 * Ms, score.end);
+    EXPECT_LE(heard[0].LatencyMs, stream + server + ExactMs)
         << "the latency is the stream's and the server's, nothing more";
 }
 
@@ -314,7 +320,9 @@ TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
     for (const double ppm : {200.0, -200.0}) {
         SCOPED_TRACE(ppm);
         const double scale = 1 + ppm * 1e-6;
-        const Card card{[=](std::int64_t k) { return 50 * Ms + std::llround(static_cast<double>(k * BlockNs) * scale); },
+        const Card card{[=](std::int64_t k) {
+                            return 50 * Ms + std::llround(static_cast<double>(k * BlockNs) * scale);
+                        },
                         [=](std::int64_t p) {
                             return 50 * Ms + 2 * BlockNs + std::llround(static_cast<double>(SampleNs(p)) * scale);
                         }};
@@ -384,12 +392,14 @@ TEST(SpeakerStream, NotesMadeWhileTheServerSleptPlayWholeWhenItWakes) {
         // Was there a silence since the note before?
         bool silence = false;
         for (; score.Changes[change].AtNs < score.Heard[i].StartNs; ++change) {
-            silence = silence || (score.Changes[change].Divisor == Off && score.Changes[change].AtNs >= score.Heard[i - 1].EndNs);
+            const Change& c = score.Changes[change];
+            silence = silence || (c.Divisor == Off && c.AtNs >= score.Heard[i - 1].EndNs);
         }
         if (silence) {
             EXPECT_LE(heard[i].LatencyMs, heard[i - 1].LatencyMs + ExactMs) << "note " << i;
         } else {
-            EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, ExactMs) << "note " << i << " follows the one before without a silence";
+            EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, ExactMs)
+                << "note " << i << " follows the one before without a silence";
         }
     }
     EXPECT_LT(heard.back().LatencyMs, 100) << "in the end, the usual latency";

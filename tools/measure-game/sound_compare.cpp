@@ -86,7 +86,8 @@ std::vector<Piece> Pieces(const std::vector<Note>& n) {
     for (std::size_t i = 0; i < n.size(); ++i) {
         const bool fanfare = FanfareAt(n, i);
         const bool title = SamePitch(n[i].Hz, SpeakerHz(TuneFirstHz)) && n[i].FromSilence &&
-                           About(n[i].Length(), TuneFirstMs, 0.3) && (i == 0 || n[i].Start - n[i - 1].End >= TitleGapMs);
+                           About(n[i].Length(), TuneFirstMs, 0.3) &&
+                           (i == 0 || n[i].Start - n[i - 1].End >= TitleGapMs);
         if (fanfare || title || pieces.empty()) pieces.push_back({fanfare, i, 0});
         ++pieces.back().Count;
         if (fanfare) {
@@ -114,7 +115,8 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
     // between: the server ran dry inside it. Counted, and taken as one.
     for (std::size_t i = 0; i + 1 < heard.size();) {
         const double gap = heard[i + 1].Start - heard[i].End;
-        if (SamePitch(heard[i].Hz, heard[i + 1].Hz) && heard[i].ToSilence && heard[i + 1].FromSilence && gap < DropoutMs) {
+        const bool split = SamePitch(heard[i].Hz, heard[i + 1].Hz) && heard[i].ToSilence && heard[i + 1].FromSilence;
+        if (split && gap < DropoutMs) {
             const bool inLog = std::any_of(expected.begin(), expected.end(), [&](const Note& n) {
                 return SamePitch(n.Hz, heard[i].Hz) && n.Length() > heard[i].Length() + gap;
             });
@@ -142,8 +144,8 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
         const Note& h = heard[got[0].First];
         result.FirstNoteMs = h.Length();
         result.FirstNoteLogMs = e.Length();
-        std::printf("first note: %.0f Hz for %.2f ms (log: %.0f Hz for %.1f ms, error %+.2f ms)\n", h.Hz, h.Length(), e.Hz,
-                    e.Length(), h.Length() - e.Length());
+        std::printf("first note: %.0f Hz for %.2f ms (log: %.0f Hz for %.1f ms, error %+.2f ms)\n", h.Hz, h.Length(),
+                    e.Hz, e.Length(), h.Length() - e.Length());
     }
     for (std::size_t p = 0; p < std::min(want.size(), got.size()); ++p) {
         const Piece& w = want[p];
@@ -166,13 +168,15 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
             const Note& e = expected[w.First + k];
             const Note& h = heard[g.First + k];
             if (!SamePitch(e.Hz, h.Hz)) {
-                std::printf("piece %zu note %zu: %.0f Hz in the log, %.0f Hz recorded at %.3f s: the notes differ from here on\n",
+                std::printf("piece %zu note %zu: %.0f Hz in the log, %.0f Hz recorded at %.3f s: "
+                            "the notes differ from here on\n",
                             p + 1, k + 1, e.Hz, h.Hz, h.Start / 1000);
                 result.Matched = false;
                 break;
             }
             // The fanfare's first note runs on from a tune note of its pitch.
-            if (w.Game && k == 0 && (!About(e.Length(), FanfareMs[0], 0.35) || !About(h.Length(), FanfareMs[0], 0.35))) continue;
+            const bool ranOn = !About(e.Length(), FanfareMs[0], 0.35) || !About(h.Length(), FanfareMs[0], 0.35);
+            if (w.Game && k == 0 && ranOn) continue;
             compared.push_back(k);
         }
         // The recording's clock (the sink's) may run a little fast or slow
@@ -195,7 +199,9 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
             paceDen += span;
         }
         std::vector<double> offsets;
-        for (std::size_t k : compared) offsets.push_back(heard[g.First + k].Start - slope * expected[w.First + k].Start);
+        for (std::size_t k : compared) {
+            offsets.push_back(heard[g.First + k].Start - slope * expected[w.First + k].Start);
+        }
         const double offset = Median(offsets);
         if (verbose) {
             std::printf("piece %zu, a %s: %zu notes compared, the recording %+.1f ms from the log, pace %+.4f %%\n",

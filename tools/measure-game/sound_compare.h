@@ -32,7 +32,8 @@ struct SoundComparison {
     int Clicks = 0;            // bounce clicks in the log's games
     int ClicksInPlace = 0;     // of them, heard at their steps
     bool Passed() const {
-        return Matched && OutOfTolerance == 0 && Dropouts == 0 && Compared > 0 && std::abs(PacePercent) <= MaxPacePercent;
+        return Matched && Compared > 0 && OutOfTolerance == 0 && Dropouts == 0 &&
+               std::abs(PacePercent) <= MaxPacePercent;
     }
 };
 
