@@ -3,24 +3,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 #include "hosts/sdl/alsa_quiet.h"
 #include "hosts/sdl/stop_signals.h"
 
 namespace {
 
-// 21 ms at 48 kHz. Sound servers keep about one block of ours in hand, so a
-// smaller one runs dry when the machine is busy; a larger one lags behind
-// the picture. A power of two: PipeWire runs in periods of one, and SDL
-// leaves a gap now and then when our blocks do not fill them.
+// 21 ms at 48 kHz: a larger block lags behind the picture. A power of two:
+// PipeWire runs in periods of one, and SDL leaves a gap now and then when
+// our blocks do not fill them.
 constexpr int RequestedBlock = 1024;
+// SDL asks PulseAudio to keep one block of ours in hand, which runs dry a
+// few times a minute when every core is busy; with two it did not.
+constexpr int PulseBufferMs = (2 * RequestedBlock * 1000 + SpeakerSampleRate - 1) / SpeakerSampleRate;
 
-// What the desktop's mixer shows for the game's stream, set before the
-// audio subsystem starts. SDL passes the names to every server and the role
-// to PipeWire (which spells it "Game"); PulseAudio clients take the role
-// and the icon from the environment, PipeWire's take the icon from it.
-// Whatever the user set already stays.
-void NameTheStream() {
+// What the desktop's mixer shows for the game's stream, and how much of it
+// PulseAudio holds, set before the audio subsystem starts. SDL passes the
+// names to every server and the role to PipeWire (which spells it "Game");
+// PulseAudio clients take the role, the icon and the buffer from the
+// environment, PipeWire's take the icon from it. Whatever the user set
+// already stays.
+void SetUpTheStream() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZubZab");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
@@ -28,6 +32,7 @@ void NameTheStream() {
     setenv("PULSE_PROP_media.role", "game", 0);
     setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
     setenv("PIPEWIRE_PROPS", "{ application.icon-name = zubzab }", 0);
+    setenv("PULSE_LATENCY_MSEC", std::to_string(PulseBufferMs).c_str(), 0);
 }
 
 }  // namespace
@@ -36,7 +41,7 @@ SpeakerOutput::SpeakerOutput(Card card) : stream_(RequestedBlock) {
     if (card == Card::None) return;
     // The audio thread must leave SIGINT and SIGTERM to the game's thread.
     const StopSignalsHeldBack heldBack;
-    NameTheStream();
+    SetUpTheStream();
     audio_ = SdlSubsystem(SDL_INIT_AUDIO);
     if (!audio_) {
         std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());

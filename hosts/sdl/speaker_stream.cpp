@@ -20,8 +20,8 @@ constexpr std::int64_t StallNs = 250'000'000;
 // later costs a little latency.
 constexpr std::int64_t FollowEarlierNs = 3'000'000;
 constexpr std::int64_t FollowLaterNs = 2'000'000;
-// The card's clock is read over at least one second, and at most ten.
-constexpr std::int64_t ShortestWindow = 10;
+// The card's clock is read over at least one second (and at most ten).
+constexpr std::int64_t ShortestWindowSlices = 10;
 
 std::int64_t SamplesToNs(std::int64_t samples) {
     return std::llround(static_cast<double>(samples) * NsPerSecond / SpeakerSampleRate);
@@ -83,7 +83,7 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
     // just started is read over the later half of its life (one second at
     // the least), so that the first requests, which servers make early to
     // fill their buffers, soon count no more.
-    const auto window = std::clamp<std::int64_t>((nowNs - steadySinceNs_) / 2 / SliceNs, ShortestWindow,
+    const auto window = std::clamp<std::int64_t>((nowNs - steadySinceNs_) / 2 / SliceNs, ShortestWindowSlices,
                                                  static_cast<std::int64_t>(slices_.size()));
     std::int64_t card = std::numeric_limits<std::int64_t>::max();
     for (const Slice& s : slices_) {
