@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "tools/measure-game/tone_track.h"
 
@@ -46,11 +48,11 @@ std::vector<Note> NotesOfLog(const std::string& log) {
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (changes[i].second == 0) continue;
         const double end = i + 1 < changes.size() ? changes[i + 1].first : changes[i].first;
-        if (end <= changes[i].first) continue;  // replaced at once, or still sounding at the end of the log
+        // Replaced in the same millisecond, or still sounding at the end of the log.
+        if (end <= changes[i].first) continue;
         notes.push_back({changes[i].first, end, SpeakerHz(changes[i].second), i == 0 || changes[i - 1].second == 0,
                          i + 1 < changes.size() && changes[i + 1].second == 0});
     }
-    // Two changes in the same millisecond leave a note of no length.
     return notes;
 }
 
@@ -138,7 +140,6 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
     std::printf("notes: %zu in the log, %zu recorded; pieces: %zu in the log, %zu recorded\n", expected.size(),
                 heard.size(), want.size(), got.size());
     result.Matched = !want.empty() && !got.empty();
-    double paceNum = 0, paceDen = 0;
     if (!want.empty() && !got.empty() && !want[0].Game) {
         const Note& e = expected[want[0].First];
         const Note& h = heard[got[0].First];
@@ -147,6 +148,13 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
         std::printf("first note: %.0f Hz for %.2f ms (log: %.0f Hz for %.1f ms, error %+.2f ms)\n", h.Hz, h.Length(),
                     e.Hz, e.Length(), h.Length() - e.Length());
     }
+
+    // The notes of each piece to compare: the log's and the recording's.
+    struct Match {
+        bool Game = false;
+        std::vector<std::pair<const Note*, const Note*>> Notes;
+    };
+    std::vector<Match> matches;
     for (std::size_t p = 0; p < std::min(want.size(), got.size()); ++p) {
         const Piece& w = want[p];
         const Piece& g = got[p];
@@ -163,7 +171,7 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
         const bool cutByKey = !w.Game;
         const bool cutByEnd = last && w.Count != g.Count;
         if ((cutByKey || cutByEnd) && count > 0) --count;
-        std::vector<std::size_t> compared;
+        Match match{w.Game, {}};
         for (std::size_t k = 0; k < count; ++k) {
             const Note& e = expected[w.First + k];
             const Note& h = heard[g.First + k];
@@ -177,41 +185,50 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
             // The fanfare's first note runs on from a tune note of its pitch.
             const bool ranOn = !About(e.Length(), FanfareMs[0], 0.35) || !About(h.Length(), FanfareMs[0], 0.35);
             if (w.Game && k == 0 && ranOn) continue;
-            compared.push_back(k);
+            match.Notes.emplace_back(&e, &h);
         }
-        // The recording's clock (the sink's) may run a little fast or slow
-        // against the log's: each piece's places lie on a line through its
-        // notes, and the line's slope is the pace. The median of the slopes
-        // between pairs of notes, so that a note out of place does not tilt it.
-        std::vector<double> slopes;
-        const std::size_t n = compared.size();
+        // The log's games, played out to the end, are all there.
+        if (w.Game && !last && g.Count < w.Count) {
+            std::printf("piece %zu: %zu notes in the log's game, %zu recorded\n", p + 1, w.Count, g.Count);
+            result.Matched = false;
+        }
+        matches.push_back(std::move(match));
+    }
+
+    // The recording's clock (the sink's) may run a little fast or slow
+    // against the log's: the places lie on lines of one slope, the pace, one
+    // line for each piece. The slope is the median of those between pairs
+    // of notes a second or more apart in a piece, so that notes out of
+    // place do not tilt it.
+    std::vector<double> slopes;
+    for (const Match& m : matches) {
+        const std::size_t n = m.Notes.size();
+        // Long pieces: the pairs half the piece apart are plenty.
+        const std::size_t stride = n > 400 ? n / 2 : 1;
         for (std::size_t a = 0; a < n; ++a) {
-            for (std::size_t b = n > 400 ? a + n / 2 : a + 1; b < (n > 400 ? std::min(n, a + n / 2 + 1) : n); ++b) {
-                const double de = expected[w.First + compared[b]].Start - expected[w.First + compared[a]].Start;
-                const double dh = heard[g.First + compared[b]].Start - heard[g.First + compared[a]].Start;
-                if (de >= 1000) slopes.push_back(dh / de);
+            for (std::size_t b = a + stride; b < n && b <= a + (n > 400 ? stride : n); ++b) {
+                const double de = m.Notes[b].first->Start - m.Notes[a].first->Start;
+                if (de >= 1000) slopes.push_back((m.Notes[b].second->Start - m.Notes[a].second->Start) / de);
             }
         }
-        const double slope = slopes.empty() ? 1 : Median(slopes);
-        if (n >= 2) {
-            const double span = expected[w.First + compared.back()].Start - expected[w.First + compared.front()].Start;
-            paceNum += (slope - 1) * span;
-            paceDen += span;
-        }
+    }
+    const double slope = slopes.empty() ? 1 : Median(slopes);
+    result.PacePercent = (slope - 1) * 100;
+
+    for (std::size_t p = 0; p < matches.size(); ++p) {
+        const Match& m = matches[p];
         std::vector<double> offsets;
-        for (std::size_t k : compared) {
-            offsets.push_back(heard[g.First + k].Start - slope * expected[w.First + k].Start);
-        }
+        for (const auto& [e, h] : m.Notes) offsets.push_back(h->Start - slope * e->Start);
         const double offset = Median(offsets);
         if (verbose) {
-            std::printf("piece %zu, a %s: %zu notes compared, the recording %+.1f ms from the log, pace %+.4f %%\n",
-                        p + 1, w.Game ? "game" : "title", compared.size(), offset, (slope - 1) * 100);
+            std::printf("piece %zu, a %s: %zu notes compared, the recording %+.1f ms from the log\n", p + 1,
+                        m.Game ? "game" : "title", m.Notes.size(), offset);
             std::printf("  %4s %6s %10s %10s %8s %8s %8s %8s\n", "note", "Hz", "log at", "heard at", "start", "log len",
                         "heard", "length");
         }
-        for (std::size_t k : compared) {
-            const Note& e = expected[w.First + k];
-            const Note& h = heard[g.First + k];
+        for (std::size_t k = 0; k < m.Notes.size(); ++k) {
+            const Note& e = *m.Notes[k].first;
+            const Note& h = *m.Notes[k].second;
             const double start = h.Start - slope * e.Start - offset;
             const double length = h.Length() - e.Length();
             const bool bad = std::abs(start) > toleranceMs || std::abs(length) > toleranceMs;
@@ -219,22 +236,17 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
             if (bad) ++result.OutOfTolerance;
             result.WorstStartMs = std::max(result.WorstStartMs, std::abs(start));
             result.WorstLengthMs = std::max(result.WorstLengthMs, std::abs(length));
-            if (w.Game && SamePitch(e.Hz, SpeakerHz(ClickHz))) {
+            if (m.Game && SamePitch(e.Hz, SpeakerHz(ClickHz))) {
                 ++result.Clicks;
                 if (std::abs(start) <= toleranceMs) ++result.ClicksInPlace;
             }
             if (verbose || bad) {
-                std::printf("  %4zu %6.0f %10.1f %10.1f %+8.2f %8.1f %8.2f %+8.2f%s\n", k + 1, e.Hz, e.Start, h.Start,
+                std::printf("  %4s %6.0f %10.1f %10.1f %+8.2f %8.1f %8.2f %+8.2f%s\n",
+                            (std::to_string(p + 1) + "." + std::to_string(k + 1)).c_str(), e.Hz, e.Start, h.Start,
                             start, e.Length(), h.Length(), length, bad ? "  <-- out of tolerance" : "");
             }
         }
-        // The log's games, played out to the end, are all there.
-        if (w.Game && !last && g.Count < w.Count) {
-            std::printf("piece %zu: %zu notes in the log's game, %zu recorded\n", p + 1, w.Count, g.Count);
-            result.Matched = false;
-        }
     }
-    result.PacePercent = paceDen > 0 ? paceNum / paceDen * 100 : 0;
     std::printf("pace against the log: %+.4f %%\n", result.PacePercent);
     std::printf("worst start against its place: %.2f ms; worst length error: %.2f ms (tolerance %.1f ms)\n",
                 result.WorstStartMs, result.WorstLengthMs, toleranceMs);
