@@ -22,6 +22,8 @@ constexpr std::int64_t FollowEarlierNs = 3'000'000;
 constexpr std::int64_t FollowLaterNs = 2'000'000;
 // The card's clock is read over at least one second (and at most ten).
 constexpr std::int64_t ShortestWindowSlices = 10;
+// More than a server's periods and late requests ever move it by.
+constexpr std::int64_t LossNs = 50'000'000;
 
 std::int64_t SamplesToNs(std::int64_t samples) {
     return std::llround(static_cast<double>(samples) * NsPerSecond / SpeakerSampleRate);
@@ -86,8 +88,21 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
     const auto window = std::clamp<std::int64_t>((nowNs - steadySinceNs_) / 2 / SliceNs, ShortestWindowSlices,
                                                  static_cast<std::int64_t>(slices_.size()));
     std::int64_t card = std::numeric_limits<std::int64_t>::max();
+    std::int64_t lastSecond = card;
     for (const Slice& s : slices_) {
         if (s.Index > index - window) card = std::min(card, s.EarliestNs);
+        if (s.Index > index - ShortestWindowSlices) lastSecond = std::min(lastSecond, s.EarliestNs);
+    }
+    // Far later all through the last second: the card lost that much time
+    // (its server starved for a moment, say), and what it did before says
+    // nothing about its clock now. Read afresh, so that the loss is taken
+    // back in the silence it may still be in.
+    if (lastSecond - card > LossNs) {
+        for (Slice& s : slices_) {
+            if (s.Index <= index - ShortestWindowSlices) s = Slice{};
+        }
+        steadySinceNs_ = nowNs - 2 * ShortestWindowSlices * SliceNs;
+        card = lastSecond;
     }
 
     if (!started_) {

@@ -311,6 +311,33 @@ TEST(SpeakerStream, TimeLostByTheCardIsTakenBackInTheNextSilence) {
     EXPECT_TRUE(recovered) << "the lost time was taken back";
 }
 
+// The card loses 150 ms while the game is silent between two balls (its
+// server starved for a moment): the stream takes the time back within the
+// same silence, so that nothing heard moves at all.
+TEST(SpeakerStream, TimeLostInASilenceIsTakenBackInThatSilence) {
+    const Score score = TuneAndClicks(300, 40);
+    // The middle of the first long silence between clicks.
+    std::int64_t lossAt = 0;
+    for (std::size_t i = 1; i < score.Changes.size(); ++i) {
+        if (score.Changes[i].AtNs - score.Changes[i - 1].AtNs > 2000 * Ms && score.Changes[i - 1].Divisor == Off) {
+            lossAt = (score.Changes[i - 1].AtNs + score.Changes[i].AtNs) / 2;
+            break;
+        }
+    }
+    ASSERT_GT(lossAt, 0);
+    const std::int64_t lost = 150 * Ms;
+    const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
+    const std::int64_t firstLate = (lossAt - 50 * Ms) / BlockNs + 1;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstLate ? lost : 0); },
+                    [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstLate * Block ? lost : 0); }};
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+    }
+}
+
 // The card's clock runs 0.02 % slow or fast against ours. Notes keep their
 // lengths (but for the card's own error), and the latency stays where it
 // was, give or take what drifts away during the longest run of notes

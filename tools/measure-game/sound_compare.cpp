@@ -30,8 +30,9 @@ constexpr double TuneFirstMs = 352;
 constexpr double ClickHz = 500;
 // A title starts afresh after at least this much silence.
 constexpr double TitleGapMs = 1000;
-// Silence shorter than this inside one note of the log is a dropout.
-constexpr double DropoutMs = 200;
+// Silence shorter than this inside one note of the log is a dropout; the
+// game's rests are longer.
+constexpr double DropoutMs = 100;
 
 bool SamePitch(double a, double b) { return a > 0 && b > 0 && std::abs(a / b - 1) < 0.03; }
 bool About(double value, double nominal, double share) { return std::abs(value / nominal - 1) < share; }
