@@ -1,4 +1,11 @@
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "machine/keys.h"
 
@@ -11,6 +18,14 @@ bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+constexpr std::string_view PauseName = "pause";
+
+bool IsPauseName(std::string_view name) {
+    return name.size() == PauseName.size() &&
+           std::equal(name.begin(), name.end(), PauseName.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 std::optional<std::string> ParseItem(std::string_view item, std::vector<ScheduledKey>& keys) {
     const auto colon = item.find(':');
     if (colon == std::string_view::npos) return "item " + Quoted(item) + " is not T:KEY";
@@ -19,6 +34,10 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
     const auto ms = ParseMs(time);
     if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " is not a number";
     if (name.empty()) return "item " + Quoted(item) + " has no key";
+    if (IsPauseName(name)) {
+        keys.push_back(ScheduledKey{.TimeMs = *ms, .Pause = true});
+        return std::nullopt;
+    }
     const auto key = KeyByName(name);
     if (!key) return "item " + Quoted(item) + ": unknown key name " + Quoted(name);
     keys.push_back(ScheduledKey{*ms, *key});
@@ -73,4 +92,36 @@ std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<S
     }
     keys.insert(keys.end(), parsed.begin(), parsed.end());
     return std::nullopt;
+}
+
+std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys) {
+    std::error_code error;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, error)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return "cannot read " + Quoted(path);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad()) return "cannot read " + Quoted(path);
+    if (auto bad = ParseKeyFile(contents.str(), keys)) return Quoted(path) + ": " + *bad;
+    return std::nullopt;
+}
+
+std::optional<std::string> KeyItemText(const ScheduledKey& key) {
+    const auto name = key.Pause ? std::optional<std::string>(PauseName) : KeyName(key.Key);
+    if (!name) return std::nullopt;
+    return std::to_string(key.TimeMs) + ":" + *name;
+}
+
+std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer) {
+    std::string text = "# " + std::string(heading) + "\n";
+    for (const ScheduledKey& key : keys) {
+        if (const auto item = KeyItemText(key)) {
+            text += *item + "\n";
+        } else {
+            text += "# at " + std::to_string(key.TimeMs) + " ms a key with no name: code " + std::to_string(key.Key.Char) +
+                    ", scan code " + std::to_string(key.Key.Scan) + "\n";
+        }
+    }
+    if (!trailer.empty()) text += "# " + std::string(trailer) + "\n";
+    return text;
 }
