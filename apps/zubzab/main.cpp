@@ -1,18 +1,42 @@
-// zubzab: the game in a window. It takes no arguments and reads no
-// settings; it runs the program from the introduction to the closing notice.
+// zubzab: the game in a window, from the introduction to the closing
+// notice. The game reads no command line; the window's own options record
+// a session's keys or play a recording back.
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "apps/zubzab/window_options.h"
 #include "game/program.h"
 #include "game/run.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_session.h"
 
-int main(int, char**) {
+namespace {
+
+constexpr int BadArguments = 2;
+
+// --help and --version; a failed write is a failure.
+int Show(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Error.empty()) {
+        std::fprintf(stderr, "zubzab: %s (see zubzab --help)\n", parsed.Error.c_str());
+        return BadArguments;
+    }
+    if (parsed.Options.Help) return Show(WindowUsage);
+    if (parsed.Options.Version) return Show(WindowVersionText());
+
     // SIGINT and SIGTERM are ours: they end the run the same way as the
     // window's close button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
