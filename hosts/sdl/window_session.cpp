@@ -111,6 +111,7 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET: windowDirty_ = true; return;
         default: break;
     }
+    for (const KeyStroke key : controllers_.Translate(event)) link_.PressKey(key);
     for (const KeyInput& input : TranslateKeyEvent(event)) {
         if (input.What == KeyInput::Kind::ToggleFullScreen) {
             view_.ToggleFullScreen();

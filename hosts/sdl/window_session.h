@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
@@ -50,6 +51,7 @@ private:
     void EndOutput(const TextScreen& screen);
 
     ScreenView view_;
+    GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;
     WindowHost host_{link_, speaker_};
