@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/zubzab/window_options.h"
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
 
     int status = 1;
     try {
-        WindowSession session;
+        SessionSettings settings{.RecordPath = parsed.Options.RecordPath};
+        if (!parsed.Options.ReplayPath.empty()) settings.Replay = parsed.Options.Replay;
+        WindowSession session(std::move(settings));
         ProgramRun run(session.GameHost());
         status = session.Run(run.Hardware(), [] { RunProgram(); });
     } catch (const DisplayUnavailable& failure) {

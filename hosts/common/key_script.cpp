@@ -1,7 +1,11 @@
 #include "hosts/common/key_script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,4 +128,33 @@ std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> 
     }
     if (!trailer.empty()) text += "# " + std::string(trailer) + "\n";
     return text;
+}
+
+std::optional<std::string> WriteKeyFile(const std::string& path, std::string_view text) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
+    if (fs::is_directory(status)) return "it is a directory";
+    const std::string target = inPlace ? path : path + ".writing-" + std::to_string(::getpid());
+    {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out.is_open()) return std::strerror(errno);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            const std::string why = std::strerror(errno);
+            out.close();
+            if (!inPlace) fs::remove(target, error);
+            return why;
+        }
+    }
+    if (inPlace) return std::nullopt;
+    fs::rename(target, path, error);
+    if (error) {
+        const std::string why = error.message();
+        fs::remove(target, error);
+        return why;
+    }
+    return std::nullopt;
 }

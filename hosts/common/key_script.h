@@ -48,3 +48,9 @@ std::optional<std::string> KeyItemText(const ScheduledKey& key);
 // no name reads as is written as a comment saying so, never dropped
 // silently.
 std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer = {});
+
+// Writes `text` to the key file at `path`. A regular file is written beside
+// its place and moved there when whole, so that a failed write leaves what
+// was there; anything else (a terminal, a pipe) is written as it is. On
+// failure a message that says why.
+std::optional<std::string> WriteKeyFile(const std::string& path, std::string_view text);

@@ -27,6 +27,7 @@ public:
     // the monitor's refresh.
     void Show(const RgbImage& picture);
     void ToggleFullScreen();
+    void SetTitle(const char* title);
     // The renderer lost its textures (a device reset); make them anew.
     void ForgetTextures();
 

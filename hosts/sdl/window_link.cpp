@@ -1,9 +1,11 @@
 #include "hosts/sdl/window_link.h"
 
 #include "machine/host.h"
-#include "machine/keys.h"
 
-WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {}
+WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {
+    keys_.reserve(KeyBuffer::Slots);
+    taking_.reserve(KeyBuffer::Slots);
+}
 
 void WindowLink::PressKey(KeyStroke key) {
     {
@@ -35,14 +37,36 @@ void WindowLink::ThrowIfStopped() const {
     if (stop_) throw HostStop{*stop_};
 }
 
-void WindowLink::TakeKeys(Machine& machine) {
-    std::vector<KeyStroke> keys;
+std::span<const KeyStroke> WindowLink::TakeKeys() {
+    const std::lock_guard lock(mutex_);
+    ThrowIfStopped();
+    taking_.clear();
+    taking_.swap(keys_);
+    return taking_;
+}
+
+bool WindowLink::KeysWaiting() const {
+    const std::lock_guard lock(mutex_);
+    return !keys_.empty();
+}
+
+void WindowLink::SetPaused(bool paused) {
     {
         const std::lock_guard lock(mutex_);
-        ThrowIfStopped();
-        keys.swap(keys_);
+        paused_ = paused;
     }
-    for (const KeyStroke key : keys) DeliverKey(machine, key);
+    gameWake_.notify_all();
+}
+
+bool WindowLink::Paused() const {
+    const std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+void WindowLink::WaitWhilePaused() {
+    std::unique_lock lock(mutex_);
+    gameWake_.wait(lock, [&] { return stop_.has_value() || !paused_; });
+    ThrowIfStopped();
 }
 
 void WindowLink::Publish(std::unique_ptr<Frame> frame) {
@@ -56,7 +80,7 @@ void WindowLink::Publish(std::unique_ptr<Frame> frame) {
 
 void WindowLink::WaitUntil(Clock::time_point deadline, bool orKey) {
     std::unique_lock lock(mutex_);
-    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || (orKey && !keys_.empty()); });
+    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || paused_ || (orKey && !keys_.empty()); });
     ThrowIfStopped();
 }
 

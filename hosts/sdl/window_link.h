@@ -2,8 +2,8 @@
 // What passes between the game's thread and the window's thread. The game
 // runs as blocking code on a thread of its own and owns the machine; the
 // window's thread owns everything of SDL's video. They meet only here:
-// keys and stop requests go to the game, copies of the screen go to the
-// window. So drawing a picture, however slow the display, never takes time
+// keys, pauses and stop requests go to the game, copies of the screen go to
+// the window. So drawing a picture, however slow the display, never takes time
 // from the game's delays. The window sees frames only, never the machine.
 
 #include <SDL.h>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "machine/frame.h"
@@ -30,6 +31,8 @@ public:
     // The window's side.
     void PressKey(KeyStroke key);
     void RequestStop(int status);
+    // The game stands still from its next wait on while paused.
+    void SetPaused(bool paused);
     // The newest frame the game has published since the last call, if any.
     std::unique_ptr<Frame> TakeFrame();
     // The SDL event type with which the game wakes the window's thread.
@@ -38,14 +41,18 @@ public:
     bool GameEnded() const;
 
     // The game's side.
-    // Moves the keys that came in into the machine's buffer (a full buffer
-    // drops them, as the PC did); throws HostStop once a stop is asked for.
-    void TakeKeys(Machine& machine);
+    // The keys that came in since the last call, in the order typed; valid
+    // until the next call. Throws HostStop once a stop is asked for.
+    std::span<const KeyStroke> TakeKeys();
+    bool KeysWaiting() const;
     // Hands a frame of the screen to the window.
     void Publish(std::unique_ptr<Frame> frame);
-    // Waits until `deadline`; sooner when a stop is asked for, or, with
-    // `orKey`, when a key comes in. Throws HostStop on a stop.
+    // Waits until `deadline`; sooner when a stop or a pause is asked for,
+    // or, with `orKey`, when a key comes in. Throws HostStop on a stop.
     void WaitUntil(Clock::time_point deadline, bool orKey);
+    bool Paused() const;
+    // Waits while paused. Throws HostStop on a stop.
+    void WaitWhilePaused();
     void EndGame();
 
 private:
@@ -58,7 +65,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable gameWake_;
     std::vector<KeyStroke> keys_;
+    std::vector<KeyStroke> taking_;  // the keys on their way into the machine
     std::optional<int> stop_;
+    bool paused_ = false;
     std::unique_ptr<Frame> frame_;
     bool ended_ = false;
 };

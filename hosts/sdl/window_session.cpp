@@ -14,6 +14,7 @@
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/stop_signals.h"
 #include "machine/host.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -31,7 +32,10 @@ constexpr Clock::duration StopGrace = 2s;
 
 }  // namespace
 
-WindowSession::WindowSession() : started_(Clock::now()) { SDL_StartTextInput(); }
+WindowSession::WindowSession(SessionSettings settings)
+    : settings_(std::move(settings)), host_(link_, speaker_, settings_.Replay), started_(Clock::now()) {
+    SDL_StartTextInput();
+}
 
 int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     int status = 0;
@@ -53,6 +57,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
 
     if (failure) {
         speaker_.Silence();
+        SaveRecording();
         std::rethrow_exception(failure);
     }
     EndOutput(TextScreenOf(machine));
@@ -61,6 +66,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
 
 void WindowSession::EndOutput(const TextScreen& screen) {
     speaker_.Silence();
+    SaveRecording();
     // The closing notice stays in the terminal, as it stayed on the PC's
     // screen after the program had gone.
     const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
@@ -98,11 +104,15 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: AskToStop(); return;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                AskToStop();
-            } else {
-                windowDirty_ = true;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: AskToStop(); return;
+                // Switching away costs no ball: the game waits for the
+                // player to come back and press a key.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: Pause(); break;
+                default: break;
             }
+            windowDirty_ = true;
             return;
         case SDL_RENDER_DEVICE_RESET:
             view_.ForgetTextures();
@@ -111,14 +121,57 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET: windowDirty_ = true; return;
         default: break;
     }
-    for (const KeyStroke key : controllers_.Translate(event)) link_.PressKey(key);
+    for (const KeyStroke key : controllers_.Translate(event)) TakeKey(key);
     for (const KeyInput& input : TranslateKeyEvent(event)) {
-        if (input.What == KeyInput::Kind::ToggleFullScreen) {
-            view_.ToggleFullScreen();
-            windowDirty_ = true;
-        } else {
-            link_.PressKey(input.Stroke);
+        switch (input.What) {
+            case KeyInput::Kind::ToggleFullScreen:
+                view_.ToggleFullScreen();
+                windowDirty_ = true;
+                break;
+            case KeyInput::Kind::Pause: Pause(); break;
+            case KeyInput::Kind::Stroke: TakeKey(input.Stroke); break;
         }
+    }
+}
+
+void WindowSession::TakeKey(KeyStroke key) {
+    const bool replaying = settings_.Replay.has_value();
+    if (replaying && key == EscKey) {
+        AskToStop();
+        return;
+    }
+    // As on the PC, the key that ends a pause is nobody's.
+    if (paused_) {
+        Resume();
+        return;
+    }
+    if (!replaying) link_.PressKey(key);
+}
+
+void WindowSession::Pause() {
+    if (paused_) return;
+    paused_ = true;
+    link_.SetPaused(true);
+    view_.SetTitle("ZubZab (paused)");
+}
+
+void WindowSession::Resume() {
+    paused_ = false;
+    link_.SetPaused(false);
+    view_.SetTitle("ZubZab");
+}
+
+void WindowSession::SaveRecording() const {
+    if (settings_.RecordPath.empty()) return;
+    const std::string text =
+        KeyFileText("ZubZab: the keys of a game in the window, each at the virtual time (ms) at which the game could "
+                    "first read it. Replay: zubzab-sim --keys-file, or zubzab --replay.",
+                    host_.Recording(), "the session ended at " + std::to_string(host_.Now()) + " ms");
+    // The game is over either way: a recording that cannot be kept is said
+    // once and changes nothing else.
+    if (const auto error = WriteKeyFile(settings_.RecordPath, text)) {
+        std::fprintf(stderr, "zubzab: the recording could not be written to %s: %s\n", settings_.RecordPath.c_str(),
+                     error->c_str());
     }
 }
 

@@ -3,14 +3,19 @@
 // opened, the program runs on the game's thread against the session's
 // WindowHost, and this thread runs the window: it takes in events, shows the
 // frames the game hands over (at most about 60 a second, never waiting for
-// the monitor), blinks the text cursor and ends the run when asked to.
+// the monitor), blinks the text cursor, pauses and resumes the game, and
+// ends the run when asked to.
 
 #include <SDL.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "hosts/common/key_script.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
@@ -19,13 +24,20 @@
 #include "machine/frame.h"
 #include "machine/machine.h"
 
+struct SessionSettings {
+    // Keys to play back, at their times, instead of those typed.
+    std::optional<std::vector<ScheduledKey>> Replay;
+    // Where the keys of the session go when it ends; empty: nowhere.
+    std::string RecordPath;
+};
+
 class WindowSession {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Opens the window (throws DisplayUnavailable) and the sound card (or
     // warns once and plays silently).
-    WindowSession();
+    explicit WindowSession(SessionSettings settings = {});
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
 
@@ -34,14 +46,20 @@ public:
 
     // Runs `program`, whose run owns `machine`, on the game's thread until it
     // ends by Halt, by returning, or because the window was closed or a stop
-    // signal came. Then the speaker is silent and the text screen has been
-    // written to standard output. Returns the exit status.
+    // signal came. Then the speaker is silent, the recording (if one was
+    // asked for) has been written and the text screen has been written to
+    // standard output. Returns the exit status.
     int Run(Machine& machine, const std::function<void()>& program);
 
 private:
     void RunWindow();
     void TakeEvent(const SDL_Event& event);
     void AskToStop();
+    // A key from the keyboard or a controller.
+    void TakeKey(KeyStroke key);
+    void Pause();
+    void Resume();
+    void SaveRecording() const;
     void ShowIfDue(Clock::time_point now);
     bool PictureChanged(Clock::time_point now) const;
     bool CursorOn(Clock::time_point now) const;
@@ -54,7 +72,8 @@ private:
     GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;
-    WindowHost host_{link_, speaker_};
+    const SessionSettings settings_;
+    WindowHost host_;
 
     std::unique_ptr<Frame> screen_;    // the newest frame from the game
     TextScreen lastText_;              // the newest text frame's, for an end without the game
@@ -64,6 +83,7 @@ private:
     bool shownCursor_ = false;
     Clock::time_point started_;
     Clock::time_point lastStart_{};    // when the last present began
+    bool paused_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };

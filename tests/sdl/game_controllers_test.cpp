@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "hosts/sdl/game_controllers.h"
+#include "hosts/sdl/speaker_output.h"
+#include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
 #include "machine/keys.h"
 
@@ -98,9 +100,12 @@ protected:
         SDL_JoystickSetVirtualAxis(joystick_, axis, value);
         Pump();
     }
+    // The keys that the game finds in its buffer after its next delay.
     std::vector<KeyStroke> KeysInTheBuffer() {
         Machine machine;
-        link_.TakeKeys(machine);
+        SpeakerOutput silent(SpeakerOutput::Card::None);
+        WindowHost host(link_, silent);
+        host.Sleep(machine, 1);
         std::vector<KeyStroke> keys;
         while (!machine.Keys.Empty()) keys.push_back(machine.Keys.Pop());
         return keys;
