@@ -12,7 +12,9 @@ double PagePace::Delay(double now, unsigned ms) {
 
 double PagePace::ToneTime(double now) const {
     if (!paced_) return now;
-    return std::clamp(deadline_, now - PaceMaxStampLagMs, now);
+    // A game that did not wait the last hair of a delay is still on its
+    // timeline, a little ahead of the clock.
+    return std::clamp(deadline_, now - PaceMaxStampLagMs, now + PaceMinWaitMs);
 }
 
 bool PagePace::MustYield(double now, double lastYield) { return now - lastYield >= PaceMaxBusyMs; }

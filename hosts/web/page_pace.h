@@ -19,8 +19,9 @@ public:
     void Unpaced() { paced_ = false; }
 
     // The moment a tone change made at `now` belongs to: where the chain
-    // of delays has got to, so that a wait that ended late does not move
-    // the sound (Sound; Delay(3); NoSound is 3 ms of sound, every time).
+    // of delays has got to, so that a wait that ended late or a hair early
+    // does not move the sound (Sound; Delay(3); NoSound is 3 ms of sound,
+    // every time).
     double ToneTime(double now) const;
 
     // Whether a game that has not waited since `lastYield` must give the

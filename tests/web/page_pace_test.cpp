@@ -95,8 +95,11 @@ TEST(PagePace, ToneChangesBelongToTheTimeline) {
     EXPECT_DOUBLE_EQ(pace.ToneTime(105.0), 103.0);
     // A game that drew for long after its delay sounds at most 10 ms back.
     EXPECT_DOUBLE_EQ(pace.ToneTime(140.0), 130.0);
-    // Never in the future, when the game did not wait the last hair.
-    EXPECT_DOUBLE_EQ(pace.ToneTime(102.5), 102.5);
+    // A wait that ended a hair early (timers count whole milliseconds)
+    // leaves the game on its timeline, a little ahead of the clock...
+    EXPECT_DOUBLE_EQ(pace.ToneTime(102.5), 103.0);
+    // ...but no further ahead than a wait that short.
+    EXPECT_DOUBLE_EQ(pace.ToneTime(101.0), 102.0);
     pace.Unpaced();
     EXPECT_DOUBLE_EQ(pace.ToneTime(105.0), 105.0);
 }
