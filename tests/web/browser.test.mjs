@@ -157,6 +157,24 @@ describe('on a desktop', () => {
     assert.ok(blink > 0 && blink <= 16, `the cursor's blink changed ${blink} pixels (its underline has 16)`);
   });
 
+  it('Alt+Enter and the button fill the screen and leave it; the game does not see them', { timeout: 20000 }, async () => {
+    const { page } = tab;
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement?.tagName ?? null);
+    const waitFor = async (wanted) => {
+      for (let i = 0; i < 100 && (await fullScreen()) !== wanted; ++i) await sleep(20);
+      return fullScreen();
+    };
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    assert.equal(await waitFor('HTML'), 'HTML');
+    await page.click('#full');
+    assert.equal(await waitFor(null), null);
+    // Still the introduction: Enter would have ended it.
+    const seen = await waitForPicture(page, shots.intro, 3000);
+    assert.ok(seen.equal, 'the introduction went away');
+  });
+
   it('fits the screen without scrolling, the picture at 4:3, no touch controls', async () => {
     const layout = await pageLayout(tab.page);
     assertFits(layout);
