@@ -19,6 +19,8 @@ double zubzab_page_now();
 void zubzab_page_wait(double ms, int wake_on);
 // The speaker's divisor (0: silent) from page time `at_ms` on.
 void zubzab_page_tone(int divisor, double at_ms);
+// A new frame is there for the canvas.
+void zubzab_page_picture_changed();
 void zubzab_page_open();
 void zubzab_page_program_started();
 void zubzab_page_program_ended(int status);
@@ -156,6 +158,7 @@ void WebHost::Capture(const Machine& machine) {
     captured_ = true;
     capturedGeneration_ = machine.VideoGeneration;
     ++pictureSerial_;
+    zubzab_page_picture_changed();
 }
 
 const std::uint8_t* WebHost::Picture(bool cursorOn) {

@@ -37,6 +37,8 @@ mergeInto(LibraryManager.library, {
     context2d: null,
     shownSerial: 0,
     shownCursor: false,
+    drawPending: false,
+    blinkTimer: null,
 
     // The page's clock: performance.now() with the time the page was
     // hidden left out, so that a hidden page's game stands still.
@@ -62,7 +64,6 @@ mergeInto(LibraryManager.library, {
         if (flags & 4) ZubZabPage.wake(ZubZabPage.WakeOnKey);
       };
       Module['restart'] = function() { ZubZabPage.wake(ZubZabPage.WakeOnRestart); };
-      requestAnimationFrame(ZubZabPage.draw);
     },
 
     // Calls the game's side with strings on its stack. Not ccall: while the
@@ -142,6 +143,7 @@ mergeInto(LibraryManager.library, {
       }
       if (ZubZabPage.audio) ZubZabPage.audio.context.resume();
       if (ZubZabPage.waiting) ZubZabPage.check();
+      ZubZabPage.requestDraw();
     },
 
     keyDown: function(event) {
@@ -157,14 +159,30 @@ mergeInto(LibraryManager.library, {
       if (flags & 4) ZubZabPage.wake(ZubZabPage.WakeOnKey);
     },
 
+    // A new frame, or the cursor's blink, asks for the next display frame;
+    // a page with nothing new to show asks for none.
+    requestDraw: function() {
+      if (ZubZabPage.drawPending) return;
+      ZubZabPage.drawPending = true;
+      requestAnimationFrame(ZubZabPage.draw);
+    },
+
     // The newest frame on the canvas, when there is one it has not shown
     // (or the text cursor's blink moved on); at most once a display frame.
     draw: function() {
-      requestAnimationFrame(ZubZabPage.draw);
+      ZubZabPage.drawPending = false;
       var serial = _zubzab_web_picture_serial();
       if (serial === 0) return;
       var text = _zubzab_web_picture_is_text() !== 0;
-      var cursor = Math.floor(performance.now() / ZubZabPage.BlinkHalfPeriodMs) % 2 === 0;
+      var now = performance.now();
+      var cursor = Math.floor(now / ZubZabPage.BlinkHalfPeriodMs) % 2 === 0;
+      if (text && ZubZabPage.blinkTimer === null) {
+        var half = ZubZabPage.BlinkHalfPeriodMs;
+        ZubZabPage.blinkTimer = setTimeout(function() {
+          ZubZabPage.blinkTimer = null;
+          ZubZabPage.requestDraw();
+        }, half - (now % half) + 1);
+      }
       if (serial === ZubZabPage.shownSerial && (!text || cursor === ZubZabPage.shownCursor)) return;
       var canvas = Module['canvas'];
       var pixels = _zubzab_web_picture(cursor ? 1 : 0);
@@ -262,6 +280,9 @@ mergeInto(LibraryManager.library, {
 
   zubzab_page_open__deps: ['$ZubZabPage'],
   zubzab_page_open: function() { ZubZabPage.open(); },
+
+  zubzab_page_picture_changed__deps: ['$ZubZabPage'],
+  zubzab_page_picture_changed: function() { ZubZabPage.requestDraw(); },
 
   zubzab_page_program_started: function() {
     if (Module['onProgramStart']) Module['onProgramStart']();

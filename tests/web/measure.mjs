@@ -36,47 +36,58 @@ const say = (line) => console.log(line);
 
 // --- CPU of the whole browser: its process and all below it -------------
 const clockTicks = 100; // USER_HZ on Linux
+// Every process under `root`: its CPU ticks so far and its kind (browser,
+// renderer, gpu-process, utility:<service>, ...).
 function processTree(root) {
-  const children = new Map();
+  const processes = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      const type = (command.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
+      const service = (command.match(/--utility-sub-type=([^\0 ]+)/) || [null, null])[1];
+      processes.set(Number(entry), {
+        parent: Number(fields[1]),
+        ticks: Number(fields[11]) + Number(fields[12]), // utime, stime: all its threads
+        kind: service ? `${type}:${service.replace(/\.mojom\..*/, '')}` : type,
+      });
     } catch {
       // gone meanwhile
     }
   }
-  const all = [];
+  const tree = new Map();
   const walk = (pid) => {
-    all.push(pid);
-    for (const child of children.get(pid) || []) walk(child);
+    if (processes.has(pid)) tree.set(pid, processes.get(pid));
+    for (const [child, p] of processes) if (p.parent === pid) walk(child);
   };
   walk(root);
-  return all;
+  return tree;
 }
-function cpuTicks(root) {
-  let ticks = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return ticks;
-}
+// The share of one core that all of them used over `seconds`, and by kind.
 async function cpuShare(root, seconds) {
-  const a = cpuTicks(root);
+  const a = processTree(root);
   const t0 = performance.now();
   await sleep(seconds * 1000);
-  const b = cpuTicks(root);
+  const b = processTree(root);
   const wall = (performance.now() - t0) / 1000;
-  return ((b - a) / clockTicks / wall) * 100;
+  const kinds = {};
+  let total = 0;
+  for (const [pid, p] of b) {
+    const share = ((p.ticks - (a.get(pid)?.ticks ?? p.ticks)) / clockTicks / wall) * 100;
+    kinds[p.kind] = (kinds[p.kind] || 0) + share;
+    total += share;
+  }
+  return { total, kinds };
+}
+function cpuLine(name, shares) {
+  const kinds = {};
+  for (const share of shares) for (const [kind, value] of Object.entries(share.kinds)) (kinds[kind] ||= []).push(value);
+  const parts = Object.entries(kinds).map(([kind, values]) => [kind, mean(values)]).filter(([, v]) => v >= 0.5)
+    .sort((x, y) => y[1] - x[1]).map(([kind, v]) => `${kind} ${v.toFixed(1)}`);
+  say(`   ${name}: ${spread(shares.map((s) => s.total))}`);
+  say(`      by process: ${parts.join(', ')}`);
 }
 
 // --- zubzab-sim: the same moments and the same games ------------------
@@ -165,11 +176,19 @@ try {
   say(`== Screenshots in ${out}`);
 
   // --- CPU on the title and in play --------------------------------------
+  // For comparison: the same browser with an empty page.
+  const empty = await chromium.browser.newPage();
+  await empty.setViewport({ width: 1280, height: 800 });
+  await empty.goto('about:blank');
+  await sleep(500);
+  const idle = [];
+  for (let i = 0; i < 3; ++i) idle.push(await cpuShare(browserPid, 3));
+  await empty.close();
   const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
   const { page } = tab;
   await waitForPicture(page, shots.intro, 10000);
-  const blank = [];
-  for (let i = 0; i < 3; ++i) blank.push(await cpuShare(browserPid, 3));
+  const introduction = [];
+  for (let i = 0; i < 3; ++i) introduction.push(await cpuShare(browserPid, 3));
   await page.keyboard.press('Space');
   await waitForPicture(page, shots.title, 5000);
   await sleep(500);
@@ -184,11 +203,12 @@ try {
     if (!back.equal) throw new Error('the game did not end by itself');
     await sleep(300);
   }
-  report.cpu = { introduction: blank, title, play };
-  say('== CPU of all of the browser\'s processes, in % of one core (headless, software drawing)');
-  say(`   the introduction (a text screen, the cursor blinking), 3 s each: ${spread(blank)}`);
-  say(`   the title waiting, its tune playing, 5 s each:                 ${spread(title)}`);
-  say(`   play, 5 s each:                                               ${spread(play)}`);
+  report.cpu = { idle, introduction, title, play };
+  say('== CPU of all of the browser\'s processes, in % of one core (headless, drawn without a GPU)');
+  cpuLine('an empty page, for comparison, 3 s each', idle);
+  cpuLine('the introduction (a text screen, its cursor blinking), 3 s each', introduction);
+  cpuLine('the title waiting, its tune playing, 5 s each', title);
+  cpuLine('play, 5 s each', play);
 
   // --- The pace of play ----------------------------------------------------
   // A fresh run, so that its games are the ones zubzab-sim played.
