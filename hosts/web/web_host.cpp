@@ -1,8 +1,8 @@
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
+#include <emscripten/console.h>
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -62,7 +62,9 @@ void WebHost::Run(const std::function<void()>& program) {
     } catch (const ProgramHalt&) {
         // The end of every run: ProgramEnding has told the page.
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "zubzab: %s\n", failure.what());
+        // A fault of the program, not its end: the page says so where a
+        // developer looks, and offers to start again.
+        emscripten_console_error((std::string("zubzab: ") + failure.what()).c_str());
         zubzab_page_tone(0, zubzab_page_now());
         running_ = false;
         zubzab_page_program_ended(1);

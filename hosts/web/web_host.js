@@ -8,9 +8,13 @@
 mergeInto(LibraryManager.library, {
   $ZubZabPage__deps: ['$Asyncify'],
   $ZubZabPage: {
-    // The bits of web_host.cpp's wake_on.
+    // The bits of web_host.cpp's wake_on, and of what it answers for a key
+    // (PageKeyFlags).
     WakeOnKey: 1,
     WakeOnRestart: 2,
+    KeyKeepFromPage: 1,
+    KeyToggleFullScreen: 2,
+    KeyTaken: 4,
     // The text cursor blinks as the CGA's did: 8 frames on, 8 off.
     BlinkHalfPeriodMs: 133,
     // The timer chip's clock: a divisor d sounds at PitClockHz / d.
@@ -56,12 +60,15 @@ mergeInto(LibraryManager.library, {
       document.addEventListener('visibilitychange', ZubZabPage.visibilityChanged);
       window.addEventListener('keydown', ZubZabPage.keyDown);
       // The first gesture may start the sound: browsers allow no sooner.
-      window.addEventListener('pointerdown', ZubZabPage.startAudio, true);
+      // A touch counts as one when it ends, a mouse button when pressed.
+      ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
+        window.addEventListener(name, ZubZabPage.startAudio, true);
+      });
       if (document.hidden) ZubZabPage.hiddenSince = performance.now();
       Module['pressKey'] = function(name) {
         ZubZabPage.startAudio();
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
-        if (flags & 4) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+        if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
       };
       Module['restart'] = function() { ZubZabPage.wake(ZubZabPage.WakeOnRestart); };
     },
@@ -154,9 +161,9 @@ mergeInto(LibraryManager.library, {
           (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
           (event.metaKey ? 8 : 0) | (event.repeat ? 16 : 0);
       var flags = ZubZabPage.callWithStrings(_zubzab_web_key, [event.code || '', event.key || ''], modifiers);
-      if (flags & 1) event.preventDefault();
-      if ((flags & 2) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
-      if (flags & 4) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+      if (flags & ZubZabPage.KeyKeepFromPage) event.preventDefault();
+      if ((flags & ZubZabPage.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
+      if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
     },
 
     // A new frame, or the cursor's blink, asks for the next display frame;

@@ -319,6 +319,7 @@ describe('on a phone', () => {
   before(async () => {
     tab = await openGamePage(chromium.browser, site.url, {
       viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+      beforeLoad: installAudioTap,
     });
   });
   after(async () => tab?.page.close());
@@ -337,7 +338,7 @@ describe('on a phone', () => {
     }
   });
 
-  it('the key button starts, the arrow buttons turn the paddle', { timeout: 60000 }, async () => {
+  it('the key button starts, with sound; the arrow buttons turn the paddle', { timeout: 60000 }, async () => {
     const { page } = tab;
     const tap = async (key) => {
       const element = await page.$(`#touch [data-key="${key}"]`);
@@ -346,6 +347,11 @@ describe('on a phone', () => {
     await tap('space');
     const seen = await waitForPicture(page, shots.title, 5000);
     assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's title screen`);
+    // The tap started the sound, and the tune plays.
+    await sleep(1200);
+    const tones = tonesIn(await takeAudio(page));
+    assert.ok(tones.some((tone) => Math.abs(tone.hz / TuneStart[1].hz - 1) < 0.001),
+      `no tune from the phone: ${JSON.stringify(tones.map((tone) => tone.hz))}`);
     await startWatching(page, palette);
     await tap('space');
     for (const turn of [{ key: 'left', then: -1 }, { key: 'right', then: 1 }, { key: 'left', then: -1 }]) {
