@@ -57,18 +57,21 @@ void WebHost::Run(const std::function<void()>& program) {
     emptyPolls_ = 0;
     lastYield_ = zubzab_page_now();
     zubzab_page_program_started();
+    int status = 0;
     try {
         program();
     } catch (const ProgramHalt&) {
         // The end of every run: ProgramEnding has told the page.
     } catch (const std::exception& failure) {
         // A fault of the program, not its end: the page says so where a
-        // developer looks, and offers to start again.
+        // developer looks, and offers to start again all the same.
         emscripten_console_error((std::string("zubzab: ") + failure.what()).c_str());
-        zubzab_page_tone(0, zubzab_page_now());
-        running_ = false;
-        zubzab_page_program_ended(1);
+        status = 1;
     }
+    if (!running_) return;
+    zubzab_page_tone(0, zubzab_page_now());
+    running_ = false;
+    zubzab_page_program_ended(status);
 }
 
 void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, WakeOnRestart); }
