@@ -58,10 +58,7 @@ void WindowLink::SetPaused(bool paused) {
     gameWake_.notify_all();
 }
 
-bool WindowLink::Paused() const {
-    const std::lock_guard lock(mutex_);
-    return paused_;
-}
+bool WindowLink::Paused() const { return paused_.load(); }
 
 void WindowLink::WaitWhilePaused() {
     std::unique_lock lock(mutex_);

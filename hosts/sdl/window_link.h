@@ -67,7 +67,7 @@ private:
     std::vector<KeyStroke> keys_;
     std::vector<KeyStroke> taking_;  // the keys on their way into the machine
     std::optional<int> stop_;
-    bool paused_ = false;
+    std::atomic<bool> paused_{false};  // written with mutex_ held; read at every wait
     std::unique_ptr<Frame> frame_;
     bool ended_ = false;
 };
