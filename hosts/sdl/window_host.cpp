@@ -179,6 +179,7 @@ void WindowHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
     const std::vector<ScheduledKey>& keys = *replay_;
     while (nextReplayed_ < keys.size() && keys[nextReplayed_].Pause) ++nextReplayed_;
     speaker_.ToneChanged(0, Clock::now());
+    link_.SetReplayPaused(true);
     if (nextReplayed_ == keys.size()) {
         replayPaused_ = true;
         // Nothing will end it: the window stands still until it is closed.
@@ -193,6 +194,7 @@ void WindowHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
     replayPaused_ = true;
     WaitUntil(machine, until, false);
     replayPaused_ = false;
+    link_.SetReplayPaused(false);
     speaker_.ToneChanged(machine.Speaker.Divisor, Clock::now());
     deadline_ += Clock::now() - start;
     now_.store(Now() + length, std::memory_order_relaxed);

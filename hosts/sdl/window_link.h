@@ -53,6 +53,9 @@ public:
     bool Paused() const;
     // Waits while paused. Throws HostStop on a stop.
     void WaitWhilePaused();
+    // A replay's own pause holds the game; the window says so in its title.
+    void SetReplayPaused(bool paused) { replayPaused_.store(paused); }
+    bool ReplayPaused() const { return replayPaused_.load(); }
     void EndGame();
 
 private:
@@ -68,6 +71,7 @@ private:
     std::vector<KeyStroke> taking_;  // the keys on their way into the machine
     std::optional<int> stop_;
     std::atomic<bool> paused_{false};  // written with mutex_ held; read at every wait
+    std::atomic<bool> replayPaused_{false};
     std::unique_ptr<Frame> frame_;
     bool ended_ = false;
 };

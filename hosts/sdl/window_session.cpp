@@ -84,6 +84,7 @@ void WindowSession::RunWindow() {
             if (!screen_->IsGraphics()) lastText_ = screen_->Text();
             fresh_ = true;
         }
+        ShowPaused();
         const Clock::time_point now = Clock::now();
         ShowIfDue(now);
 
@@ -149,16 +150,23 @@ void WindowSession::TakeKey(KeyStroke key) {
 }
 
 void WindowSession::Pause() {
-    if (paused_) return;
     paused_ = true;
     link_.SetPaused(true);
-    view_.SetTitle("ZubZab (paused)");
+    ShowPaused();
 }
 
 void WindowSession::Resume() {
     paused_ = false;
     link_.SetPaused(false);
-    view_.SetTitle("ZubZab");
+    ShowPaused();
+}
+
+void WindowSession::ShowPaused() {
+    // The player's pause, or one of the key file that a replay plays.
+    const bool paused = paused_ || link_.ReplayPaused();
+    if (paused == titlePaused_) return;
+    titlePaused_ = paused;
+    view_.SetTitle(paused ? "ZubZab (paused)" : "ZubZab");
 }
 
 void WindowSession::SaveRecording() const {

@@ -59,6 +59,7 @@ private:
     void TakeKey(KeyStroke key);
     void Pause();
     void Resume();
+    void ShowPaused();
     void SaveRecording() const;
     void ShowIfDue(Clock::time_point now);
     bool PictureChanged(Clock::time_point now) const;
@@ -83,7 +84,8 @@ private:
     bool shownCursor_ = false;
     Clock::time_point started_;
     Clock::time_point lastStart_{};    // when the last present began
-    bool paused_ = false;
+    bool paused_ = false;              // by the player (or by losing the keyboard)
+    bool titlePaused_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };
