@@ -1,0 +1,233 @@
+#include "cli/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "cli/quoted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough to make the many short lines of a trace cheap to write.
+constexpr std::size_t BufferSize = 64 * 1024;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// The file a path names once its links are followed; empty for a link to
+// nothing.
+std::string Resolved(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+// What keeps a file from being made in `folder`, or nullopt.
+std::optional<std::string> FolderProblem(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return "there is no directory " + Quoted(folder);
+    if (!S_ISDIR(st.st_mode)) return Quoted(folder) + " is not a directory";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "cannot write in the directory " + Quoted(folder) + ": " + Reason(errno);
+    }
+    return std::nullopt;
+}
+
+// A name beside `final` that nobody uses, made and opened.
+int OpenBeside(const std::string& final, std::string& temporary, int& error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(final);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter++);
+        temporary = (target.parent_path() / name).string();
+        // 0666 less the umask: the mode a file made by the program gets.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    temporary.clear();
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputPathProblem(const std::string& path) {
+    if (path.empty()) return "no file named";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "is a directory";
+        if (::access(path.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
+        if (!S_ISREG(st.st_mode)) return std::nullopt;
+        // A regular file is replaced from beside it.
+        if (auto problem = FolderProblem(FolderOf(Resolved(path)))) return "cannot be replaced: " + *problem;
+        return std::nullopt;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return "cannot be reached: " + Reason(errno);
+    if (auto problem = FolderProblem(FolderOf(path))) return "cannot be made: " + *problem;
+    return std::nullopt;
+}
+
+bool OutputPlace::operator==(const OutputPlace& other) const {
+    if (Exists != other.Exists) return false;
+    return Exists ? Device == other.Device && Inode == other.Inode : Path == other.Path;
+}
+
+OutputPlace PlaceOf(const std::string& path) {
+    OutputPlace place;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        place.Exists = true;
+        place.Device = st.st_dev;
+        place.Inode = st.st_ino;
+        place.IsCharacterDevice = S_ISCHR(st.st_mode);
+        return place;
+    }
+    std::error_code error;
+    place.Path = fs::weakly_canonical(fs::absolute(path, error), error).string();
+    if (error) place.Path = fs::absolute(path).lexically_normal().string();
+    return place;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        error_ = "is a directory";
+        return;
+    }
+    direct_ = exists && !S_ISREG(st.st_mode);
+    struct stat link {};
+    const bool danglingLink = !exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (direct_ || danglingLink) {
+        // Never removed nor replaced: written where it is.
+        direct_ = true;
+        final_ = path;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd_ < 0) Fail("cannot be opened", errno);
+        return;
+    }
+    final_ = exists ? Resolved(path) : path;
+    if (final_.empty()) final_ = path;
+    int error = 0;
+    fd_ = OpenBeside(final_, temporary_, error);
+    if (fd_ < 0) {
+        Fail("cannot be made in its directory", error);
+        return;
+    }
+    // The file keeps the mode it had.
+    if (exists) ::fchmod(fd_, st.st_mode & 07777);
+    buffer_.reserve(BufferSize);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      final_(std::move(other.final_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      direct_(other.direct_),
+      buffer_(std::move(other.buffer_)),
+      error_(std::move(other.error_)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        path_ = std::move(other.path_);
+        final_ = std::move(other.final_);
+        temporary_ = std::exchange(other.temporary_, {});
+        fd_ = std::exchange(other.fd_, -1);
+        direct_ = other.direct_;
+        buffer_ = std::move(other.buffer_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+void OutputFile::Fail(const std::string& what, int error) {
+    if (error_.empty()) error_ = what + ": " + Reason(error);
+}
+
+void OutputFile::Write(std::string_view bytes) {
+    if (!Ok()) return;
+    if (buffer_.size() + bytes.size() > BufferSize) Flush();
+    if (bytes.size() >= BufferSize) {
+        buffer_ = bytes;
+        Flush();
+        buffer_.clear();
+        buffer_.reserve(BufferSize);
+        return;
+    }
+    buffer_ += bytes;
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void OutputFile::Flush() {
+    std::size_t done = 0;
+    while (Ok() && done < buffer_.size()) {
+        const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (wrote < 0) {
+            if (errno != EINTR) Fail("cannot be written", errno);
+            continue;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    buffer_.clear();
+}
+
+bool OutputFile::Finish() {
+    if (fd_ < 0) return Ok();
+    Flush();
+    // On the disk before it takes the old file's place.
+    if (Ok() && !direct_ && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+    if (::close(fd_) != 0 && errno != EINTR) Fail("cannot be written", errno);
+    fd_ = -1;
+    return Ok();
+}
+
+bool OutputFile::Commit() {
+    if (!Finish()) return false;
+    if (direct_) return true;
+    if (temporary_.empty()) return false;
+    if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
+        Fail("cannot be put in place", errno);
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes) {
+    OutputFile file(path);
+    file.Write(bytes);
+    if (file.Finish() && file.Commit()) return std::nullopt;
+    return Quoted(path) + " " + file.Error();
+}
