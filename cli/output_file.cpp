@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -28,14 +27,19 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-// The file a path names once its links are followed; empty for a link to
-// nothing.
-std::string Resolved(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return {};
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
+// The path of what `path` names once the links at its end are followed,
+// also when the last one leads nowhere yet (the file it would make).
+std::string FollowLinks(const std::string& path) {
+    fs::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target.string();
+        std::error_code error;
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) return target.string();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return path;  // a loop: the system will say so
 }
 
 // What keeps a file from being made in `folder`, or nullopt.
@@ -71,17 +75,18 @@ int OpenBeside(const std::string& final, std::string& temporary, int& error) {
 
 std::optional<std::string> OutputPathProblem(const std::string& path) {
     if (path.empty()) return "no file named";
+    const std::string target = FollowLinks(path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return "is a directory";
-        if (::access(path.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
+        if (::access(target.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
         if (!S_ISREG(st.st_mode)) return std::nullopt;
         // A regular file is replaced from beside it.
-        if (auto problem = FolderProblem(FolderOf(Resolved(path)))) return "cannot be replaced: " + *problem;
+        if (auto problem = FolderProblem(FolderOf(target))) return "cannot be replaced: " + *problem;
         return std::nullopt;
     }
     if (errno != ENOENT && errno != ENOTDIR) return "cannot be reached: " + Reason(errno);
-    if (auto problem = FolderProblem(FolderOf(path))) return "cannot be made: " + *problem;
+    if (auto problem = FolderProblem(FolderOf(target))) return "cannot be made: " + *problem;
     return std::nullopt;
 }
 
@@ -92,8 +97,9 @@ bool OutputPlace::operator==(const OutputPlace& other) const {
 
 OutputPlace PlaceOf(const std::string& path) {
     OutputPlace place;
+    const std::string target = FollowLinks(path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         place.Exists = true;
         place.Device = st.st_dev;
         place.Inode = st.st_ino;
@@ -101,31 +107,25 @@ OutputPlace PlaceOf(const std::string& path) {
         return place;
     }
     std::error_code error;
-    place.Path = fs::weakly_canonical(fs::absolute(path, error), error).string();
-    if (error) place.Path = fs::absolute(path).lexically_normal().string();
+    place.Path = fs::weakly_canonical(fs::absolute(target, error), error).string();
+    if (error) place.Path = fs::absolute(target).lexically_normal().string();
     return place;
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path) : path_(path), final_(FollowLinks(path)) {
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool exists = ::stat(final_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         error_ = "is a directory";
         return;
     }
     direct_ = exists && !S_ISREG(st.st_mode);
-    struct stat link {};
-    const bool danglingLink = !exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    if (direct_ || danglingLink) {
+    if (direct_) {
         // Never removed nor replaced: written where it is.
-        direct_ = true;
-        final_ = path;
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+        fd_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) Fail("cannot be opened", errno);
         return;
     }
-    final_ = exists ? Resolved(path) : path;
-    if (final_.empty()) final_ = path;
     int error = 0;
     fd_ = OpenBeside(final_, temporary_, error);
     if (fd_ < 0) {

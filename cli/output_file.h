@@ -6,8 +6,8 @@
 //    that fails leaves the old file as it was;
 //  - anything else (a device such as /dev/null, a FIFO, a terminal,
 //    /dev/stdout) is written directly, and is never removed or replaced;
-//  - a symbolic link is followed: the file it names is written, the link
-//    stays.
+//  - a symbolic link is followed: the file it names is written (or made,
+//    for a link that leads nowhere yet), and the link stays.
 
 #include <cstdint>
 #include <optional>
