@@ -132,10 +132,11 @@ std::optional<std::string> Check(const fs::path& root, const std::vector<std::st
         if (changed != 1) return "writing " + path + " changed " + std::to_string(changed) + " entries, not one";
         // One place is one file, and two places are two: a run that took
         // them for two would write one file twice over.
-        for (const auto& [j, earlier] : written) {
+        for (auto& [j, earlier] : written) {
             const bool samePlace = places[j] == places[i];
             if (samePlace && Read(paths[j]) != bytes) return paths[j] + " and " + path + " are one place but two files";
             if (!samePlace && Read(paths[j]) != earlier) return paths[j] + " and " + path + " are two places but one file";
+            if (samePlace) earlier = bytes;
         }
         written[i] = bytes;
     }

@@ -9,6 +9,7 @@
 #include "apps/zubzab-sim/ball_trace.h"
 #include "apps/zubzab-sim/run_outputs.h"
 #include "apps/zubzab-sim/sim_options.h"
+#include "cli/quoted.h"
 #include "cli/standard_streams.h"
 #include "game/state.h"
 #include "hosts/headless/headless_run.h"
@@ -92,10 +93,10 @@ int main(int argc, char** argv) {
     outputs.WriteRunRecords(run);
     const bool written = outputs.CommitAll();
     for (const std::string& problem : outputs.Problems()) Complain(problem);
-    if (!written) Complain("no file was written (those that were there are as they were)");
+    if (!written) Complain("no file was put in place: those that were there are as they were");
     for (std::size_t i = 0; i < options.Shots.size(); ++i) {
         if (!shotTaken[i]) {
-            Complain("no shot " + options.Shots[i].File + ": the run ended before " +
+            Complain("no shot " + Quoted(options.Shots[i].File) + ": the run ended before " +
                      std::to_string(options.Shots[i].TimeMs) + " ms");
         }
     }
