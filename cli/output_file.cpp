@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -27,9 +28,32 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-// The path of what `path` names once the links at its end are followed,
-// also when the last one leads nowhere yet (the file it would make).
-std::string FollowLinks(const std::string& path) {
+// Where writing a path lands.
+struct Landing {
+    enum class Kind {
+        Regular,      // an existing regular file, at Path (links followed)
+        New,          // nothing yet: a file to be made at Path
+        Direct,       // a device, a FIFO, a socket: written through the path as given
+        Directory,
+        Unreachable,  // the system would not say (Error)
+    };
+    Kind What = Kind::New;
+    std::string Path;
+    struct stat Status {};
+    int Error = 0;
+};
+
+std::string RealPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string result = resolved;
+    ::free(resolved);
+    return result;
+}
+
+// The end of a chain of links that leads nowhere yet: where the file
+// would be made.
+std::string EndOfLinks(const std::string& path) {
     fs::path target = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
@@ -40,6 +64,36 @@ std::string FollowLinks(const std::string& path) {
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
     return path;  // a loop: the system will say so
+}
+
+Landing LandingOf(const std::string& path) {
+    Landing landing;
+    // The system follows the links, /proc's (/dev/stdout) too.
+    if (::stat(path.c_str(), &landing.Status) == 0) {
+        const mode_t mode = landing.Status.st_mode;
+        landing.Path = path;
+        if (S_ISDIR(mode)) {
+            landing.What = Landing::Kind::Directory;
+        } else if (!S_ISREG(mode)) {
+            landing.What = Landing::Kind::Direct;
+        } else if (std::string real = RealPath(path); !real.empty()) {
+            landing.What = Landing::Kind::Regular;
+            landing.Path = std::move(real);
+        } else {
+            // A regular file with no name to put another in its place
+            // (one that was deleted, behind /proc): written where it is.
+            landing.What = Landing::Kind::Direct;
+        }
+        return landing;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+        landing.What = Landing::Kind::Unreachable;
+        landing.Error = errno;
+        return landing;
+    }
+    landing.What = Landing::Kind::New;
+    landing.Path = EndOfLinks(path);
+    return landing;
 }
 
 // What keeps a file from being made in `folder`, or nullopt.
@@ -75,18 +129,21 @@ int OpenBeside(const std::string& final, std::string& temporary, int& error) {
 
 std::optional<std::string> OutputPathProblem(const std::string& path) {
     if (path.empty()) return "no file named";
-    const std::string target = FollowLinks(path);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return "is a directory";
-        if (::access(target.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
-        if (!S_ISREG(st.st_mode)) return std::nullopt;
-        // A regular file is replaced from beside it.
-        if (auto problem = FolderProblem(FolderOf(target))) return "cannot be replaced: " + *problem;
-        return std::nullopt;
+    const Landing landing = LandingOf(path);
+    switch (landing.What) {
+        case Landing::Kind::Directory: return "is a directory";
+        case Landing::Kind::Unreachable: return "cannot be reached: " + Reason(landing.Error);
+        case Landing::Kind::New:
+            if (auto problem = FolderProblem(FolderOf(landing.Path))) return "cannot be made: " + *problem;
+            return std::nullopt;
+        case Landing::Kind::Regular:
+        case Landing::Kind::Direct: break;
     }
-    if (errno != ENOENT && errno != ENOTDIR) return "cannot be reached: " + Reason(errno);
-    if (auto problem = FolderProblem(FolderOf(target))) return "cannot be made: " + *problem;
+    if (::access(landing.Path.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
+    // A regular file is replaced from beside it.
+    if (landing.What == Landing::Kind::Regular) {
+        if (auto problem = FolderProblem(FolderOf(landing.Path))) return "cannot be replaced: " + *problem;
+    }
     return std::nullopt;
 }
 
@@ -97,34 +154,34 @@ bool OutputPlace::operator==(const OutputPlace& other) const {
 
 OutputPlace PlaceOf(const std::string& path) {
     OutputPlace place;
-    const std::string target = FollowLinks(path);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    const Landing landing = LandingOf(path);
+    if (landing.What != Landing::Kind::New && landing.What != Landing::Kind::Unreachable) {
         place.Exists = true;
-        place.Device = st.st_dev;
-        place.Inode = st.st_ino;
-        place.IsCharacterDevice = S_ISCHR(st.st_mode);
+        place.Device = landing.Status.st_dev;
+        place.Inode = landing.Status.st_ino;
+        place.IsCharacterDevice = S_ISCHR(landing.Status.st_mode);
         return place;
     }
     std::error_code error;
-    place.Path = fs::weakly_canonical(fs::absolute(target, error), error).string();
-    if (error) place.Path = fs::absolute(target).lexically_normal().string();
+    place.Path = fs::weakly_canonical(fs::absolute(landing.Path, error), error).string();
+    if (error) place.Path = fs::absolute(landing.Path).lexically_normal().string();
     return place;
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path), final_(FollowLinks(path)) {
-    struct stat st {};
-    const bool exists = ::stat(final_.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        error_ = "is a directory";
-        return;
-    }
-    direct_ = exists && !S_ISREG(st.st_mode);
-    if (direct_) {
-        // Never removed nor replaced: written where it is.
-        fd_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) Fail("cannot be opened", errno);
-        return;
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    const Landing landing = LandingOf(path);
+    final_ = landing.Path;
+    switch (landing.What) {
+        case Landing::Kind::Directory: error_ = "is a directory"; return;
+        case Landing::Kind::Unreachable: Fail("cannot be reached", landing.Error); return;
+        case Landing::Kind::Direct:
+            // Never removed nor replaced: written where it is.
+            direct_ = true;
+            fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd_ < 0) Fail("cannot be opened", errno);
+            return;
+        case Landing::Kind::Regular:
+        case Landing::Kind::New: break;
     }
     int error = 0;
     fd_ = OpenBeside(final_, temporary_, error);
@@ -133,7 +190,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), final_(FollowLink
         return;
     }
     // The file keeps the mode it had.
-    if (exists) ::fchmod(fd_, st.st_mode & 07777);
+    if (landing.What == Landing::Kind::Regular) ::fchmod(fd_, landing.Status.st_mode & 07777);
     buffer_.reserve(BufferSize);
 }
 

@@ -160,6 +160,27 @@ TEST_F(SimOutputs, ADeviceMayTakeSeveralOutputs) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// /dev/stdout is whatever standard output is: a file, which gets the log,
+// or a pipe, written where it is.
+TEST_F(SimOutputs, StandardOutputCanTakeAnOutput) {
+    const struct {
+        const char* Name;
+        SimShell Shell;
+        const char* File;  // where the log arrives
+    } cases[] = {
+        {"a file", {}, "stdout.log"},
+        {"a pipe", {.Stdout = "2>stderr.log | cat >piped.txt", .Stderr = ""}, "piped.txt"},
+    };
+    for (const auto& c : cases) {
+        const SimResult result = Sim({"--keys", "300:esc", "--text-log", "/dev/stdout"}, c.Shell);
+        EXPECT_EQ(result.Status, 0) << c.Name << ": " << result.Err;
+        const std::string log = c.File == std::string("stdout.log") ? result.Out : ReadFile(Path(c.File));
+        EXPECT_NE(log.find("ZubZab version 1.0"), std::string::npos) << c.Name << ": " << log.substr(0, 200);
+        fs::remove(dir_ / c.File);
+    }
+    EXPECT_TRUE(Files().empty()) << Files().front();
+}
+
 // The help goes to standard output: when it does not arrive, the status
 // says so.
 TEST_F(SimOutputs, HelpThatCannotBeWrittenIsAFailure) {
