@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/quoted.h"
 #include "hosts/common/key_script.h"
 #include "machine/keys.h"
 
@@ -113,9 +114,10 @@ TEST_F(KeyFileOnDisk, ReadsItsKeysOrSaysWhatIsWrongNamingTheFile) {
     struct Case {
         std::string Path, Message;
     };
-    for (const Case& c : {Case{bad, "\"" + bad + "\": line 2: item \"200:nokey\": unknown key name \"nokey\""},
-                          Case{(dir_ / "missing.keys").string(), "cannot read \"" + (dir_ / "missing.keys").string() + "\""},
-                          Case{dir_.string(), "cannot read \"" + dir_.string() + "\""}}) {
+    const std::string missing = (dir_ / "missing.keys").string();
+    for (const Case& c : {Case{bad, Quoted(bad) + ": line 2: item \"200:nokey\": unknown key name \"nokey\""},
+                          Case{missing, "cannot read " + Quoted(missing)},
+                          Case{dir_.string(), "cannot read " + Quoted(dir_.string()) + ": it is a directory"}}) {
         const auto before = keys;
         const auto error = ReadKeyFile(c.Path, keys);
         ASSERT_TRUE(error.has_value()) << c.Path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/zubzab/window_options.h"
+#include "cli/quoted.h"
 #include "machine/keys.h"
 #include "support/sim.h"
 
@@ -80,9 +81,11 @@ const BadCase BadCases[] = {
 class WindowBadOptionsTest : public WindowOptionsTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(WindowBadOptionsTest, AreRefusedWithAMessageNamingTheFault) {
+    // The files' names stand for their paths, quoted as messages quote them.
     std::string expected = GetParam().Message;
-    for (const char* file : {"missing.keys", "bad.keys"}) {
-        if (const auto at = expected.find(file); at != std::string::npos) expected.replace(at, std::string(file).size(), Path(file));
+    for (const std::string file : {"missing.keys", "bad.keys"}) {
+        const std::string named = "\"" + file + "\"";
+        if (const auto at = expected.find(named); at != std::string::npos) expected.replace(at, named.size(), Quoted(Path(file)));
     }
     EXPECT_EQ(Parse(GetParam().Args).Error, expected);
 }

@@ -1,5 +1,6 @@
 #include "apps/zubzab-sim/sim_options.h"
 
+#include "cli/quoted.h"
 #include "hosts/common/key_script.h"
 
 const char* const SimUsage =
@@ -19,8 +20,6 @@ const char* const SimUsage =
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // Applies one option with its value; an error message when it is bad.
 std::optional<std::string> Apply(SimOptions& options, const std::string& name, const std::string& value) {
     if (name == "--keys") {
@@ -29,7 +28,7 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
-        if (!ms) return "--until: the time " + Quoted(value) + " is not a number";
+        if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);
         options.UntilMs = *ms;
     } else if (name == "--warp") {
         const auto level = ParseMs(value);
@@ -43,7 +42,7 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         const std::string time = value.substr(0, colon);
         const std::string file = value.substr(colon + 1);
         const auto ms = ParseMs(time);
-        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " is not a number";
+        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
         if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
         options.Shots.push_back(ShotRequest{*ms, file});
     } else {

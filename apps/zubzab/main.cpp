@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "apps/zubzab/window_options.h"
+#include "cli/standard_streams.h"
 #include "game/program.h"
 #include "game/run.h"
 #include "hosts/sdl/screen_view.h"
@@ -20,23 +22,36 @@
 namespace {
 
 constexpr int BadArguments = 2;
+constexpr int OutputFailed = 1;
 
-// --help and --version; a failed write is a failure.
-int Show(const std::string& text) {
+// --help and --version are outputs like any other: one that does not
+// arrive is a failure, to a closed standard output as much as to a full disk.
+int Show(const std::string& text, bool outputWasClosed) {
     const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-    return written ? 0 : 1;
+    if (outputWasClosed || !written) {
+        std::fputs("zubzab: cannot write to standard output\n", stderr);
+        return OutputFailed;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Descriptors 0, 1 and 2 open before anything else is: the connection
+    // to the X server must not become standard output.
+    const ClosedStreams closed = OpenStandardStreams();
+    // A reader of standard output that has gone makes the closing notice
+    // fail to arrive, not the program fail.
+    std::signal(SIGPIPE, SIG_IGN);
+
     const ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "zubzab: %s (see zubzab --help)\n", parsed.Error.c_str());
         return BadArguments;
     }
-    if (parsed.Options.Help) return Show(WindowUsage);
-    if (parsed.Options.Version) return Show(WindowVersionText());
+    if (parsed.Options.Help) return Show(WindowUsage, closed.Output);
+    if (parsed.Options.Version) return Show(WindowVersionText(), closed.Output);
 
     // SIGINT and SIGTERM are ours: they end the run the same way as the
     // window's close button.

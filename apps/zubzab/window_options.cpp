@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "cli/quoted.h"
+
 const char* const WindowUsage =
     "usage: zubzab [option]\n"
     "Plays ZubZab in a window.\n"
@@ -18,8 +20,6 @@ std::string WindowVersionText() {
 }
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay"; }
 

@@ -1,26 +1,25 @@
 #include "hosts/common/key_script.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "cli/quoted.h"
 #include "machine/keys.h"
 
 namespace {
 
-// Far beyond any run, and small enough that adding a delay cannot overflow.
-constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
-
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
 
 constexpr std::string_view PauseName = "pause";
 
@@ -36,7 +35,7 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
     const std::string_view time = item.substr(0, colon);
     const std::string_view name = item.substr(colon + 1);
     const auto ms = ParseMs(time);
-    if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " is not a number";
+    if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
     if (name.empty()) return "item " + Quoted(item) + " has no key";
     if (IsPauseName(name)) {
         keys.push_back(ScheduledKey{.TimeMs = *ms, .Pause = true});
@@ -51,14 +50,18 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
 }  // namespace
 
 std::optional<std::uint64_t> ParseMs(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    if (!AllDigits(text)) return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > LatestMs) return std::nullopt;
     }
     return value;
+}
+
+std::string WhyNotMs(std::string_view text) {
+    if (!AllDigits(text)) return "is not a number";
+    return "is too large (at most " + std::to_string(LatestMs) + " ms)";
 }
 
 std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys) {
@@ -100,13 +103,23 @@ std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<S
 
 std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys) {
     std::error_code error;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, error)) in.open(path, std::ios::binary);
-    if (!in.is_open()) return "cannot read " + Quoted(path);
-    std::ostringstream contents;
-    contents << in.rdbuf();
+    if (std::filesystem::is_directory(path, error)) return "cannot read " + Quoted(path) + ": it is a directory";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + Quoted(path);
+    // Read in pieces up to one byte past the limit, so that an endless
+    // file (/dev/zero) is refused after MaxKeyFileBytes, not never.
+    std::string contents;
+    std::string piece(1 << 16, '\0');
+    while (in && contents.size() <= MaxKeyFileBytes) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return "cannot read " + Quoted(path);
-    if (auto bad = ParseKeyFile(contents.str(), keys)) return Quoted(path) + ": " + *bad;
+    if (contents.size() > MaxKeyFileBytes) {
+        return Quoted(path) + " is larger than " + std::to_string(MaxKeyFileBytes >> 20) +
+               " MiB, the most a key file may hold";
+    }
+    if (auto bad = ParseKeyFile(contents, keys)) return Quoted(path) + ": " + *bad;
     return std::nullopt;
 }
 
@@ -128,33 +141,4 @@ std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> 
     }
     if (!trailer.empty()) text += "# " + std::string(trailer) + "\n";
     return text;
-}
-
-std::optional<std::string> WriteKeyFile(const std::string& path, std::string_view text) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
-    if (fs::is_directory(status)) return "it is a directory";
-    const std::string target = inPlace ? path : path + ".writing-" + std::to_string(::getpid());
-    {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return std::strerror(errno);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            const std::string why = std::strerror(errno);
-            out.close();
-            if (!inPlace) fs::remove(target, error);
-            return why;
-        }
-    }
-    if (inPlace) return std::nullopt;
-    fs::rename(target, path, error);
-    if (error) {
-        const std::string why = error.message();
-        fs::remove(target, error);
-        return why;
-    }
-    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // are separated by commas or blanks. zubzab-sim reads them; the window
 // writes its recordings in them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,11 +24,22 @@ struct ScheduledKey {
     bool operator==(const ScheduledKey&) const = default;
 };
 
-// A time in milliseconds: decimal digits only.
+// The latest time a script or a limit may name: far beyond any run, and
+// small enough that adding a delay to it cannot overflow.
+inline constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
+
+// A time in milliseconds: decimal digits only, at most LatestMs.
 std::optional<std::uint64_t> ParseMs(std::string_view text);
+// Why ParseMs refused `text`, for a message: "is not a number", or "is too
+// large (...)" for digits beyond LatestMs.
+std::string WhyNotMs(std::string_view text);
+
+// A key file larger than this is refused before it is parsed: no real
+// script comes near it, and /dev/zero would never end.
+inline constexpr std::size_t MaxKeyFileBytes = 64 * 1024 * 1024;
 
 // Appends the items of `text` to `keys`. On a bad item returns a message
-// that names it, and `keys` is left as it was.
+// that quotes it (see Quoted), and `keys` is left as it was.
 std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys);
 
 // The same from the contents of a file: one or more items per line, and a
@@ -36,7 +48,7 @@ std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<Sche
 std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys);
 
 // Reads the key file at `path` into `keys`. On failure a message that
-// begins with the quoted path: it cannot be read, or which item is bad.
+// names the path: it cannot be read, it is too large, or which item is bad.
 std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys);
 
 // One item as a script writes it ("1200:left", "80:pause"); nullopt for a
@@ -48,9 +60,3 @@ std::optional<std::string> KeyItemText(const ScheduledKey& key);
 // no name reads as is written as a comment saying so, never dropped
 // silently.
 std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer = {});
-
-// Writes `text` to the key file at `path`. A regular file is written beside
-// its place and moved there when whole, so that a failed write leaves what
-// was there; anything else (a terminal, a pipe) is written as it is. On
-// failure a message that says why.
-std::optional<std::string> WriteKeyFile(const std::string& path, std::string_view text);

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "cli/output_file.h"
+#include "cli/standard_streams.h"
 #include "hosts/common/frame_image.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/sdl/key_translation.h"
@@ -29,11 +31,15 @@ constexpr Clock::duration WaitSlice = 25ms;
 constexpr Clock::duration BlinkHalfPeriod = 133ms;
 // A game asked to stop has this long to unwind.
 constexpr Clock::duration StopGrace = 2s;
+// Standard output has this long to take the closing notice: a full pipe or
+// a stopped terminal cannot hold the end longer.
+constexpr std::chrono::milliseconds NoticeBound = 2s;
 
 }  // namespace
 
 WindowSession::WindowSession(SessionSettings settings)
     : settings_(std::move(settings)), host_(link_, speaker_, settings_.Replay), started_(Clock::now()) {
+    watch_.Watch(SDL_GetWindowFromID(view_.WindowId()), [this] { EndWithoutDisplay(); });
     SDL_StartTextInput();
 }
 
@@ -60,24 +66,31 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
         SaveRecording();
         std::rethrow_exception(failure);
     }
+    CloseWindow();
     EndOutput(TextScreenOf(machine));
     return status;
+}
+
+void WindowSession::CloseWindow() {
+    // Errors that the window's end brought are in before it is looked at.
+    watch_.Sync();
+    if (!watch_.WindowLost()) SDL_HideWindow(SDL_GetWindowFromID(view_.WindowId()));
 }
 
 void WindowSession::EndOutput(const TextScreen& screen) {
     speaker_.Silence();
     SaveRecording();
     // The closing notice stays in the terminal, as it stayed on the PC's
-    // screen after the program had gone.
+    // screen after the program had gone. A reader that does not take it
+    // changes neither how long the end takes nor its status.
     const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    WriteWithin(STDOUT_FILENO, text, NoticeBound);
 }
 
 void WindowSession::RunWindow() {
     for (;;) {
         if (link_.GameEnded()) return;
-        if (StopSignals::Raised() && !stopAsked_) AskToStop();
+        if ((StopSignals::Raised() || watch_.WindowLost()) && !stopAsked_) AskToStop();
         if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
         if (auto frame = link_.TakeFrame()) {
             screen_ = std::move(frame);
@@ -104,6 +117,7 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
     }
     switch (event.type) {
         case SDL_QUIT: AskToStop(); return;
+        case SDL_SYSWMEVENT: watch_.Take(event); return;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: AskToStop(); return;
@@ -177,9 +191,8 @@ void WindowSession::SaveRecording() const {
                     host_.Recording(), "the session ended at " + std::to_string(host_.Now()) + " ms");
     // The game is over either way: a recording that cannot be kept is said
     // once and changes nothing else.
-    if (const auto error = WriteKeyFile(settings_.RecordPath, text)) {
-        std::fprintf(stderr, "zubzab: the recording could not be written to %s: %s\n", settings_.RecordPath.c_str(),
-                     error->c_str());
+    if (const auto error = WriteOutputFile(settings_.RecordPath, text)) {
+        std::fprintf(stderr, "zubzab: the recording was not kept: %s\n", error->c_str());
     }
 }
 
@@ -195,8 +208,13 @@ void WindowSession::AskToStop() {
 
 void WindowSession::Abandon() {
     std::fputs("zubzab: the game did not stop in time; leaving without it\n", stderr);
+    CloseWindow();
     EndOutput(lastText_);
-    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void WindowSession::EndWithoutDisplay() {
+    EndOutput(lastText_);
     std::_Exit(0);
 }
 
