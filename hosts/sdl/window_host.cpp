@@ -180,18 +180,12 @@ void WindowHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
     while (nextReplayed_ < keys.size() && keys[nextReplayed_].Pause) ++nextReplayed_;
     speaker_.ToneChanged(0, Clock::now());
     link_.SetReplayPaused(true);
-    if (nextReplayed_ == keys.size()) {
-        replayPaused_ = true;
-        // Nothing will end it: the window stands still until it is closed.
-        for (;;) {
-            Clock::time_point until = Clock::now() + KeyWaitSlice;
-            WaitUntil(machine, until, false);
-        }
-    }
+    replayPaused_ = true;
+    // Nothing will end it: the window stands still until it is closed.
+    if (nextReplayed_ == keys.size()) WaitForStop(machine);
     const std::uint64_t length = keys[nextReplayed_++].TimeMs - pausedAt;
     const Clock::time_point start = Clock::now();
     Clock::time_point until = start + std::chrono::milliseconds(length);
-    replayPaused_ = true;
     WaitUntil(machine, until, false);
     replayPaused_ = false;
     link_.SetReplayPaused(false);
@@ -202,16 +196,18 @@ void WindowHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
 
 void WindowHost::WaitForReplayedKey(Machine& machine) {
     const std::vector<ScheduledKey>& keys = *replay_;
-    if (nextReplayed_ == keys.size()) {
-        // The replay is over; the program waits on until it is closed.
-        for (;;) {
-            Clock::time_point until = Clock::now() + KeyWaitSlice;
-            WaitUntil(machine, until, false);
-        }
-    }
+    // The replay is over; the program waits on until it is closed.
+    if (nextReplayed_ == keys.size()) WaitForStop(machine);
     const std::uint64_t next = keys[nextReplayed_].TimeMs;
     Clock::time_point until = Clock::now() + std::chrono::milliseconds(next - Now());
     WaitUntil(machine, until, false);
     now_.store(next, std::memory_order_relaxed);
     HandOverReplayed(machine);
+}
+
+void WindowHost::WaitForStop(const Machine& machine) {
+    for (;;) {
+        Clock::time_point until = Clock::now() + KeyWaitSlice;
+        WaitUntil(machine, until, false);
+    }
 }

@@ -74,6 +74,8 @@ private:
     void HandOverReplayed(Machine& machine);
     void WaitForReplayedKey(Machine& machine);
     void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
+    // Waits, pauses and all, until the window is closed.
+    [[noreturn]] void WaitForStop(const Machine& machine);
 
     WindowLink& link_;
     SpeakerOutput& speaker_;
