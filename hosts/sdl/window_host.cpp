@@ -22,8 +22,8 @@ constexpr Clock::duration KeyWaitSlice = 100ms;
 
 }  // namespace
 
-WindowHost::WindowHost(WindowLink& link, SpeakerOutput& speaker, std::optional<std::vector<ScheduledKey>> replay)
-    : link_(link), speaker_(speaker), replay_(std::move(replay)) {
+WindowHost::WindowHost(WindowLink& link, SpeakerOutput& speaker, WindowKeys keys)
+    : link_(link), speaker_(speaker), replay_(std::move(keys.Replay)), record_(keys.Record) {
     // Keys with the same time in the order given, as zubzab-sim takes them.
     if (replay_) {
         std::stable_sort(replay_->begin(), replay_->end(),
@@ -139,7 +139,7 @@ void WindowHost::AddWaited(Clock::duration waited) {
 void WindowHost::HandOverTyped(Machine& machine) {
     const std::span<const KeyStroke> keys = link_.TakeKeys();
     if (keys.empty()) return;
-    {
+    if (record_) {
         // What was typed, not only what the buffer kept: a replay offers
         // the same keys at the same moment, and drops the same.
         const std::lock_guard lock(recordingMutex_);

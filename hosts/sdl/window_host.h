@@ -29,20 +29,27 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 
+// Where the game's keys come from.
+struct WindowKeys {
+    // Without it a session of play: the game gets the keys typed in the
+    // window. With it a replay of these keys, at their virtual times; typed
+    // keys are not the game's then.
+    std::optional<std::vector<ScheduledKey>> Replay;
+    // Keep the typed keys with their times, for Recording.
+    bool Record = false;
+};
+
 class WindowHost final : public Host {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Without `replay` a session of play: the game gets the keys typed in
-    // the window. With it a replay of those keys, at their virtual times;
-    // typed keys are not the game's then.
-    WindowHost(WindowLink& link, SpeakerOutput& speaker, std::optional<std::vector<ScheduledKey>> replay = {});
+    WindowHost(WindowLink& link, SpeakerOutput& speaker, WindowKeys keys = {});
 
     // The session's virtual time in ms. Any thread.
     std::uint64_t Now() const { return now_.load(std::memory_order_relaxed); }
-    // In a session of play: every key offered to the game so far, at the
-    // virtual time it was offered, whether its buffer had room or not.
-    // Any thread.
+    // In a session of play that records: every key offered to the game so
+    // far, at the virtual time it was offered, whether its buffer had room
+    // or not. Any thread.
     std::vector<ScheduledKey> Recording() const;
 
     void Sleep(Machine& machine, unsigned ms) override;
@@ -82,6 +89,7 @@ private:
 
     std::atomic<std::uint64_t> now_{0};
     std::optional<std::vector<ScheduledKey>> replay_;
+    const bool record_;
     std::size_t nextReplayed_ = 0;
     bool replayPaused_ = false;     // a pause of the replay's own holds the game
     mutable std::mutex recordingMutex_;

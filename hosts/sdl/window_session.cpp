@@ -38,7 +38,9 @@ constexpr std::chrono::milliseconds NoticeBound = 2s;
 }  // namespace
 
 WindowSession::WindowSession(SessionSettings settings)
-    : settings_(std::move(settings)), host_(link_, speaker_, settings_.Replay), started_(Clock::now()) {
+    : settings_(std::move(settings)),
+      host_(link_, speaker_, {.Replay = settings_.Replay, .Record = !settings_.RecordPath.empty()}),
+      started_(Clock::now()) {
     watch_.Watch(SDL_GetWindowFromID(view_.WindowId()), [this] { EndWithoutDisplay(); });
     SDL_StartTextInput();
 }

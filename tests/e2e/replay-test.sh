@@ -127,6 +127,18 @@ paused_still() {
     [ "$loud" = 0 ] || fail "$1: $loud bytes of sound came out while the game was paused"
 }
 
+# switch_away: another window takes the keyboard.
+switch_away() {
+    if [ -z "$other_pid" ]; then
+        xmessage -title other "another window" 2>/dev/null &
+        other_pid=$!
+    fi
+    poll 'other=$(xdo search --onlyvisible --name "^other$" 2>/dev/null | head -1); [ -n "$other" ]' 10 ||
+        fail "the other window did not appear"
+    poll '[ "$(xdo getwindowfocus 2>/dev/null)" = "$other" ] || { xdo windowfocus "$other"; false; }' 10 ||
+        fail "could not give the other window the keyboard"
+}
+
 # recorded_end FILE: the virtual time at which the recorded session ended.
 recorded_end() { sed -n 's/^# the session ended at \([0-9]*\) ms$/\1/p' "$1"; }
 
@@ -162,20 +174,12 @@ while [ $((SECONDS - start)) -lt 30 ]; do
         xdo key x
     fi
 done
-# Switching to another window pauses the game.
-xmessage -title other "another window" 2>/dev/null &
-other_pid=$!
-poll 'other=$(xdo search --onlyvisible --name "^other$" 2>/dev/null | head -1); [ -n "$other" ]' 10 ||
-    fail "the other window did not appear"
-xdo windowfocus "$other"
+switch_away
 expect_title "ZubZab (paused)"
 paused_still played-end
 kill -TERM "$game_pid"
 finish 5
 [ "$status" = 0 ] || fail "SIGTERM ended the recording session with status $status, not 0"
-kill "$other_pid" 2>/dev/null
-wait "$other_pid" 2>/dev/null
-other_pid=
 
 [ -s "$work/played.keys" ] || fail "no recording was written"
 head -1 "$work/played.keys" | grep -q '^# ZubZab: the keys of a game in the window' ||
@@ -198,15 +202,19 @@ same_as_sim "$work/played.keys" "$end" played-end
 say "a game of $end ms with $turns turns and $lost lost balls, recorded and replayed to the pixel"
 
 # --- 2. Keys while the fanfare plays and the level is drawn; the Pause key --
-say "run 2: the Pause key on the title, keys through the fanfare and the level's drawing"
+say "run 2: switching away on the title, keys through the fanfare and the level's drawing, the Pause key"
 launch --record "$work/burst.keys"
 sleep 1
 xdo key space
 sleep 1.5
-xdo key Pause
+switch_away
 expect_title "ZubZab (paused)"
 paused_still title-paused
-xdo key a  # ends the pause, and is not the game's: the title stays
+# Back in the window, a key ends the pause, and is not the game's: the
+# title stays.
+focus
+[ "$(title)" = "ZubZab (paused)" ] || fail "coming back to the window ended the pause without a key"
+xdo key a
 expect_title "ZubZab"
 sleep 1
 grab title-after
@@ -250,8 +258,27 @@ finish 5
 [ "$status" = 0 ] || fail "ESC ended the replay with status $status, not 0"
 say "the replay showed the recorded game to its end, with sound; ESC ended it"
 
-# --- 4. A recording that cannot be kept ----------------------------------------
-say "run 4: a recording into a directory that is not there"
+# --- 4. However the program ends, the recording is written ----------------
+say "run 4: the recording at every end, and one that cannot be kept"
+# ends_with HOW: ends the program that way.
+ends_with() {
+    case $1 in
+        esc) xdo key Escape ;;
+        sigint) kill -INT "$game_pid" ;;
+        destroyed) xdo windowclose "$window" ;;
+    esac
+}
+for how in esc sigint destroyed; do
+    launch --record "$work/$how.keys"
+    sleep 0.5
+    xdo key x
+    sleep 0.5
+    ends_with "$how"
+    finish 10
+    [ "$status" = 0 ] || fail "ended by $how, the status was $status, not 0"
+    grep -q '^[0-9]*:x$' "$work/$how.keys" || fail "ended by $how, the recording lacks its key: $(cat "$work/$how.keys")"
+    [ -n "$(recorded_end "$work/$how.keys")" ] || fail "ended by $how, the recording is cut short"
+done
 launch --record "$work/no-such-dir/game.keys"
 xdo key Escape
 finish 10
@@ -259,6 +286,6 @@ finish 10
 warnings=$(grep -c 'recording was not kept' "$work/stderr")
 [ "$warnings" = 1 ] || fail "$warnings warnings about the recording, not one: $(cat "$work/stderr")"
 grep -q 'Thank you, and have a nice day.' "$work/stdout" || fail "the closing notice did not come"
-say "one warning, status 0, the game as ever: $(grep 'recording was not kept' "$work/stderr")"
+say "written at ESC, SIGINT and a destroyed window; unwritable: one warning, status 0: $(grep 'recording was not kept' "$work/stderr")"
 
 say "all passed"

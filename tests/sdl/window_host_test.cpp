@@ -42,7 +42,7 @@ struct WindowHostTest : testing::Test {
     WindowLink link;
     Machine machine;
     SpeakerOutput speaker{SpeakerOutput::Card::None};
-    WindowHost host{link, speaker};
+    WindowHost host{link, speaker, {.Record = true}};
 };
 
 TEST_F(WindowHostTest, AKeyTypedDuringADelayIsTheGamesAtItsEnd) {
@@ -99,6 +99,14 @@ TEST_F(WindowHostTest, AWaitForAKeyAddsTheTimeWaited) {
     EXPECT_GE(waited, 140u);
     EXPECT_LT(waited, 5000u);
     EXPECT_EQ(host.Recording(), (std::vector<ScheduledKey>{{host.Now(), EscKey}}));
+}
+
+TEST_F(WindowHostTest, KeysAreKeptOnlyWhenARecordingIsAskedFor) {
+    WindowHost unrecorded(link, speaker);
+    link.PressKey(Char('z'));
+    unrecorded.Sleep(machine, 5);
+    EXPECT_EQ(Buffered(machine), std::vector<KeyStroke>{Char('z')});
+    EXPECT_TRUE(unrecorded.Recording().empty());
 }
 
 TEST_F(WindowHostTest, TheScreenIsHandedOverOnlyWhenItChanged) {
@@ -256,7 +264,7 @@ TEST(WindowSession, WhatWasTypedReplaysAsTheSameRunInTheHeadlessHost) {
     {
         WindowLink link;
         SpeakerOutput speaker(SpeakerOutput::Card::None);
-        WindowHost host(link, speaker);
+        WindowHost host(link, speaker, {.Record = true});
         inWindow.Now = [&] { return host.Now(); };
         RunInWindow(host, link, std::ref(inWindow), [&] { TypeInto(link, inWindow); });
         recording = host.Recording();
@@ -299,7 +307,7 @@ TEST(WindowSession, AReplayInTheWindowIsTheSameRunAsInTheHeadlessHost) {
     {
         WindowLink link;
         SpeakerOutput speaker(SpeakerOutput::Card::None);
-        WindowHost host(link, speaker, keys);
+        WindowHost host(link, speaker, {.Replay = keys});
         inWindow.Now = [&] { return host.Now(); };
         // Typed keys are not the replay's.
         RunInWindow(host, link, std::ref(inWindow), [&] {
@@ -336,7 +344,7 @@ TEST(WindowSession, AGamePlayedInTheWindowReplaysBallStepForBallStep) {
     {
         WindowLink link;
         SpeakerOutput speaker(SpeakerOutput::Card::None);
-        WindowHost host(link, speaker);
+        WindowHost host(link, speaker, {.Record = true});
         const auto press = [&](Clock::duration after, std::initializer_list<KeyStroke> strokes) {
             std::this_thread::sleep_for(after);
             for (const KeyStroke key : strokes) link.PressKey(key);
