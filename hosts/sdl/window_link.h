@@ -3,8 +3,9 @@
 // runs as blocking code on a thread of its own and owns the machine; the
 // window's thread owns everything of SDL's video. They meet only here:
 // keys, pauses and stop requests go to the game, copies of the screen go to
-// the window. So drawing a picture, however slow the display, never takes time
-// from the game's delays. The window sees frames only, never the machine.
+// the window. So drawing a picture, however slow the display, never takes
+// time from the game's delays. The window sees frames only, never the
+// machine.
 
 #include <SDL.h>
 
