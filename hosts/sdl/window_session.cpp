@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "hosts/common/frame_image.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/stop_signals.h"
@@ -31,7 +30,10 @@ constexpr Clock::duration StopGrace = 2s;
 
 }  // namespace
 
-WindowSession::WindowSession() : started_(Clock::now()) { SDL_StartTextInput(); }
+WindowSession::WindowSession() : started_(Clock::now()) {
+    changes_.reserve(ChangedRows::MaxRows + 1);
+    SDL_StartTextInput();
+}
 
 int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     int status = 0;
@@ -73,12 +75,10 @@ void WindowSession::RunWindow() {
         if (link_.GameEnded()) return;
         if (StopSignals::Raised() && !stopAsked_) AskToStop();
         if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
-        if (auto frame = link_.TakeFrame()) {
-            screen_ = std::move(frame);
-            if (!screen_->IsGraphics()) lastText_ = screen_->Text();
-            fresh_ = true;
-        }
         const Clock::time_point now = Clock::now();
+        // The game's frame is looked at when a picture could be shown; in
+        // between, the game draws on undisturbed.
+        if (!shownOnce_ || now >= lastStart_ + FramePeriod) Look();
         ShowIfDue(now);
 
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextShowing(Clock::now()) - Clock::now());
@@ -90,9 +90,18 @@ void WindowSession::RunWindow() {
     }
 }
 
+void WindowSession::Look() {
+    // Nothing new: the game wakes this thread with its next change. While
+    // there is news at every look, this thread wakes on its own.
+    streaming_ = link_.TakeFrame(frame_, changed_);
+    if (!streaming_) return;
+    haveFrame_ = true;
+    if (!frame_.IsGraphics()) lastText_ = frame_.Text();
+}
+
 void WindowSession::TakeEvent(const SDL_Event& event) {
     if (event.type == link_.WakeEvent()) {
-        link_.WakeHandled();
+        streaming_ = true;
         return;
     }
     switch (event.type) {
@@ -141,9 +150,9 @@ void WindowSession::Abandon() {
 bool WindowSession::CursorOn(Clock::time_point now) const { return ((now - started_) / BlinkHalfPeriod) % 2 == 0; }
 
 bool WindowSession::PictureChanged(Clock::time_point now) const {
-    if (!screen_) return false;
-    if (fresh_ || windowDirty_) return true;
-    return !screen_->IsGraphics() && CursorOn(now) != shownCursor_;
+    if (!haveFrame_) return false;
+    if (changed_.Any() || windowDirty_) return true;
+    return !frame_.IsGraphics() && CursorOn(now) != shownCursor_;
 }
 
 void WindowSession::ShowIfDue(Clock::time_point now) {
@@ -152,17 +161,25 @@ void WindowSession::ShowIfDue(Clock::time_point now) {
 
     lastStart_ = now;
     const bool cursor = CursorOn(now);
-    view_.Show(RenderFrame(*screen_, cursor));
+    changes_.clear();
+    if (changed_.Any()) {
+        picture_.Update(frame_, changed_, cursor);
+        changed_.ForEachRun(FrameRows(frame_), [&](int first, int end) { changes_.push_back(picture_.RowsOf(first, end)); });
+        changed_.Clear();
+    }
+    // The blink draws the cursor's cell, not the screen.
+    const PictureRect cell = picture_.SetCursor(frame_, cursor);
+    if (cell.Width > 0) changes_.push_back(cell);
+    view_.Show(picture_.View(), changes_, windowDirty_ || !shownOnce_);
     shownOnce_ = true;
     shownCursor_ = cursor;
-    fresh_ = false;
     windowDirty_ = false;
 }
 
 Clock::time_point WindowSession::NextShowing(Clock::time_point now) const {
     Clock::time_point next = now + WaitSlice;
-    if (PictureChanged(now)) next = std::min(next, std::max(now, lastStart_ + FramePeriod));
-    if (screen_ && !screen_->IsGraphics()) {
+    if (streaming_ || PictureChanged(now)) next = std::min(next, std::max(now, lastStart_ + FramePeriod));
+    if (haveFrame_ && !frame_.IsGraphics()) {
         const auto halves = (now - started_) / BlinkHalfPeriod;
         next = std::min(next, started_ + (halves + 1) * BlinkHalfPeriod);
     }
