@@ -159,7 +159,10 @@ void WindowSession::ShowIfDue(Clock::time_point now) {
     if (!PictureChanged(now)) return;
     if (shownOnce_ && now < lastStart_ + FramePeriod) return;
 
-    lastStart_ = now;
+    // On a steady grid of picture times while pictures stream, so that
+    // waking up late does not stretch the period.
+    const bool onGrid = shownOnce_ && now - lastStart_ < 2 * FramePeriod;
+    lastStart_ = onGrid ? lastStart_ + FramePeriod : now;
     const bool cursor = CursorOn(now);
     changes_.clear();
     if (changed_.Any()) {
