@@ -6,15 +6,15 @@
 
 namespace {
 
-// One 8-bit channel of `a` moved towards `b` by weight/256, to the nearest.
-std::uint32_t BlendChannel(std::uint32_t a, std::uint32_t b, int weight, int shift) {
-    const int from = static_cast<int>((a >> shift) & 0xFFu);
-    const int to = static_cast<int>((b >> shift) & 0xFFu);
-    return static_cast<std::uint32_t>((from + (((to - from) * weight + 128) >> 8)) & 0xFF) << shift;
-}
-
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int weight) {
-    return BlendChannel(a, b, weight, 16) | BlendChannel(a, b, weight, 8) | BlendChannel(a, b, weight, 0);
+// `a` moved towards `b` by weight/256, each 8-bit channel rounded to the
+// nearest: a + ((b - a) * w + 128) / 256 rounded down, which is
+// (a * (256 - w) + b * w + 128) / 256, worked for red and blue at once
+// (they cannot carry into each other: 255 * 256 + 128 fits in 16 bits).
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    const std::uint32_t keep = 256 - weight;
+    const std::uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8;
+    const std::uint32_t green = (((a >> 8) & 0xFFu) * keep + ((b >> 8) & 0xFFu) * weight + 0x80u) >> 8;
+    return (redBlue & 0xFF00FFu) | (green << 8);
 }
 
 std::uint32_t Repack(std::uint32_t rgb, const ChannelShifts& shifts) {

@@ -107,12 +107,18 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: AskToStop(); return;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                AskToStop();
-            } else {
-                windowDirty_ = true;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: AskToStop(); return;
+                // What the display may have lost or must show anew; focus,
+                // the mouse and moves change nothing in the picture.
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED: windowDirty_ = true; return;
+                default: return;
             }
-            return;
         case SDL_RENDER_DEVICE_RESET:
             view_.ForgetTextures();
             windowDirty_ = true;
