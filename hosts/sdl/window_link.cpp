@@ -34,6 +34,11 @@ bool WindowLink::TakeFrame(Frame& frame, ChangedRows& changed) {
     return true;
 }
 
+void WindowLink::WakeOnNextChange() {
+    const std::lock_guard lock(mutex_);
+    windowWaiting_ = true;
+}
+
 bool WindowLink::GameEnded() const {
     const std::lock_guard lock(mutex_);
     return ended_;
@@ -59,10 +64,12 @@ void WindowLink::Publish(const Machine& machine) {
         // Comparing and copying the screen's rows takes microseconds: the
         // window never waits long here.
         const std::lock_guard lock(mutex_);
-        UpdateFrame(machine, frame_, changed_);
-        if (!publishedOnce_) changed_.MarkAll();  // the first screen is news even when blank
+        ChangedRows now;
+        UpdateFrame(machine, frame_, now);
+        if (!publishedOnce_) now.MarkAll();  // the first screen is news even when blank
         publishedOnce_ = true;
-        wake = windowWaiting_ && changed_.Any();
+        changed_.Merge(now);
+        wake = windowWaiting_ && now.Any();
         if (wake) windowWaiting_ = false;
     }
     if (wake) WakeWindow();

@@ -40,6 +40,9 @@ public:
     // changed nothing: then the game's next change wakes the window with
     // WakeEvent.
     bool TakeFrame(Frame& frame, ChangedRows& changed);
+    // The game's next change wakes the window, whether or not it found
+    // something at its last look.
+    void WakeOnNextChange();
     // The SDL event type with which the game wakes the window's thread.
     Uint32 WakeEvent() const { return wakeEvent_; }
     bool GameEnded() const;

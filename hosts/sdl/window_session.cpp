@@ -23,6 +23,12 @@ using Clock = WindowSession::Clock;
 constexpr Clock::duration FramePeriod = 16667us;
 // No wait of the window's thread is longer, so a stop signal is seen at once.
 constexpr Clock::duration WaitSlice = 25ms;
+// A key pressed is shown as soon as the game has drawn what it does: the
+// game's next changes after it (two: the first may have been drawn before
+// the key was read) are shown at once, a little apart, beside the pictures
+// at the usual pace.
+constexpr int HurriedPictures = 2;
+constexpr Clock::duration HurryGap = 6ms;
 // The text cursor blinks as the CGA's did: 8 frames on, 8 frames off.
 constexpr Clock::duration BlinkHalfPeriod = 133ms;
 // A game asked to stop has this long to unwind.
@@ -78,8 +84,9 @@ void WindowSession::RunWindow() {
         const Clock::time_point now = Clock::now();
         // The game's frame is looked at when a picture could be shown; in
         // between, the game draws on undisturbed.
-        if (!shownOnce_ || now >= lastStart_ + FramePeriod) Look();
-        ShowIfDue(now);
+        const bool hurry = keyChangeCame_ && now >= lastShown_ + HurryGap;
+        if (!shownOnce_ || now >= lastStart_ + FramePeriod || hurry) Look();
+        ShowIfDue(now, hurry);
 
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextShowing(Clock::now()) - Clock::now());
         SDL_Event event;
@@ -94,6 +101,7 @@ void WindowSession::Look() {
     // Nothing new: the game wakes this thread with its next change. While
     // there is news at every look, this thread wakes on its own.
     streaming_ = link_.TakeFrame(frame_, changed_);
+    if (hurriedLeft_ > 0) link_.WakeOnNextChange();
     if (!streaming_) return;
     haveFrame_ = true;
     if (!frame_.IsGraphics()) lastText_ = frame_.Text();
@@ -102,7 +110,12 @@ void WindowSession::Look() {
 void WindowSession::TakeEvent(const SDL_Event& event) {
     if (event.type == link_.WakeEvent()) {
         streaming_ = true;
+        keyChangeCame_ = hurriedLeft_ > 0;
         return;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        hurriedLeft_ = HurriedPictures;
+        link_.WakeOnNextChange();
     }
     switch (event.type) {
         case SDL_QUIT: AskToStop(); return;
@@ -161,14 +174,22 @@ bool WindowSession::PictureChanged(Clock::time_point now) const {
     return !frame_.IsGraphics() && CursorOn(now) != shownCursor_;
 }
 
-void WindowSession::ShowIfDue(Clock::time_point now) {
+void WindowSession::ShowIfDue(Clock::time_point now, bool hurry) {
     if (!PictureChanged(now)) return;
-    if (shownOnce_ && now < lastStart_ + FramePeriod) return;
+    const bool due = !shownOnce_ || now >= lastStart_ + FramePeriod;
+    if (!due && !hurry) return;
 
-    // On a steady grid of picture times while pictures stream, so that
-    // waking up late does not stretch the period.
-    const bool onGrid = shownOnce_ && now - lastStart_ < 2 * FramePeriod;
-    lastStart_ = onGrid ? lastStart_ + FramePeriod : now;
+    if (due) {
+        // On a steady grid of picture times while pictures stream, so that
+        // waking up late does not stretch the period.
+        const bool onGrid = shownOnce_ && now - lastStart_ < 2 * FramePeriod;
+        lastStart_ = onGrid ? lastStart_ + FramePeriod : now;
+    }
+    if (hurry) {
+        keyChangeCame_ = false;
+        if (--hurriedLeft_ > 0) link_.WakeOnNextChange();
+    }
+    lastShown_ = now;
     const bool cursor = CursorOn(now);
     changes_.clear();
     if (changed_.Any()) {
@@ -188,6 +209,7 @@ void WindowSession::ShowIfDue(Clock::time_point now) {
 Clock::time_point WindowSession::NextShowing(Clock::time_point now) const {
     Clock::time_point next = now + WaitSlice;
     if (streaming_ || PictureChanged(now)) next = std::min(next, std::max(now, lastStart_ + FramePeriod));
+    if (keyChangeCame_) next = std::min(next, std::max(now, lastShown_ + HurryGap));
     if (haveFrame_ && !frame_.IsGraphics()) {
         const auto halves = (now - started_) / BlinkHalfPeriod;
         next = std::min(next, started_ + (halves + 1) * BlinkHalfPeriod);

@@ -44,7 +44,7 @@ private:
     void TakeEvent(const SDL_Event& event);
     void AskToStop();
     void Look();
-    void ShowIfDue(Clock::time_point now);
+    void ShowIfDue(Clock::time_point now, bool hurry);
     bool PictureChanged(Clock::time_point now) const;
     bool CursorOn(Clock::time_point now) const;
     Clock::time_point NextShowing(Clock::time_point now) const;
@@ -68,7 +68,10 @@ private:
     bool windowDirty_ = true;           // exposed, resized: draw all again
     bool shownCursor_ = false;
     Clock::time_point started_;
-    Clock::time_point lastStart_{};    // when the last present began
+    Clock::time_point lastStart_{};    // the time on the pictures' grid of the last present
+    Clock::time_point lastShown_{};    // when the last picture was shown
+    int hurriedLeft_ = 0;              // pictures still to hurry for a key
+    bool keyChangeCame_ = false;       // the game changed the screen since a key: show it
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };

@@ -126,6 +126,15 @@ TEST(WindowLink, TheGameWakesTheWindowOnlyWhenItWaitsForNews) {
     }
     EXPECT_EQ(WakeUps(link), 0) << "the game woke a window that was looking anyway";
 
+    // A window that hurries to show a key's effect asks for the next change.
+    link.WakeOnNextChange();
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 0) << "nothing changed yet";
+    machine.Pixel(50, 50) = 3;
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 1);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+
     // The window found nothing and sleeps: the next change wakes it, once.
     EXPECT_FALSE(link.TakeFrame(shown, changed));
     link.Publish(machine);
