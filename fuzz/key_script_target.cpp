@@ -8,6 +8,10 @@ namespace {
 
 using Parser = std::optional<std::string> (*)(std::string_view, std::vector<ScheduledKey>&);
 
+// Longer than any message about one item can be: a line number, a quoted
+// item, time and key (each at most 60 characters, escapes included).
+constexpr std::size_t MessageLimit = 1200;
+
 // Something already in the list, which a parse must keep in front.
 constexpr ScheduledKey Earlier{7, KeyStroke{'z', 44}};
 
@@ -16,6 +20,13 @@ std::optional<std::string> Check(const char* parserName, Parser parser, std::str
     std::vector<ScheduledKey> keys{Earlier};
     if (const auto error = parser(text, keys)) {
         if (error->empty()) return name + " refused the script without a message";
+        // The message quotes a short piece of the item, escaped: whatever
+        // the script holds, no control character reaches the terminal.
+        if (error->size() > MessageLimit) return name + "'s message is " + std::to_string(error->size()) + " bytes long";
+        for (const char c : *error) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) return name + "'s message holds the control character " + std::to_string(byte);
+        }
         if (keys.size() != 1 || keys[0].TimeMs != Earlier.TimeMs || keys[0].Key != Earlier.Key) {
             return name + " refused the script but changed the keys";
         }

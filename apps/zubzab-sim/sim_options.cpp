@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "cli/quoted.h"
 #include "hosts/headless/key_script.h"
 
 const char* const SimUsage =
@@ -22,17 +22,31 @@ const char* const SimUsage =
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// The contents of a key file, or what kept them from being read.
+struct KeyFile {
+    std::string Contents;
+    std::optional<std::string> Problem;
+};
 
-std::optional<std::string> ReadFile(const std::string& path) {
+KeyFile ReadKeyFile(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    if (std::filesystem::is_directory(path, error)) return {{}, "cannot read " + Quoted(path) + ": it is a directory"};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return contents.str();
+    if (!in) return {{}, "cannot read " + Quoted(path)};
+    // Read in pieces up to one byte past the limit, so that an endless
+    // file (/dev/zero) is refused after MaxKeyFileBytes, not never.
+    KeyFile file;
+    std::string piece(1 << 16, '\0');
+    while (in && file.Contents.size() <= MaxKeyFileBytes) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        file.Contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return {{}, "cannot read " + Quoted(path)};
+    if (file.Contents.size() > MaxKeyFileBytes) {
+        return {{}, Quoted(path) + " is larger than " + std::to_string(MaxKeyFileBytes >> 20) +
+                        " MiB, the most a key file may hold"};
+    }
+    return file;
 }
 
 // Applies one option with its value; an error message when it is bad.
@@ -40,12 +54,12 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
     if (name == "--keys") {
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
-        const auto contents = ReadFile(value);
-        if (!contents) return "--keys-file: cannot read " + Quoted(value);
-        if (auto error = ParseKeyFile(*contents, options.Keys)) return "--keys-file " + Quoted(value) + ": " + *error;
+        const KeyFile file = ReadKeyFile(value);
+        if (file.Problem) return "--keys-file: " + *file.Problem;
+        if (auto error = ParseKeyFile(file.Contents, options.Keys)) return "--keys-file " + Quoted(value) + ": " + *error;
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
-        if (!ms) return "--until: the time " + Quoted(value) + " is not a number";
+        if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);
         options.UntilMs = *ms;
     } else if (name == "--warp") {
         const auto level = ParseMs(value);
@@ -59,7 +73,7 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         const std::string time = value.substr(0, colon);
         const std::string file = value.substr(colon + 1);
         const auto ms = ParseMs(time);
-        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " is not a number";
+        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
         if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
         options.Shots.push_back(ShotRequest{*ms, file});
     } else {

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
+#include "cli/standard_streams.h"
 #include "game/program.h"
 #include "game/run.h"
 #include "hosts/sdl/screen_view.h"
@@ -13,6 +15,12 @@
 #include "hosts/sdl/window_session.h"
 
 int main(int, char**) {
+    // Descriptors 0, 1 and 2 open before anything else is: the connection
+    // to the X server must not become standard output.
+    OpenStandardStreams();
+    // A reader of standard output that has gone makes the closing notice
+    // fail to arrive, not the program fail.
+    std::signal(SIGPIPE, SIG_IGN);
     // SIGINT and SIGTERM are ours: they end the run the same way as the
     // window's close button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -115,7 +115,9 @@ void HeadlessHost::WaitForKey(Machine& machine) {
     if (machine.Keys.Empty()) JumpToNextKey(machine);
 }
 
-void HeadlessHost::ToneChanged(const SpeakerState& tone) { toneLog_.push_back(ToneLogEntry{now_, tone}); }
+void HeadlessHost::ToneChanged(const SpeakerState& tone) {
+    if (keepToneLog_) toneLog_.push_back(ToneLogEntry{now_, tone});
+}
 
 void HeadlessHost::TextWritten(std::string_view text) { textLog_ += text; }
 

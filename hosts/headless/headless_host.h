@@ -58,6 +58,10 @@ public:
     void ScheduleKeys(std::span<const ScheduledKey> keys);
     // The run stops when the clock reaches `ms`.
     void StopAt(std::uint64_t ms) { until_ = ms; }
+    // Keep every change of the tone, for ToneLog, SoundLogText and
+    // RenderSound. Off, nothing of the sound is kept, so that however long
+    // a run is its memory stays flat.
+    void KeepToneLog(bool keep) { keepToneLog_ = keep; }
     // `action` sees the screen as it stands at virtual time `ms`, after all
     // that the program did at that time. Actions at the same time run in
     // the order given. A time after the end of the run is never reached,
@@ -73,6 +77,7 @@ public:
     [[noreturn]] void Stop();
 
     std::uint64_t Now() const { return now_; }
+    // Empty unless KeepToneLog was asked for.
     const std::vector<ToneLogEntry>& ToneLog() const { return toneLog_; }
     // One line per change of the speaker: "<t ms> <hz, 0 for silence>".
     std::string SoundLogText() const;
@@ -115,6 +120,7 @@ private:
     std::uint64_t until_ = NoLimit;
     int emptyPolls_ = 0;
     RunEnd end_ = RunEnd::ProgramEnded;
+    bool keepToneLog_ = false;
     std::vector<ToneLogEntry> toneLog_;
     std::string textLog_;
 };

@@ -1,15 +1,19 @@
 #include "hosts/headless/key_script.h"
 
+#include "cli/quoted.h"
 #include "machine/keys.h"
 
 namespace {
 
-// Far beyond any run, and small enough that adding a delay cannot overflow.
-constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
-
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
 
 std::optional<std::string> ParseItem(std::string_view item, std::vector<ScheduledKey>& keys) {
     const auto colon = item.find(':');
@@ -17,7 +21,7 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
     const std::string_view time = item.substr(0, colon);
     const std::string_view name = item.substr(colon + 1);
     const auto ms = ParseMs(time);
-    if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " is not a number";
+    if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
     if (name.empty()) return "item " + Quoted(item) + " has no key";
     const auto key = KeyByName(name);
     if (!key) return "item " + Quoted(item) + ": unknown key name " + Quoted(name);
@@ -28,14 +32,18 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
 }  // namespace
 
 std::optional<std::uint64_t> ParseMs(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    if (!AllDigits(text)) return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > LatestMs) return std::nullopt;
     }
     return value;
+}
+
+std::string WhyNotMs(std::string_view text) {
+    if (!AllDigits(text)) return "is not a number";
+    return "is too large (at most " + std::to_string(LatestMs) + " ms)";
 }
 
 std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys) {

@@ -11,11 +11,22 @@
 
 #include "hosts/headless/headless_host.h"
 
-// A time in milliseconds: decimal digits only.
+// The latest time a script or a limit may name: far beyond any run, and
+// small enough that adding a delay to it cannot overflow.
+inline constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
+
+// A time in milliseconds: decimal digits only, at most LatestMs.
 std::optional<std::uint64_t> ParseMs(std::string_view text);
+// Why ParseMs refused `text`, for a message: "is not a number", or "is too
+// large (...)" for digits beyond LatestMs.
+std::string WhyNotMs(std::string_view text);
+
+// A key file larger than this is refused before it is parsed: no real
+// script comes near it, and /dev/zero would never end.
+inline constexpr std::size_t MaxKeyFileBytes = 64 * 1024 * 1024;
 
 // Appends the items of `text` to `keys`. On a bad item returns a message
-// that names it, and `keys` is left as it was.
+// that quotes it (see Quoted), and `keys` is left as it was.
 std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys);
 
 // The same from the contents of a file: one or more items per line, and a

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/standard_streams.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/stop_signals.h"
@@ -33,11 +34,15 @@ constexpr Clock::duration HurryGap = 6ms;
 constexpr Clock::duration BlinkHalfPeriod = 133ms;
 // A game asked to stop has this long to unwind.
 constexpr Clock::duration StopGrace = 2s;
+// Standard output has this long to take the closing notice: a full pipe or
+// a stopped terminal cannot hold the end longer.
+constexpr std::chrono::milliseconds NoticeBound = 2s;
 
 }  // namespace
 
 WindowSession::WindowSession() : started_(Clock::now()) {
     changes_.reserve(ChangedRows::MaxRows + 1);
+    watch_.Watch(SDL_GetWindowFromID(view_.WindowId()), [this] { EndWithoutDisplay(); });
     SDL_StartTextInput();
 }
 
@@ -63,23 +68,30 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
         speaker_.Silence();
         std::rethrow_exception(failure);
     }
+    CloseWindow();
     EndOutput(TextScreenOf(machine));
     return status;
+}
+
+void WindowSession::CloseWindow() {
+    // Errors that the window's end brought are in before it is looked at.
+    watch_.Sync();
+    if (!watch_.WindowLost()) SDL_HideWindow(SDL_GetWindowFromID(view_.WindowId()));
 }
 
 void WindowSession::EndOutput(const TextScreen& screen) {
     speaker_.Silence();
     // The closing notice stays in the terminal, as it stayed on the PC's
-    // screen after the program had gone.
+    // screen after the program had gone. A reader that does not take it
+    // changes neither how long the end takes nor its status.
     const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    WriteWithin(STDOUT_FILENO, text, NoticeBound);
 }
 
 void WindowSession::RunWindow() {
     for (;;) {
         if (link_.GameEnded()) return;
-        if (StopSignals::Raised() && !stopAsked_) AskToStop();
+        if ((StopSignals::Raised() || watch_.WindowLost()) && !stopAsked_) AskToStop();
         if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
         const Clock::time_point now = Clock::now();
         // The game's frame is looked at when a picture could be shown; in
@@ -119,6 +131,7 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
     }
     switch (event.type) {
         case SDL_QUIT: AskToStop(); return;
+        case SDL_SYSWMEVENT: watch_.Take(event); return;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: AskToStop(); return;
@@ -161,8 +174,13 @@ void WindowSession::AskToStop() {
 
 void WindowSession::Abandon() {
     std::fputs("zubzab: the game did not stop in time; leaving without it\n", stderr);
+    CloseWindow();
     EndOutput(lastText_);
-    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void WindowSession::EndWithoutDisplay() {
+    EndOutput(lastText_);
     std::_Exit(0);
 }
 

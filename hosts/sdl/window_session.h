@@ -17,6 +17,7 @@
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/x11_window_watch.h"
 #include "machine/frame.h"
 #include "machine/machine.h"
 
@@ -34,9 +35,11 @@ public:
     Host& GameHost() { return host_; }
 
     // Runs `program`, whose run owns `machine`, on the game's thread until it
-    // ends by Halt, by returning, or because the window was closed or a stop
-    // signal came. Then the speaker is silent and the text screen has been
-    // written to standard output. Returns the exit status.
+    // ends by Halt, by returning, or because the window was closed (or
+    // destroyed from outside) or a stop signal came. Then the speaker is
+    // silent, the window is closed and the text screen has been written to
+    // standard output, as far as it takes it within a short time. Returns
+    // the exit status.
     int Run(Machine& machine, const std::function<void()>& program);
 
 private:
@@ -50,8 +53,12 @@ private:
     Clock::time_point NextShowing(Clock::time_point now) const;
     // The game did not stop when asked: end the process without it.
     [[noreturn]] void Abandon();
+    // The X server is out of reach: the same, from inside Xlib.
+    [[noreturn]] void EndWithoutDisplay();
+    void CloseWindow();
     void EndOutput(const TextScreen& screen);
 
+    X11WindowWatch watch_;  // before the view: it must see the display open
     ScreenView view_;
     SpeakerOutput speaker_;
     WindowLink link_;
