@@ -81,7 +81,6 @@ private:
     std::vector<Tap> rows_;     // one per row of the target
     std::vector<std::uint32_t> lines_[2];
     int lineRows_[2] = {-1, -1};
-    int next_ = 0;  // the line to reuse next
 };
 
 // The taps of one direction: `target` output pixels showing `source` pixels
