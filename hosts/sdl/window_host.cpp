@@ -1,7 +1,6 @@
 #include "hosts/sdl/window_host.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "machine/keys.h"
 
@@ -99,9 +98,7 @@ void WindowHost::ToneChanged(const SpeakerState& tone) {
 
 void WindowHost::Publish(const Machine& machine) {
     if (publishedOnce_ && machine.VideoGeneration == published_) return;
-    auto frame = std::make_unique<Frame>();
-    CaptureFrame(machine, *frame);
-    link_.Publish(std::move(frame));
+    link_.Publish(machine);
     published_ = machine.VideoGeneration;
     publishedOnce_ = true;
 }

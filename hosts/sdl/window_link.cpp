@@ -23,9 +23,19 @@ void WindowLink::RequestStop(int status) {
     gameWake_.notify_all();
 }
 
-std::unique_ptr<Frame> WindowLink::TakeFrame() {
+bool WindowLink::TakeFrame(Frame& frame, ChangedRows& changed) {
     const std::lock_guard lock(mutex_);
-    return std::move(frame_);
+    windowWaiting_ = !changed_.Any();
+    if (windowWaiting_) return false;
+    CopyChangedRows(frame_, frame, changed_);
+    changed.Merge(changed_);
+    changed_.Clear();
+    return true;
+}
+
+void WindowLink::WakeOnNextChange() {
+    const std::lock_guard lock(mutex_);
+    windowWaiting_ = true;
 }
 
 bool WindowLink::GameEnded() const {
@@ -66,13 +76,21 @@ void WindowLink::WaitWhilePaused() {
     ThrowIfStopped();
 }
 
-void WindowLink::Publish(std::unique_ptr<Frame> frame) {
-    // The window only ever waits for the exchange of two pointers.
+void WindowLink::Publish(const Machine& machine) {
+    bool wake = false;
     {
+        // Comparing and copying the screen's rows takes microseconds: the
+        // window never waits long here.
         const std::lock_guard lock(mutex_);
-        frame_ = std::move(frame);
+        ChangedRows now;
+        UpdateFrame(machine, frame_, now);
+        if (!publishedOnce_) now.MarkAll();  // the first screen is news even when blank
+        publishedOnce_ = true;
+        changed_.Merge(now);
+        wake = windowWaiting_ && now.Any();
+        if (wake) windowWaiting_ = false;
     }
-    WakeWindow();
+    if (wake) WakeWindow();
 }
 
 void WindowLink::WaitUntil(Clock::time_point deadline, bool orKey) {
@@ -86,13 +104,10 @@ void WindowLink::EndGame() {
         const std::lock_guard lock(mutex_);
         ended_ = true;
     }
-    wakePending_.store(false);
     WakeWindow();
 }
 
 void WindowLink::WakeWindow() {
-    // One wake-up in flight is enough: the window takes the newest picture.
-    if (wakePending_.exchange(true)) return;
     SDL_Event event{};
     event.type = wakeEvent_;
     SDL_PushEvent(&event);

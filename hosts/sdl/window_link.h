@@ -2,17 +2,22 @@
 // What passes between the game's thread and the window's thread. The game
 // runs as blocking code on a thread of its own and owns the machine; the
 // window's thread owns everything of SDL's video. They meet only here:
-// keys, pauses and stop requests go to the game, copies of the screen go to
-// the window. So drawing a picture, however slow the display, never takes
-// time from the game's delays. The window sees frames only, never the
-// machine.
+// keys, pauses and stop requests go to the game, the screen goes to the
+// window. So drawing a picture, however slow the display, never takes time
+// from the game's delays. The window sees frames only, never the machine.
+//
+// The screen passes through one frame kept here for good, with the rows
+// that changed since the window last took it: the game brings it up to
+// date at its waits, the window copies out what changed when it is ready
+// to show a picture. Nothing is allocated per step, and the game wakes the
+// window's thread only when it had nothing to show: while pictures stream,
+// the window looks on its own at its own pace.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -34,11 +39,16 @@ public:
     void RequestStop(int status);
     // The game stands still from its next wait on while paused.
     void SetPaused(bool paused);
-    // The newest frame the game has published since the last call, if any.
-    std::unique_ptr<Frame> TakeFrame();
+    // Brings `frame`, a copy of what was taken last, up to date and marks
+    // in `changed` the rows that the game changed meanwhile. False when it
+    // changed nothing: then the game's next change wakes the window with
+    // WakeEvent.
+    bool TakeFrame(Frame& frame, ChangedRows& changed);
+    // The game's next change wakes the window, whether or not it found
+    // something at its last look.
+    void WakeOnNextChange();
     // The SDL event type with which the game wakes the window's thread.
     Uint32 WakeEvent() const { return wakeEvent_; }
-    void WakeHandled() { wakePending_.store(false); }
     bool GameEnded() const;
 
     // The game's side.
@@ -46,8 +56,8 @@ public:
     // until the next call. Throws HostStop once a stop is asked for.
     std::span<const KeyStroke> TakeKeys();
     bool KeysWaiting() const;
-    // Hands a frame of the screen to the window.
-    void Publish(std::unique_ptr<Frame> frame);
+    // Hands the machine's screen to the window (what changed of it).
+    void Publish(const Machine& machine);
     // Waits until `deadline`; sooner when a stop or a pause is asked for,
     // or, with `orKey`, when a key comes in. Throws HostStop on a stop.
     void WaitUntil(Clock::time_point deadline, bool orKey);
@@ -64,7 +74,6 @@ private:
     void ThrowIfStopped() const;  // with mutex_ held
 
     const Uint32 wakeEvent_;
-    std::atomic<bool> wakePending_{false};
 
     mutable std::mutex mutex_;
     std::condition_variable gameWake_;
@@ -73,6 +82,9 @@ private:
     std::optional<int> stop_;
     std::atomic<bool> paused_{false};  // written with mutex_ held; read at every wait
     std::atomic<bool> replayPaused_{false};
-    std::unique_ptr<Frame> frame_;
+    Frame frame_;                    // the screen as the game last handed it over
+    ChangedRows changed_;            // its rows that the window has not taken
+    bool publishedOnce_ = false;
+    bool windowWaiting_ = false;     // the window found nothing new and waits to be woken
     bool ended_ = false;
 };

@@ -3,8 +3,8 @@
 // opened, the program runs on the game's thread against the session's
 // WindowHost, and this thread runs the window: it takes in events, shows the
 // frames the game hands over (at most about 60 a second, never waiting for
-// the monitor), blinks the text cursor, pauses and resumes the game, and
-// ends the run when asked to.
+// the monitor, drawing again only what changed), blinks the text cursor,
+// pauses and resumes the game, and ends the run when asked to.
 
 #include <SDL.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/frame_picture.h"
 #include "hosts/common/key_script.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/screen_view.h"
@@ -64,7 +65,8 @@ private:
     void Resume();
     void ShowPaused();
     void SaveRecording() const;
-    void ShowIfDue(Clock::time_point now);
+    void Look();
+    void ShowIfDue(Clock::time_point now, bool hurry);
     bool PictureChanged(Clock::time_point now) const;
     bool CursorOn(Clock::time_point now) const;
     Clock::time_point NextShowing(Clock::time_point now) const;
@@ -83,14 +85,21 @@ private:
     const SessionSettings settings_;
     WindowHost host_;
 
-    std::unique_ptr<Frame> screen_;    // the newest frame from the game
-    TextScreen lastText_;              // the newest text frame's, for an end without the game
+    Frame frame_;                       // the screen as the window took it last
+    ChangedRows changed_;               // its rows not shown yet
+    FramePicture picture_;              // frame_ as pixels
+    std::vector<PictureRect> changes_;  // of the picture, for one present; kept, not made anew
+    bool haveFrame_ = false;
+    TextScreen lastText_;               // the newest text frame's, for an end without the game
     bool shownOnce_ = false;
-    bool fresh_ = false;               // screen_ not shown yet
-    bool windowDirty_ = true;          // exposed, resized: draw again
+    bool streaming_ = false;            // the game has news: look again at the next picture's time
+    bool windowDirty_ = true;           // exposed, resized: draw all again
     bool shownCursor_ = false;
     Clock::time_point started_;
-    Clock::time_point lastStart_{};    // when the last present began
+    Clock::time_point lastStart_{};    // the time on the pictures' grid of the last present
+    Clock::time_point lastShown_{};    // when the last picture was shown
+    int hurriedLeft_ = 0;              // pictures still to hurry for a key
+    bool keyChangeCame_ = false;       // the game changed the screen since a key: show it
     bool paused_ = false;              // by the player (or by losing the keyboard)
     bool titlePaused_ = false;
     bool stopAsked_ = false;

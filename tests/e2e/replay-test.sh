@@ -2,15 +2,17 @@
 # Recordings, replays and pauses from the outside: the real window in an X
 # server, played with real key presses and recorded; zubzab-sim replays the
 # recording, and the window's last picture, read back from the X server, is
-# zubzab-sim's frame at the same virtual time, to the pixel. The window pauses on the Pause key and when it loses the
+# zubzab-sim's frame at the same virtual time, scaled the window's way, to
+# the pixel. The window pauses on the Pause key and when it loses the
 # keyboard: the picture stands still and the speaker is silent until a key.
 #
-#   tests/e2e/replay-test.sh PATH/TO/zubzab PATH/TO/zubzab-sim
+#   tests/e2e/replay-test.sh PATH/TO/zubzab PATH/TO/zubzab-sim PATH/TO/zubzab-picture-check
 set -uo pipefail
 
-usage="usage: replay-test.sh PATH/TO/zubzab PATH/TO/zubzab-sim"
+usage="usage: replay-test.sh PATH/TO/zubzab PATH/TO/zubzab-sim PATH/TO/zubzab-picture-check"
 zubzab=${1:?$usage}
 sim=${2:?$usage}
+picture_check=${3:?$usage}
 
 say() { echo "replay-test: $*"; }
 work=$(mktemp -d)
@@ -54,10 +56,10 @@ poll() {
     done
 }
 
-for program in "$zubzab" "$sim"; do
+for program in "$zubzab" "$sim" "$picture_check"; do
     [ -x "$program" ] || fail "no program at $program"
 done
-for tool in Xvfb xdotool xmessage xwininfo import convert compare cmp awk; do
+for tool in Xvfb xdotool xmessage import convert cmp awk; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -77,17 +79,7 @@ launch() {
     poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
           [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null' 20
     [ -n "$window" ] || fail "no window titled ZubZab appeared within 20 s"
-    size_for_comparing
     focus
-}
-
-# The window at 1600x1200, where every pixel of the 320x200 screen is a
-# block of 5x6 and no smooth scaling mixes them: a frame of zubzab-sim
-# blown up so is what the window must show, to the pixel.
-size_for_comparing() {
-    poll '[ "$(xwininfo -id "$window" | awk '"'"'/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'"'"')" = 1600x1200 ] ||
-          { xdo windowsize "$window" 1600 1200; xdo windowmove "$window" 0 0; sleep 0.3; false; }' 10 ||
-        fail "could not make the window 1600x1200"
 }
 
 focus() {
@@ -155,13 +147,10 @@ recorded_end() { sed -n 's/^# the session ended at \([0-9]*\) ms$/\1/p' "$1"; }
 same_as_sim() {
     "$sim" --keys-file "$1" --until "$(($2 + 1))" --shot "$2:$work/$3-sim" >"$work/$3-sim.log" 2>&1 ||
         fail "zubzab-sim could not replay $1: $(cat "$work/$3-sim.log")"
-    convert "$work/$3-sim.png" -filter point -resize '1600x1200!' -depth 8 "$work/$3-sim.ppm" ||
-        fail "cannot read zubzab-sim's frame at $2 ms"
-    local differ
-    differ=$(compare -metric AE "$work/$3-sim.ppm" "$work/$3.ppm" null: 2>&1)
-    [ "$differ" = 0 ] ||
-        fail "$3: the window's last picture is not zubzab-sim's frame at $2 ms of the recording: $differ pixels differ"
-    say "$3: the window's last picture is zubzab-sim's frame at $2 ms, all 1600x1200 pixels alike"
+    convert "$work/$3-sim.png" "$work/$3-sim.ppm" || fail "cannot read zubzab-sim's frame at $2 ms"
+    "$picture_check" "$work/$3-sim.ppm" "$work/$3.ppm" >"$work/$3.check" 2>&1 ||
+        fail "$3: the window's last picture is not zubzab-sim's frame at $2 ms of the recording: $(cat "$work/$3.check")"
+    say "$3: the window's last picture is zubzab-sim's frame at $2 ms, $(sed 's/.*: //' "$work/$3.check")"
 }
 
 # --- 1. A game played for half a minute, recorded and replayed ------------

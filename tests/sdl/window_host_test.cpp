@@ -110,14 +110,21 @@ TEST_F(WindowHostTest, KeysAreKeptOnlyWhenARecordingIsAskedFor) {
 }
 
 TEST_F(WindowHostTest, TheScreenIsHandedOverOnlyWhenItChanged) {
+    Frame shown;
+    ChangedRows changed;
     host.Sleep(machine, 0);
-    ASSERT_NE(link.TakeFrame(), nullptr) << "the first wait shows the screen";
+    ASSERT_TRUE(link.TakeFrame(shown, changed)) << "the first wait shows the screen";
     host.Sleep(machine, 0);
-    EXPECT_EQ(link.TakeFrame(), nullptr) << "nothing changed, nothing to show";
+    EXPECT_FALSE(link.TakeFrame(shown, changed)) << "nothing changed, nothing to show";
+    machine.Cell(5, 7).Char = 'Z';
     machine.VideoChanged();
     link.PressKey(EscKey);
     host.WaitForKey(machine);
-    EXPECT_NE(link.TakeFrame(), nullptr) << "a wait for a key shows what changed";
+    changed.Clear();
+    ASSERT_TRUE(link.TakeFrame(shown, changed)) << "a wait for a key shows what changed";
+    EXPECT_EQ(shown.Text().Cell(5, 7).Char, 'Z');
+    EXPECT_TRUE(changed.Has(7));
+    EXPECT_FALSE(changed.Has(6));
 }
 
 // Pauses the window from its side for `length`, starting `after` from now.

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <thread>
 #include <vector>
 
+#include "hosts/sdl/sdl_resources.h"
 #include "hosts/sdl/window_link.h"
 #include "machine/frame.h"
 #include "machine/host.h"
@@ -82,22 +82,78 @@ TEST(WindowLink, APauseEndsAWaitAndHoldsTheGameUntilItEnds) {
     window.join();
 }
 
-TEST(WindowLink, TheWindowGetsTheNewestFrameOnce) {
+TEST(WindowLink, TheWindowGetsWhatChangedOnceAndAllOfTheFirstScreen) {
     WindowLink link;
     Machine machine;
     machine.Mode = VideoMode::Graphics;
-    EXPECT_EQ(link.TakeFrame(), nullptr);
+    Frame shown;
+    ChangedRows changed;
+    EXPECT_FALSE(link.TakeFrame(shown, changed)) << "nothing was handed over yet";
+
     machine.Pixel(3, 4) = 2;
-    machine.VideoChanged();
-    link.Publish(std::make_unique<Frame>(FrameOf(machine)));
+    link.Publish(machine);
     machine.Pixel(3, 4) = 1;
-    machine.VideoChanged();
-    link.Publish(std::make_unique<Frame>(FrameOf(machine)));
-    const auto frame = link.TakeFrame();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->Graphics().Pixel(3, 4), 1);
-    EXPECT_EQ(frame->Generation, machine.VideoGeneration);
-    EXPECT_EQ(link.TakeFrame(), nullptr) << "a frame is handed over once";
+    link.Publish(machine);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+    EXPECT_EQ(shown.Graphics(), FrameOf(machine).Graphics()) << "the newest screen, not the first";
+    for (int row = 0; row < ScreenHeight; ++row) ASSERT_TRUE(changed.Has(row)) << "the first screen is all new, row " << row;
+    EXPECT_FALSE(link.TakeFrame(shown, changed)) << "a change is handed over once";
+
+    changed.Clear();
+    machine.Pixel(10, 150) = 3;
+    machine.Pixel(319, 199) = 2;
+    link.Publish(machine);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+    EXPECT_EQ(shown.Graphics(), FrameOf(machine).Graphics());
+    for (int row = 0; row < ScreenHeight; ++row) {
+        ASSERT_EQ(changed.Has(row), row == 150 || row == 199) << "row " << row;
+    }
+}
+
+// Counts the wake-ups waiting in SDL's queue, and takes them out.
+int WakeUps(const WindowLink& link) {
+    SDL_Event events[8];
+    return SDL_PeepEvents(events, 8, SDL_GETEVENT, link.WakeEvent(), link.WakeEvent());
+}
+
+TEST(WindowLink, TheGameWakesTheWindowOnlyWhenItWaitsForNews) {
+    const SdlSubsystem events(SDL_INIT_EVENTS);
+    ASSERT_TRUE(events) << SDL_GetError();
+    WindowLink link;
+    Machine machine;
+    machine.Mode = VideoMode::Graphics;
+    Frame shown;
+    ChangedRows changed;
+
+    // Streaming: the window finds news at every look and wakes on its own.
+    link.Publish(machine);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+    for (int step = 0; step < 5; ++step) {
+        machine.Pixel(step, 0) = 1;
+        link.Publish(machine);
+        ASSERT_TRUE(link.TakeFrame(shown, changed));
+    }
+    EXPECT_EQ(WakeUps(link), 0) << "the game woke a window that was looking anyway";
+
+    // A window that hurries to show a key's effect asks for the next change.
+    link.WakeOnNextChange();
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 0) << "nothing changed yet";
+    machine.Pixel(50, 50) = 3;
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 1);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+
+    // The window found nothing and sleeps: the next change wakes it, once.
+    EXPECT_FALSE(link.TakeFrame(shown, changed));
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 0) << "nothing changed: nothing to wake for";
+    machine.Pixel(100, 100) = 2;
+    link.Publish(machine);
+    machine.Pixel(101, 100) = 2;
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 1);
+    EXPECT_TRUE(link.TakeFrame(shown, changed));
 }
 
 }  // namespace
