@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "hosts/common/frame_image.h"
 #include "machine/keys.h"
 
 // The page's side (web_host.js).
@@ -159,7 +158,7 @@ void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
 
 void WebHost::Capture(const Machine& machine) {
     if (captured_ && machine.VideoGeneration == capturedGeneration_) return;
-    CaptureFrame(machine, frame_);
+    UpdateFrame(machine, frame_, changed_);
     captured_ = true;
     capturedGeneration_ = machine.VideoGeneration;
     ++pictureSerial_;
@@ -167,17 +166,39 @@ void WebHost::Capture(const Machine& machine) {
 }
 
 const std::uint8_t* WebHost::Picture(bool cursorOn) {
-    const RgbImage image = RenderFrame(frame_, cursorOn);
-    const std::size_t pixels = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
-    picture_.resize(pixels * 4);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        picture_[i * 4 + 0] = image.Rgb[i * 3 + 0];
-        picture_[i * 4 + 1] = image.Rgb[i * 3 + 1];
-        picture_[i * 4 + 2] = image.Rgb[i * 3 + 2];
-        picture_[i * 4 + 3] = 0xFF;
+    const bool sameMode = pictureDrawn_ && frame_.IsGraphics() == pictureGraphics_;
+    const PictureRect cursorCell = sameMode ? picture_.SetCursor(frame_, cursorOn) : PictureRect{};
+    picture_.Update(frame_, changed_, cursorOn);
+    pictureWidth_ = picture_.Width();
+    rgba_.resize(static_cast<std::size_t>(picture_.Width()) * static_cast<std::size_t>(picture_.Height()) * 4);
+    if (!sameMode) {
+        ConvertRows(0, picture_.Height());
+    } else {
+        changed_.ForEachRun(FrameRows(frame_), [&](int first, int end) {
+            const PictureRect rows = picture_.RowsOf(first, end);
+            ConvertRows(rows.Y, rows.Y + rows.Height);
+        });
+        if (cursorCell.Height > 0) ConvertRows(cursorCell.Y, cursorCell.Y + cursorCell.Height);
     }
-    pictureWidth_ = image.Width;
-    return picture_.data();
+    changed_.Clear();
+    pictureDrawn_ = true;
+    pictureGraphics_ = frame_.IsGraphics();
+    return rgba_.data();
+}
+
+void WebHost::ConvertRows(int first, int end) {
+    const PictureView view = picture_.View();
+    for (int y = first; y < end; ++y) {
+        const std::uint32_t* in = view.Pixels + static_cast<std::ptrdiff_t>(y) * view.Pitch;
+        std::uint8_t* out = &rgba_[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.Width) * 4];
+        for (int x = 0; x < view.Width; ++x, out += 4) {
+            const std::uint32_t pixel = in[x];  // 0x00RRGGBB
+            out[0] = static_cast<std::uint8_t>(pixel >> 16);
+            out[1] = static_cast<std::uint8_t>(pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel);
+            out[3] = 0xFF;
+        }
+    }
 }
 
 // The page calls these between the game's waits.

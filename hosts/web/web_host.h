@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/frame_picture.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pace.h"
 #include "machine/frame.h"
@@ -45,7 +46,9 @@ public:
     // A key by its script name (machine/keys.h), from the touch controls.
     int PressNamedKey(std::string_view name);
     // The frame taken last: a serial number that moves with every new
-    // one, and the frame as RGBA pixels for the canvas.
+    // one, and the frame as RGBA pixels for the canvas, of which only the
+    // rows that changed since the last call (and the cursor's cell) are
+    // drawn again.
     int PictureSerial() const { return pictureSerial_; }
     bool PictureIsText() const { return !frame_.IsGraphics(); }
     const std::uint8_t* Picture(bool cursorOn);
@@ -67,11 +70,17 @@ private:
     unsigned emptyPolls_ = 0;       // polls in a row that found nothing
     double lastYield_ = 0.0;
 
-    Frame frame_;
+    void ConvertRows(int first, int end);  // picture rows into rgba_
+
+    Frame frame_;                // the screen as the game last left it at a wait
+    ChangedRows changed_;        // its rows not drawn since
     bool captured_ = false;
     std::uint64_t capturedGeneration_ = 0;
     int pictureSerial_ = 0;
-    std::vector<std::uint8_t> picture_;  // RGBA
+    FramePicture picture_;
+    bool pictureDrawn_ = false;
+    bool pictureGraphics_ = false;  // the mode picture_ was drawn in
+    std::vector<std::uint8_t> rgba_;
     int pictureWidth_ = 0;
 };
 
