@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "services/assets/asset_format.h"
 #include "services/builtin_assets.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 
 namespace {
 

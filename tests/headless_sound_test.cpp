@@ -12,7 +12,7 @@
 
 #include "hosts/common/speaker_synth.h"
 #include "hosts/common/wav.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
 

@@ -1,10 +1,7 @@
 #include "apps/zubzab-sim/sim_options.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "cli/quoted.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 
 const char* const SimUsage =
     "usage: zubzab-sim [options]\n"
@@ -18,45 +15,17 @@ const char* const SimUsage =
     "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit\n"
     "  --text-log FILE     every character written to the text screen\n"
     "KEY: a printable character as typed, or esc enter space comma tab backspace\n"
-    "     left right up down home end pgup pgdn ins del f1..f12 ctrl-c ctrl-break\n";
+    "     left right up down home end pgup pgdn ins del f1..f12 ctrl-c ctrl-break,\n"
+    "     or pause: the game stands still until the next key, which it does not get\n";
 
 namespace {
-
-// The contents of a key file, or what kept them from being read.
-struct KeyFile {
-    std::string Contents;
-    std::optional<std::string> Problem;
-};
-
-KeyFile ReadKeyFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return {{}, "cannot read " + Quoted(path) + ": it is a directory"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "cannot read " + Quoted(path)};
-    // Read in pieces up to one byte past the limit, so that an endless
-    // file (/dev/zero) is refused after MaxKeyFileBytes, not never.
-    KeyFile file;
-    std::string piece(1 << 16, '\0');
-    while (in && file.Contents.size() <= MaxKeyFileBytes) {
-        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        file.Contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return {{}, "cannot read " + Quoted(path)};
-    if (file.Contents.size() > MaxKeyFileBytes) {
-        return {{}, Quoted(path) + " is larger than " + std::to_string(MaxKeyFileBytes >> 20) +
-                        " MiB, the most a key file may hold"};
-    }
-    return file;
-}
 
 // Applies one option with its value; an error message when it is bad.
 std::optional<std::string> Apply(SimOptions& options, const std::string& name, const std::string& value) {
     if (name == "--keys") {
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
-        const KeyFile file = ReadKeyFile(value);
-        if (file.Problem) return "--keys-file: " + *file.Problem;
-        if (auto error = ParseKeyFile(file.Contents, options.Keys)) return "--keys-file " + Quoted(value) + ": " + *error;
+        if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
         if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);

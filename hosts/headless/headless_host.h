@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/key_script.h"
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-
-struct ScheduledKey {
-    std::uint64_t TimeMs = 0;
-    KeyStroke Key;
-};
 
 struct ToneLogEntry {
     std::uint64_t TimeMs = 0;
@@ -43,10 +39,6 @@ struct RunOutcome {
 
 class HeadlessHost final : public Host {
 public:
-    // A program that polls this often in a row without a Delay between is
-    // waiting for a key: the clock then jumps to the next scripted one. A
-    // fixed count keeps runs deterministic.
-    static constexpr int EmptyPollsBeforeWaiting = 1000;
     static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
 
     HeadlessHost() = default;
@@ -54,7 +46,10 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // Set up before Run. Keys with the same time arrive together, in the
-    // order given; keys at time 0 are waiting when the program starts.
+    // order given; keys at time 0 are waiting when the program starts. A
+    // pause holds the game from its time to the next key's, which ends it
+    // and is not given to the game: no delay runs on meanwhile, and the
+    // speaker is silent until the game goes on.
     void ScheduleKeys(std::span<const ScheduledKey> keys);
     // The run stops when the clock reaches `ms`.
     void StopAt(std::uint64_t ms) { until_ = ms; }
@@ -106,7 +101,12 @@ private:
     void RunActionsBefore(const Machine& machine, std::uint64_t ms);  // those at times < ms
     void RunActionsUpTo(const Machine& machine, std::uint64_t ms);    // those at times <= ms
     void RunAction(const Machine& machine);
+    // Lets the program's time run on to `ms`, or further by the pauses on
+    // the way, delivering the keys that come due.
     void AdvanceTo(Machine& machine, std::uint64_t ms);
+    void Pause(Machine& machine);
+    // The first pending pause at or before `ms`, if any.
+    const ScheduledKey* PauseBy(std::uint64_t ms) const;
     [[noreturn]] void StopAtLimit(Machine& machine);
     [[noreturn]] void Stop(RunEnd end);
     void JumpToNextKey(Machine& machine);

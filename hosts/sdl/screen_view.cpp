@@ -76,4 +76,6 @@ void ScreenView::ToggleFullScreen() {
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void ScreenView::SetTitle(const char* title) { SDL_SetWindowTitle(window_.get(), title); }
+
 void ScreenView::ForgetTextures() { presenter_->ForgetTextures(); }

@@ -36,6 +36,7 @@ public:
     // call; `whole`: all of the window anew.
     void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole);
     void ToggleFullScreen();
+    void SetTitle(const char* title);
     // The renderer lost its textures (a device reset); make them anew.
     void ForgetTextures();
 

@@ -1,7 +1,6 @@
 #include "hosts/sdl/window_link.h"
 
 #include "machine/host.h"
-#include "machine/keys.h"
 
 WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {
     keys_.reserve(KeyBuffer::Slots);
@@ -48,14 +47,33 @@ void WindowLink::ThrowIfStopped() const {
     if (stop_) throw HostStop{*stop_};
 }
 
-void WindowLink::TakeKeys(Machine& machine) {
+std::span<const KeyStroke> WindowLink::TakeKeys() {
+    const std::lock_guard lock(mutex_);
+    ThrowIfStopped();
+    taking_.clear();
+    taking_.swap(keys_);
+    return taking_;
+}
+
+bool WindowLink::KeysWaiting() const {
+    const std::lock_guard lock(mutex_);
+    return !keys_.empty();
+}
+
+void WindowLink::SetPaused(bool paused) {
     {
         const std::lock_guard lock(mutex_);
-        ThrowIfStopped();
-        taking_.clear();
-        taking_.swap(keys_);
+        paused_ = paused;
     }
-    for (const KeyStroke key : taking_) DeliverKey(machine, key);
+    gameWake_.notify_all();
+}
+
+bool WindowLink::Paused() const { return paused_.load(); }
+
+void WindowLink::WaitWhilePaused() {
+    std::unique_lock lock(mutex_);
+    gameWake_.wait(lock, [&] { return stop_.has_value() || !paused_; });
+    ThrowIfStopped();
 }
 
 void WindowLink::Publish(const Machine& machine) {
@@ -77,7 +95,7 @@ void WindowLink::Publish(const Machine& machine) {
 
 void WindowLink::WaitUntil(Clock::time_point deadline, bool orKey) {
     std::unique_lock lock(mutex_);
-    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || (orKey && !keys_.empty()); });
+    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || paused_ || (orKey && !keys_.empty()); });
     ThrowIfStopped();
 }
 

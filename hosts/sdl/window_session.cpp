@@ -9,11 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "cli/output_file.h"
 #include "cli/standard_streams.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/stop_signals.h"
 #include "machine/host.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -40,7 +42,10 @@ constexpr std::chrono::milliseconds NoticeBound = 2s;
 
 }  // namespace
 
-WindowSession::WindowSession() : started_(Clock::now()) {
+WindowSession::WindowSession(SessionSettings settings)
+    : settings_(std::move(settings)),
+      host_(link_, speaker_, {.Replay = settings_.Replay, .Record = !settings_.RecordPath.empty()}),
+      started_(Clock::now()) {
     changes_.reserve(ChangedRows::MaxRows + 1);
     watch_.Watch(SDL_GetWindowFromID(view_.WindowId()), [this] { EndWithoutDisplay(); });
     SDL_StartTextInput();
@@ -66,6 +71,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
 
     if (failure) {
         speaker_.Silence();
+        SaveRecording();
         std::rethrow_exception(failure);
     }
     CloseWindow();
@@ -81,6 +87,7 @@ void WindowSession::CloseWindow() {
 
 void WindowSession::EndOutput(const TextScreen& screen) {
     speaker_.Silence();
+    SaveRecording();
     // The closing notice stays in the terminal, as it stayed on the PC's
     // screen after the program had gone. A reader that does not take it
     // changes neither how long the end takes nor its status.
@@ -93,6 +100,7 @@ void WindowSession::RunWindow() {
         if (link_.GameEnded()) return;
         if ((StopSignals::Raised() || watch_.WindowLost()) && !stopAsked_) AskToStop();
         if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
+        ShowPaused();
         const Clock::time_point now = Clock::now();
         // The game's frame is looked at when a picture could be shown; in
         // between, the game draws on undisturbed.
@@ -135,6 +143,10 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: AskToStop(); return;
+                // Switching away costs no ball: the game waits for the
+                // player to come back and press a key.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: Pause(); return;
                 // What the display may have lost or must show anew; focus,
                 // the mouse and moves change nothing in the picture.
                 case SDL_WINDOWEVENT_SHOWN:
@@ -152,13 +164,63 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET: windowDirty_ = true; return;
         default: break;
     }
+    for (const KeyStroke key : controllers_.Translate(event)) TakeKey(key);
     for (const KeyInput& input : TranslateKeyEvent(event)) {
-        if (input.What == KeyInput::Kind::ToggleFullScreen) {
-            view_.ToggleFullScreen();
-            windowDirty_ = true;
-        } else {
-            link_.PressKey(input.Stroke);
+        switch (input.What) {
+            case KeyInput::Kind::ToggleFullScreen:
+                view_.ToggleFullScreen();
+                windowDirty_ = true;
+                break;
+            case KeyInput::Kind::Pause: Pause(); break;
+            case KeyInput::Kind::Stroke: TakeKey(input.Stroke); break;
         }
+    }
+}
+
+void WindowSession::TakeKey(KeyStroke key) {
+    const bool replaying = settings_.Replay.has_value();
+    if (replaying && key == EscKey) {
+        AskToStop();
+        return;
+    }
+    // As on the PC, the key that ends a pause is nobody's.
+    if (paused_) {
+        Resume();
+        return;
+    }
+    if (!replaying) link_.PressKey(key);
+}
+
+void WindowSession::Pause() {
+    paused_ = true;
+    link_.SetPaused(true);
+    ShowPaused();
+}
+
+void WindowSession::Resume() {
+    paused_ = false;
+    link_.SetPaused(false);
+    ShowPaused();
+}
+
+void WindowSession::ShowPaused() {
+    // The player's pause, or one of the key file that a replay plays.
+    const bool paused = paused_ || link_.ReplayPaused();
+    if (paused == titlePaused_) return;
+    titlePaused_ = paused;
+    view_.SetTitle(paused ? "ZubZab (paused)" : "ZubZab");
+}
+
+void WindowSession::SaveRecording() const {
+    if (settings_.RecordPath.empty()) return;
+    const std::string text =
+        KeyFileText("ZubZab: the keys of a game in the window, each at the virtual time (ms) at which the game could "
+                    "first read it. Replay: zubzab-sim --keys-file, or zubzab --replay.",
+                    host_.Recording(), "the session ended at " + std::to_string(host_.Now()) + " ms");
+    // The game is over either way: a recording that cannot be kept is said
+    // once and changes nothing else.
+    if (const auto error = WriteOutputFile(settings_.RecordPath, text)) {
+        std::fprintf(stderr, "zubzab: the recording was not kept: %s\n", error->c_str());
     }
 }
 

@@ -3,16 +3,21 @@
 // opened, the program runs on the game's thread against the session's
 // WindowHost, and this thread runs the window: it takes in events, shows the
 // frames the game hands over (at most about 60 a second, never waiting for
-// the monitor, drawing again only what changed), blinks the text cursor and
-// ends the run when asked to.
+// the monitor, drawing again only what changed), blinks the text cursor,
+// pauses and resumes the game, and ends the run when asked to.
 
 #include <SDL.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "hosts/common/frame_picture.h"
+#include "hosts/common/key_script.h"
+#include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
@@ -21,13 +26,20 @@
 #include "machine/frame.h"
 #include "machine/machine.h"
 
+struct SessionSettings {
+    // Keys to play back, at their times, instead of those typed.
+    std::optional<std::vector<ScheduledKey>> Replay;
+    // Where the keys of the session go when it ends; empty: nowhere.
+    std::string RecordPath;
+};
+
 class WindowSession {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Opens the window (throws DisplayUnavailable) and the sound card (or
     // warns once and plays silently).
-    WindowSession();
+    explicit WindowSession(SessionSettings settings = {});
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
 
@@ -37,15 +49,22 @@ public:
     // Runs `program`, whose run owns `machine`, on the game's thread until it
     // ends by Halt, by returning, or because the window was closed (or
     // destroyed from outside) or a stop signal came. Then the speaker is
-    // silent, the window is closed and the text screen has been written to
-    // standard output, as far as it takes it within a short time. Returns
-    // the exit status.
+    // silent, the window is closed, the recording (if one was asked for)
+    // has been written and the text screen has been written to standard
+    // output, as far as it takes it within a short time. Returns the exit
+    // status.
     int Run(Machine& machine, const std::function<void()>& program);
 
 private:
     void RunWindow();
     void TakeEvent(const SDL_Event& event);
     void AskToStop();
+    // A key from the keyboard or a controller.
+    void TakeKey(KeyStroke key);
+    void Pause();
+    void Resume();
+    void ShowPaused();
+    void SaveRecording() const;
     void Look();
     void ShowIfDue(Clock::time_point now, bool hurry);
     bool PictureChanged(Clock::time_point now) const;
@@ -60,9 +79,11 @@ private:
 
     X11WindowWatch watch_;  // before the view: it must see the display open
     ScreenView view_;
+    GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;
-    WindowHost host_{link_, speaker_};
+    const SessionSettings settings_;
+    WindowHost host_;
 
     Frame frame_;                       // the screen as the window took it last
     ChangedRows changed_;               // its rows not shown yet
@@ -79,6 +100,8 @@ private:
     Clock::time_point lastShown_{};    // when the last picture was shown
     int hurriedLeft_ = 0;              // pictures still to hurry for a key
     bool keyChangeCame_ = false;       // the game changed the screen since a key: show it
+    bool paused_ = false;              // by the player (or by losing the keyboard)
+    bool titlePaused_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };

@@ -16,7 +16,7 @@
 #include "game/title.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/frame.h"
 #include "machine/keys.h"
 #include "machine/machine.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built zubzab-sim as a user would, in a scratch directory of its
-// own for every test.
+// Runs the built zubzab-sim (or another of the programs) as a user would,
+// in a scratch directory of its own for every test.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,17 +45,24 @@ protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     // zubzab-sim with `args`, run in the scratch directory; it leaves no file
-    // of the test's own there. Arguments go in single quotes; none of ours
-    // contain one.
+    // of the test's own there.
     SimResult Sim(const std::vector<std::string>& args, const SimShell& shell = {}) const {
-        std::string command = "cd '" + dir_.string() + "' && " + shell.Before + " '" ZUBZAB_SIM_PATH "'";
+        return RunProgram(ZUBZAB_SIM_PATH, args, shell);
+    }
+
+    // The program at `path` with `args`, the same way, and with no display
+    // to open a window on. Arguments go in single quotes; none of ours
+    // contain one.
+    SimResult RunProgram(const std::string& path, const std::vector<std::string>& args, const SimShell& shell = {}) const {
+        std::string command =
+            "cd '" + dir_.string() + "' && " + shell.Before + " env -u DISPLAY -u WAYLAND_DISPLAY '" + path + "'";
         for (const std::string& arg : args) command += " '" + arg + "'";
         command += " " + shell.Stdout + " " + shell.Stderr;
         const int raw = std::system(command.c_str());
         SimResult result;
         result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.Err = ReadFile(Path("stderr.log"));
         result.Out = ReadFile(Path("stdout.log"));
+        result.Err = ReadFile(Path("stderr.log"));
         std::filesystem::remove(dir_ / "stdout.log");
         std::filesystem::remove(dir_ / "stderr.log");
         std::istringstream lines(result.Err);

@@ -1,4 +1,10 @@
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "cli/quoted.h"
 #include "machine/keys.h"
@@ -15,6 +21,14 @@ bool AllDigits(std::string_view text) {
     return true;
 }
 
+constexpr std::string_view PauseName = "pause";
+
+bool IsPauseName(std::string_view name) {
+    return name.size() == PauseName.size() &&
+           std::equal(name.begin(), name.end(), PauseName.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 std::optional<std::string> ParseItem(std::string_view item, std::vector<ScheduledKey>& keys) {
     const auto colon = item.find(':');
     if (colon == std::string_view::npos) return "item " + Quoted(item) + " is not T:KEY";
@@ -23,6 +37,10 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
     const auto ms = ParseMs(time);
     if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
     if (name.empty()) return "item " + Quoted(item) + " has no key";
+    if (IsPauseName(name)) {
+        keys.push_back(ScheduledKey{.TimeMs = *ms, .Pause = true});
+        return std::nullopt;
+    }
     const auto key = KeyByName(name);
     if (!key) return "item " + Quoted(item) + ": unknown key name " + Quoted(name);
     keys.push_back(ScheduledKey{*ms, *key});
@@ -81,4 +99,46 @@ std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<S
     }
     keys.insert(keys.end(), parsed.begin(), parsed.end());
     return std::nullopt;
+}
+
+std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "cannot read " + Quoted(path) + ": it is a directory";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + Quoted(path);
+    // Read in pieces up to one byte past the limit, so that an endless
+    // file (/dev/zero) is refused after MaxKeyFileBytes, not never.
+    std::string contents;
+    std::string piece(1 << 16, '\0');
+    while (in && contents.size() <= MaxKeyFileBytes) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return "cannot read " + Quoted(path);
+    if (contents.size() > MaxKeyFileBytes) {
+        return Quoted(path) + " is larger than " + std::to_string(MaxKeyFileBytes >> 20) +
+               " MiB, the most a key file may hold";
+    }
+    if (auto bad = ParseKeyFile(contents, keys)) return Quoted(path) + ": " + *bad;
+    return std::nullopt;
+}
+
+std::optional<std::string> KeyItemText(const ScheduledKey& key) {
+    const auto name = key.Pause ? std::optional<std::string>(PauseName) : KeyName(key.Key);
+    if (!name) return std::nullopt;
+    return std::to_string(key.TimeMs) + ":" + *name;
+}
+
+std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer) {
+    std::string text = "# " + std::string(heading) + "\n";
+    for (const ScheduledKey& key : keys) {
+        if (const auto item = KeyItemText(key)) {
+            text += *item + "\n";
+        } else {
+            text += "# at " + std::to_string(key.TimeMs) + " ms a key with no name: code " + std::to_string(key.Key.Char) +
+                    ", scan code " + std::to_string(key.Key.Scan) + "\n";
+        }
+    }
+    if (!trailer.empty()) text += "# " + std::string(trailer) + "\n";
+    return text;
 }
