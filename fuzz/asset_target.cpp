@@ -44,7 +44,14 @@ std::optional<std::string> UseDriver(std::span<const std::uint8_t> blob) {
 
 std::optional<std::string> UseBitmapFont(std::span<const std::uint8_t> blob) {
     const auto parsed = ParseBitmapFont(blob);
+    const int number = RegisterGraphFont(blob);
+    if (parsed.has_value() != (number == DefaultFont)) return "ParseBitmapFont and RegisterGraphFont disagree";
     if (!parsed) return std::nullopt;
+    if (RegisterGraphDriver(BuiltInCgaDriver()) < 0) return "the built-in driver does not register";
+    InitGraph(CGA, CGAC1, "");
+    SetTextStyle(DefaultFont, HorizDir, 3);
+    OutTextXY(-7, 190, AllPrintable());
+    if (auto broken = BrokenMachineInvariant(TheMachine())) return *broken;
     // Characters outside 32..126 are blank.
     for (int c = 0; c < 256; ++c) {
         if (c >= BitmapFont::First && c <= BitmapFont::Last) continue;

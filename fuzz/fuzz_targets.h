@@ -35,6 +35,21 @@ std::optional<std::string> FuzzAssets(std::span<const std::uint8_t> data);
 enum class AssetInput : std::uint8_t { Driver, BitmapFont, StrokeFont, SealedDriver, SealedBitmapFont, SealedStrokeFont };
 
 // Bytes as the text of a key script, given to ParseKeyItems and to
-// ParseKeyFile. A refused script leaves the keys as they were; an accepted
-// one comes back the same from the script written out of its keys.
+// ParseKeyFile. A refused script leaves the keys as they were and its
+// message is short and free of control characters; an accepted one comes
+// back the same from the script written out of its keys.
 std::optional<std::string> FuzzKeyScript(std::span<const std::uint8_t> data);
+
+// Byte 0 picks a source kind and the rest is its text, given to the asset
+// compiler. What it compiles, the loader must take and read back as the
+// same blob, and FuzzAssets must then find nothing wrong with it.
+std::optional<std::string> FuzzAssetSource(std::span<const std::uint8_t> data);
+enum class AssetSource : std::uint8_t { Driver, BitmapFont, StrokeFont };
+
+// Bytes as up to six paths in a scratch directory (a file, a directory,
+// links, a write-protected file), each byte a name or the end of a path,
+// given to the output-file rules (cli/output_file.h). Looking at a path
+// and a file not committed change nothing; a path without a problem is
+// written and reads back, with nothing else changed; two paths are one
+// file exactly when they are one place.
+std::optional<std::string> FuzzOutputPaths(std::span<const std::uint8_t> data);

@@ -1,7 +1,5 @@
 #include "fuzz/key_names.h"
 
-#include "machine/keys.h"
-
 const std::vector<std::string>& ScriptKeyNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
@@ -17,11 +15,4 @@ const std::vector<std::string>& ScriptKeyNames() {
         return all;
     }();
     return names;
-}
-
-std::optional<std::string> ScriptNameOf(KeyStroke key) {
-    for (const std::string& name : ScriptKeyNames()) {
-        if (KeyByName(name) == key) return name;
-    }
-    return std::nullopt;
 }

@@ -70,7 +70,7 @@ std::vector<std::uint8_t> KeyTimelineBytes(int warp, std::span<const ScheduledKe
     const auto& names = ScriptKeyNames();
     std::uint64_t at = 0;
     for (const ScheduledKey& key : keys) {
-        const auto name = std::find(names.begin(), names.end(), ScriptNameOf(key.Key).value_or(""));
+        const auto name = std::find(names.begin(), names.end(), KeyName(key.Key).value_or(""));
         // Seeds only: a longer wait than 16 bits hold comes out shorter.
         const std::uint64_t wait = std::min<std::uint64_t>(key.TimeMs - at, 0xFFFF);
         at += wait;

@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "services/assets/asset_format.h"
 #include "services/builtin_assets.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 
 namespace {
 
@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = argv[1];
     std::error_code error;
-    for (const char* sub : {"key_timeline", "assets", "key_script"}) fs::create_directories(dir / sub, error);
+    for (const char* sub : {"key_timeline", "assets", "key_script", "asset_sources", "output_paths"}) {
+        fs::create_directories(dir / sub, error);
+    }
     bool ok = !error;
 
     const struct {
@@ -69,6 +71,27 @@ int main(int argc, char** argv) {
     for (const auto& asset : assets) {
         ok &= Write(dir / "assets" / (std::string(asset.Name) + "-blob"), Tagged(asset.Raw, asset.Blob));
         ok &= Write(dir / "assets" / (std::string(asset.Name) + "-payload"), Tagged(asset.Sealed, Payload(asset.Blob)));
+    }
+
+    // The asset sources as they are, each after its kind.
+    const struct {
+        const char* File;
+        AssetSource Kind;
+    } sources[] = {{"cga-driver.txt", AssetSource::Driver},
+                   {"font-8x8.txt", AssetSource::BitmapFont},
+                   {"font-sans.txt", AssetSource::StrokeFont},
+                   {"font-litt.txt", AssetSource::StrokeFont}};
+    for (const auto& source : sources) {
+        const std::string text = ReadFile(fs::path(ZUBZAB_SOURCE_DIR) / "assets" / source.File);
+        ok &= Write(dir / "asset_sources" / source.File, std::string(1, static_cast<char>(source.Kind)) + text);
+    }
+    // Paths of each kind: the file, a new one, the directory, the links,
+    // the write-protected file, and the same place by two names (see
+    // Names in output_paths_target.cpp; 9 ends a path).
+    const std::vector<std::vector<std::uint8_t>> paths = {
+        {0, 9, 3, 9, 7, 0}, {1, 9, 7, 1, 9, 4}, {2, 9, 8, 9, 2, 7, 8}, {5, 9, 6, 0, 9, 4}};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ok &= Write(dir / "output_paths" / ("paths-" + std::to_string(i)), std::span<const std::uint8_t>(paths[i]));
     }
 
     // The fixtures, as scripts and as timelines; each names its warp.

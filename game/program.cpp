@@ -21,12 +21,6 @@ void ResetForTitle() {
     Game.TuneTicks = 0;
     Game.Lives = 3;
 }
-
-[[noreturn]] void RegistrationFailed() {
-    WriteLn();
-    WriteLn("Error with .EXE file!");
-    Halt(0);
-}
 }  // namespace
 
 void RunProgram() {
@@ -80,8 +74,15 @@ void WaitFirstKey() {
 void RegisterGraphics() {
     const GraphicsAssets& assets = ProgramAssets();
     if (RegisterGraphDriver(assets.Driver) < 0) RegistrationFailed();
+    if (RegisterGraphFont(assets.Font8x8) < 0) RegistrationFailed();
     if (RegisterGraphFont(assets.Sans) < 0) RegistrationFailed();
     if (RegisterGraphFont(assets.Litt) < 0) RegistrationFailed();
+}
+
+void RegistrationFailed() {
+    WriteLn();
+    WriteLn("Error with .EXE file!");
+    Halt(0);
 }
 
 void ShowClosingNotice() {

@@ -10,4 +10,7 @@ void RunGame();
 void ShowIntro();
 void WaitFirstKey();
 void RegisterGraphics();
+// The end when the graphics cannot be had: a built-in asset is damaged, or
+// the mode cannot be entered.
+[[noreturn]] void RegistrationFailed();
 [[noreturn]] void ShowClosingNotice();

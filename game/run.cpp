@@ -10,7 +10,9 @@ namespace {
 ProgramRun* current = nullptr;
 }  // namespace
 
-GraphicsAssets BuiltInGraphicsAssets() { return {BuiltInCgaDriver(), BuiltInSansFont(), BuiltInLittFont()}; }
+GraphicsAssets BuiltInGraphicsAssets() {
+    return {BuiltInCgaDriver(), BuiltInBitmapFontData(), BuiltInSansFont(), BuiltInLittFont()};
+}
 
 ProgramRun::GameRecordLife::GameRecordLife() { std::construct_at(&Game); }
 ProgramRun::GameRecordLife::~GameRecordLife() { std::destroy_at(&Game); }

@@ -17,6 +17,7 @@
 // The driver and fonts that RegisterGraphics registers.
 struct GraphicsAssets {
     std::span<const std::uint8_t> Driver;
+    std::span<const std::uint8_t> Font8x8;
     std::span<const std::uint8_t> Sans;
     std::span<const std::uint8_t> Litt;
 };

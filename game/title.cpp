@@ -1,11 +1,13 @@
 #include "game/title.h"
 
 #include "game/centre_x.h"
+#include "game/program.h"
 #include "game/state.h"
 #include "services/console.h"
 
 void DrawTitleScreen() {
     InitGraph(CGA, CGAC1, "");
+    if (GraphResult() != grOk) RegistrationFailed();
 
     // The double frame, with the band between the two filled in the fill
     // colour that InitGraph set (white), not the drawing colour.

@@ -5,6 +5,7 @@
 // or the speaker.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <variant>
 
@@ -40,9 +41,56 @@ struct Frame {
     const TextScreen& Text() const { return std::get<TextScreen>(Screen); }
 };
 
+// The rows of a frame that changed since some earlier one: pixel rows in
+// graphics mode, cell rows in text mode. A host that keeps one frame and
+// redraws only what changed keeps one of these beside it; a change of mode
+// changes every row.
+class ChangedRows {
+public:
+    static constexpr int MaxRows = ScreenHeight;
+
+    void Mark(int row) { rows_.set(static_cast<std::size_t>(row)); }
+    void MarkAll() { rows_.set(); }
+    void Merge(const ChangedRows& other) { rows_ |= other.rows_; }
+    void Clear() { rows_.reset(); }
+    bool Any() const { return rows_.any(); }
+    bool Has(int row) const { return rows_.test(static_cast<std::size_t>(row)); }
+
+    // Calls f(first, end) for each run of changed rows below `rows`.
+    template <typename F>
+    void ForEachRun(int rows, F&& f) const {
+        int row = 0;
+        while (row < rows) {
+            if (!Has(row)) {
+                ++row;
+                continue;
+            }
+            const int first = row;
+            while (row < rows && Has(row)) ++row;
+            f(first, row);
+        }
+    }
+
+private:
+    std::bitset<MaxRows> rows_;
+};
+
 // The screen in the mode the machine is in, into a frame that may be reused
 // (no allocation when it already holds that mode).
 void CaptureFrame(const Machine& machine, Frame& frame);
+
+// Brings `frame` up to date with the machine's screen, copying only the rows
+// that differ, and marks them in `changed` (which keeps what it had). The
+// text cursor's old and new rows count as changed when it moves.
+void UpdateFrame(const Machine& machine, Frame& frame, ChangedRows& changed);
+
+// Copies the rows marked in `changed` from one frame into another that was
+// equal to it but for those rows; all of it when the two are in different
+// modes.
+void CopyChangedRows(const Frame& from, Frame& to, const ChangedRows& changed);
+
+// How many rows `ChangedRows` counts for the frame's mode (200 or 25).
+int FrameRows(const Frame& frame);
 Frame FrameOf(const Machine& machine);
 
 // The text screen's cells and cursor, whatever mode the machine is in: what

@@ -85,6 +85,24 @@ std::optional<KeyStroke> KeyByName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string> KeyName(KeyStroke key) {
+    for (const auto& [keyName, stroke] : NamedKeys) {
+        if (stroke == key) return std::string(keyName);
+    }
+    const char c = static_cast<char>(key.Char);
+    if (PrintableKey(c) == key) return std::string(1, c);
+    if (key.Char == 0) {
+        for (int number = 1; number <= 12; ++number) {
+            if (FunctionKey(number) == key) return "f" + std::to_string(number);
+        }
+    }
+    if (key.Char >= 1 && key.Char <= 26) {
+        const char letter = static_cast<char>('a' + key.Char - 1);
+        if (CtrlLetterKey(letter) == key) return std::string("ctrl-") + letter;
+    }
+    return std::nullopt;
+}
+
 bool DeliverKey(Machine& machine, KeyStroke key) {
     if (key == CtrlBreakKey) {
         machine.PressCtrlBreak();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "machine/machine.h"
@@ -62,6 +63,10 @@ std::optional<KeyStroke> CtrlLetterKey(char letter);
 // down home end pgup pgdn ins del f1..f12 ctrl-a..ctrl-z ctrl-break
 // (names in any case). nullopt for anything else.
 std::optional<KeyStroke> KeyByName(std::string_view name);
+// The name that KeyByName reads as `key`: the character itself for a
+// printable key, "space" and "comma" for those two, otherwise the key's
+// name in lower case. nullopt for a stroke that no key makes.
+std::optional<std::string> KeyName(KeyStroke key);
 
 // Puts a key into the machine as the keyboard would: Ctrl-Break through the
 // break path, everything else into the buffer. False when it was dropped

@@ -13,6 +13,6 @@ std::span<const std::uint8_t> BuiltInBitmapFontData();
 std::span<const std::uint8_t> BuiltInSansFont();
 std::span<const std::uint8_t> BuiltInLittFont();
 
-// The 8x8 font of the graphics services and of the text screen, parsed
-// once from its blob.
+// The 8x8 font of the text screen, and of the graphics services until the
+// game registers it, parsed once from its blob (blank when that is damaged).
 const BitmapFont& TheBitmapFont();

@@ -78,9 +78,11 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-// Registration of the built-in driver and the stroked fonts, from their
-// compiled-in data. The data is checked (format, version, sizes, checksum);
-// the result is the driver or font number, or negative when it is invalid.
+// Registration of the built-in driver and fonts, from their compiled-in
+// data. The data is checked (format, version, sizes, checksum, and what the
+// game needs of it); the result is the driver or font number, or negative
+// when it is invalid. A font is a stroked font, or the 8x8 bitmap font,
+// which becomes DefaultFont's glyphs (font number 0).
 int RegisterGraphDriver(std::span<const std::uint8_t> data);
 int RegisterGraphFont(std::span<const std::uint8_t> data);
 

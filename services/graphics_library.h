@@ -32,8 +32,10 @@ struct DrawingState {
 struct GraphicsLibrary {
     DrawingState Drawing;
     std::optional<DriverDescription> Driver;
-    // Indexed by font number; DefaultFont is built in and never registered.
+    // Indexed by font number; DefaultFont is the bitmap font below.
     std::array<std::optional<StrokeFont>, 5> Fonts;
+    // DefaultFont's glyphs once registered; until then the built-in ones.
+    std::optional<BitmapFont> DefaultFontGlyphs;
     int Result = grOk;
     bool Active = false;
     int Mode = 0;  // the mode InitGraph entered, while Active

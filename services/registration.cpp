@@ -1,8 +1,12 @@
-// Registration of the built-in driver and stroked fonts. The data is
-// checked before anything is kept, so a damaged blob gives a negative
-// result and leaves what was registered before untouched.
+// Registration of the built-in driver and fonts. The data is checked
+// before anything is kept, so a damaged blob gives a negative result and
+// leaves what was registered before untouched.
 
+#include "services/assets/asset_rules.h"
 #include "services/service_scope.h"
+
+// The assets' rules name the driver and mode the game enters.
+static_assert(asset_rules::GameDriverNumber == CGA && asset_rules::GameMode == CGAC1);
 
 int RegisterGraphDriver(std::span<const std::uint8_t> data) {
     auto driver = ParseDriver(data);
@@ -16,6 +20,10 @@ int RegisterGraphDriver(std::span<const std::uint8_t> data) {
 }
 
 int RegisterGraphFont(std::span<const std::uint8_t> data) {
+    if (auto glyphs = ParseBitmapFont(data)) {
+        Graphics().DefaultFontGlyphs = std::move(*glyphs);
+        return DefaultFont;
+    }
     auto font = ParseStrokeFont(data);
     auto& fonts = Graphics().Fonts;
     if (!font || font->Number <= DefaultFont || static_cast<std::size_t>(font->Number) >= fonts.size()) {

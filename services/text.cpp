@@ -56,7 +56,8 @@ void FillBlock(long long left, long long top, int size, int color) {
 bool DrawBitmapText(long long x, long long y, std::string_view text, int size, int color) {
     const long long cell = BitmapCell * size;
     if (y >= ScreenHeight || y + cell <= 0) return false;
-    const BitmapFont& font = TheBitmapFont();
+    const auto& registered = Graphics().DefaultFontGlyphs;
+    const BitmapFont& font = registered ? *registered : TheBitmapFont();
     bool visible = false;
     long long left = x;
     for (const char ch : text) {

@@ -1,9 +1,14 @@
 // The asset compiler: a mistake in a source stops the build with the file,
-// the line and what is wrong, and leaves no output behind.
+// the line and what is wrong, and leaves no output behind; its output is
+// written without harm to what its path names.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,15 +70,34 @@ protected:
 
     // Runs the compiler on the real sources, but for `name` given as `text`.
     Run Compile(const std::string& name, const std::string& text) {
-        std::string command = "'" + compiler_.string() + "' '" + (dir_ / "out.cpp").string() + "'";
+        fs::remove(dir_ / "out.cpp");
+        return CompileInto(dir_ / "out.cpp", name, text);
+    }
+
+    // The same into `out`, after the shell commands `before`.
+    Run CompileInto(const fs::path& out, const std::string& name = "", const std::string& text = "",
+                    const std::string& before = "") {
+        std::string command = before + " '" + compiler_.string() + "' '" + out.string() + "'";
         for (const char* source : SourceNames) {
             WriteFile(dir_ / source, source == name ? text : sources_[source]);
             command += " '" + (dir_ / source).string() + "'";
         }
-        fs::remove(dir_ / "out.cpp");
         command += " 2>'" + (dir_ / "errors.txt").string() + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "errors.txt"), fs::exists(dir_ / "out.cpp")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "errors.txt"), fs::exists(out)};
+    }
+
+    // The names in the scratch directory other than the sources.
+    std::vector<std::string> OtherFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "errors.txt" && std::find(std::begin(SourceNames), std::end(SourceNames), name) == std::end(SourceNames)) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path compiler_, dir_;
@@ -112,6 +136,21 @@ TEST_F(AssetCompilerTest, MistakesNameTheFileAndLine) {
         {"cga-driver.txt", "  3  white          FF FF FF", "  2  white          FF FF FF", "expected colour 3"},
         {"cga-driver.txt", "mode 1 CGAC1 320x200", "mode 2 CGAC1 320x200", "expected mode 1"},
         {"cga-driver.txt", "number 1", "numero 1", "unknown keyword 'numero'"},
+        // What the loader would refuse, or the game could not use.
+        {"font-litt.txt", "font LITT", "font LI\x80T", "the name \"LI\\x80T\" holds a character outside"},
+        {"font-litt.txt", "font LITT", "font LI\x01T", "holds a character outside the printable ones"},
+        {"cga-driver.txt", "mode 1 CGAC1 320x200", "mode 1 CGA\x7f 320x200", "holds a character outside"},
+        {"font-litt.txt", "cell-height 11", "font LOTT", "the font's name is already given on line 17"},
+        {"font-litt.txt", "cap-height 7", "number 3", "the font number is already given on line 18"},
+        {"font-litt.txt", "baseline 7", "cell-height 12", "the cell height is already given on line 19"},
+        {"cga-driver.txt", "  3  white          FF FF FF", "  3  white          FF FF -1",
+         "expected a two-digit hex colour component, found '-1'"},
+        {"cga-driver.txt", "  3  white          FF FF FF", "  3  white          FF +f FF",
+         "expected a two-digit hex colour component, found '+f'"},
+        {"cga-driver.txt", "mode 1 CGAC1 320x200", "mode 1 CGAC1 300x200",
+         "the game draws in mode 1, which must be 320x200 with 4 colours; this one is 300x200 with 4"},
+        {"cga-driver.txt", "number 1", "number 2", "driver number 2 is not 1, the driver the game selects"},
+        {"font-litt.txt", "char ! 2", "char ! +2", "expected an advance (a whole number), found '+2'"},
     };
     for (const Mistake& m : mistakes) {
         const std::string& real = sources_[m.File];
@@ -126,6 +165,48 @@ TEST_F(AssetCompilerTest, MistakesNameTheFileAndLine) {
     }
 }
 
+// Lines `first`..`last` of `text` left out.
+std::string WithoutLines(const std::string& text, int first, int last) {
+    std::istringstream in(text);
+    std::string out, line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (n < first || n > last) out += line + "\n";
+    return out;
+}
+
+TEST_F(AssetCompilerTest, ADriverWithoutTheGamesModeIsRefused) {
+    const std::string& real = sources_["cga-driver.txt"];
+    const int mode1 = LineOf(real, "mode 1 CGAC1 320x200");
+    const int magenta = LineOf(real, "  2  light magenta  FF 55 FF");
+    const int white = LineOf(real, "  3  white          FF FF FF");
+    ASSERT_TRUE(mode1 > 0 && magenta == mode1 + 3 && white == mode1 + 4);
+    const struct {
+        std::string Source;
+        int Line;
+        const char* Message;
+    } cases[] = {
+        {real.substr(0, real.find("mode 1 CGAC1")), 0, "the driver has no mode 1, the one the game draws in"},
+        {WithoutLines(real, magenta, white), mode1, "which must be 320x200 with 4 colours; this one is 320x200 with 2"},
+    };
+    for (const auto& c : cases) {
+        const Run run = Compile("cga-driver.txt", c.Source);
+        EXPECT_EQ(run.Status, 1) << c.Message;
+        EXPECT_FALSE(run.Wrote) << c.Message;
+        EXPECT_NE(run.Errors.find(c.Message), std::string::npos) << run.Errors;
+        if (c.Line > 0) {
+            EXPECT_NE(run.Errors.find("cga-driver.txt:" + std::to_string(c.Line) + ": error"), std::string::npos) << run.Errors;
+        }
+    }
+}
+
+TEST_F(AssetCompilerTest, TwoFontsOfOneNumberAreRefused) {
+    // LITT under SANS's number would take SANS's place when registered.
+    const Run run = Compile("font-litt.txt", sources_["font-sans.txt"]);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_FALSE(run.Wrote);
+    EXPECT_NE(run.Errors.find("font number 3 is already"), std::string::npos) << run.Errors;
+}
+
 TEST_F(AssetCompilerTest, AMissingCharacterIsNamed) {
     // Drop LITT's '~' and its one stroke, the last lines of the file.
     const std::string& real = sources_["font-litt.txt"];
@@ -133,6 +214,65 @@ TEST_F(AssetCompilerTest, AMissingCharacterIsNamed) {
     const Run run = Compile("font-litt.txt", cut);
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Errors.find("character '~' (126) is missing"), std::string::npos) << run.Errors;
+}
+
+TEST_F(AssetCompilerTest, AFailedWriteLeavesTheOldOutputAndNothingBesideIt) {
+    const std::string old = "// the output of the build before\n";
+    WriteFile(dir_ / "out.cpp", old);
+    // Writes beyond a few kilobytes fail, as on a full disk.
+    const Run run = CompileInto(dir_ / "out.cpp", "", "", "trap '' XFSZ; ulimit -f 16;");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Errors.find("out.cpp\" cannot be written"), std::string::npos) << run.Errors;
+    EXPECT_EQ(ReadFile(dir_ / "out.cpp"), old);
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"out.cpp"});
+}
+
+TEST_F(AssetCompilerTest, ALinkAsTheOutputStaysALink) {
+    WriteFile(dir_ / "generated.cpp", "old\n");
+    fs::create_symlink("generated.cpp", dir_ / "out.cpp");
+    const Run run = CompileInto(dir_ / "out.cpp");
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out.cpp"));
+    EXPECT_TRUE(ReadFile(dir_ / "generated.cpp").starts_with("// Generated by assetc"));
+    EXPECT_EQ(OtherFiles(), (std::vector<std::string>{"generated.cpp", "out.cpp"}));
+}
+
+TEST_F(AssetCompilerTest, AFifoAsTheOutputIsWrittenAndStaysAFifo) {
+    const fs::path fifo = dir_ / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // The compiler runs in the background, while the test reads.
+    const std::string command = "'" + compiler_.string() + "' '" + fifo.string() + "' " + [&] {
+        std::string sources;
+        for (const char* source : SourceNames) {
+            WriteFile(dir_ / source, sources_[source]);
+            sources += " '" + (dir_ / source).string() + "'";
+        }
+        return sources;
+    }() + " 2>'" + (dir_ / "errors.txt").string() + "'; echo $? >'" + (dir_ / "status").string() + "'";
+    ASSERT_EQ(std::system(("(" + command + ") &").c_str()), 0);
+    std::string received;
+    const auto finished = [&] { return !ReadFile(dir_ / "status").empty(); };
+    for (int idle = 0; idle < 2000 && !finished(); ++idle) {
+        pollfd ready{reader, POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+    }
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+    ::close(reader);
+    EXPECT_EQ(ReadFile(dir_ / "status"), "0\n") << ReadFile(dir_ / "errors.txt");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(received.starts_with("// Generated by assetc")) << received.substr(0, 80);
+    EXPECT_NE(received.find("BuiltInLittFont"), std::string::npos);
+}
+
+TEST_F(AssetCompilerTest, AnOutputInAMissingDirectoryIsRefusedFirst) {
+    const Run run = CompileInto(dir_ / "no-such-dir" / "out.cpp", "font-litt.txt", "not a font");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Errors.find("there is no directory"), std::string::npos) << run.Errors;
 }
 
 TEST_F(AssetCompilerTest, AMissingFileIsReported) {

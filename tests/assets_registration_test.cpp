@@ -40,6 +40,7 @@ TEST_F(RegistrationTest, TheBuiltInDataRegisters) {
     EXPECT_EQ(Graphics().Driver->Name, "CGA");
     EXPECT_EQ(RegisterGraphFont(BuiltInSansFont()), SansSerifFont);
     EXPECT_EQ(RegisterGraphFont(BuiltInLittFont()), SmallFont);
+    EXPECT_EQ(RegisterGraphFont(BuiltInBitmapFontData()), DefaultFont);
     ASSERT_TRUE(Graphics().Fonts[SansSerifFont] && Graphics().Fonts[SmallFont]);
     EXPECT_EQ(Graphics().Fonts[SansSerifFont]->Name, "SANS");
     EXPECT_EQ(Graphics().Fonts[SmallFont]->Name, "LITT");
@@ -63,22 +64,45 @@ TEST_F(RegistrationTest, DamagedDriverIsRefusedAndChangesNothing) {
 }
 
 TEST_F(RegistrationTest, DamagedFontIsRefusedAndChangesNothing) {
-    for (const auto& data : {BuiltInSansFont(), BuiltInLittFont()}) {
+    for (const auto& data : {BuiltInSansFont(), BuiltInLittFont(), BuiltInBitmapFontData()}) {
         for (const Damage& d : Damages) {
             StartFreshRun();
             EXPECT_EQ(RegisterGraphFont(d.Apply(Copy(data))), grInvalidFont) << d.What;
             EXPECT_EQ(GraphResult(), grInvalidFont) << d.What;
             for (const auto& slot : Graphics().Fonts) EXPECT_FALSE(slot) << d.What;
+            EXPECT_FALSE(Graphics().DefaultFontGlyphs) << d.What;
         }
     }
 }
 
-TEST_F(RegistrationTest, OnlyStrokedFontsRegisterAsFonts) {
+TEST_F(RegistrationTest, FontsRegisterOnlyAsFontsAndDriversOnlyAsDrivers) {
     EXPECT_LT(RegisterGraphFont(BuiltInCgaDriver()), 0);
-    EXPECT_LT(RegisterGraphFont(BuiltInBitmapFontData()), 0);
     EXPECT_LT(RegisterGraphDriver(BuiltInSansFont()), 0);
+    EXPECT_LT(RegisterGraphDriver(BuiltInBitmapFontData()), 0);
     for (const auto& slot : Graphics().Fonts) EXPECT_FALSE(slot);
+    EXPECT_FALSE(Graphics().DefaultFontGlyphs);
     EXPECT_FALSE(Graphics().Driver);
+}
+
+// The 8x8 font registers as DefaultFont's glyphs, and text in DefaultFont
+// is drawn with what was registered.
+TEST_F(RegistrationTest, TheBitmapFontRegistersAsTheDefaultFontsGlyphs) {
+    EXPECT_EQ(RegisterGraphFont(BuiltInBitmapFontData()), DefaultFont);
+    ASSERT_TRUE(Graphics().DefaultFontGlyphs);
+    EXPECT_EQ(Graphics().DefaultFontGlyphs->Glyphs, TheBitmapFont().Glyphs);
+    for (const auto& slot : Graphics().Fonts) EXPECT_FALSE(slot);
+
+    BitmapFont solid = TheBitmapFont();
+    solid.Glyphs['A' - BitmapFont::First].fill(0xFF);
+    ASSERT_EQ(RegisterGraphFont(EncodeBitmapFont(solid)), DefaultFont);
+    ASSERT_GE(RegisterGraphDriver(BuiltInCgaDriver()), 0);
+    InitGraph(CGA, CGAC1, "");
+    SetColor(2);
+    OutTextXY(16, 24, "A");
+    int inked = 0;
+    for (int y = 24; y < 32; ++y)
+        for (int x = 16; x < 24; ++x) inked += TheMachine().Pixel(x, y) == 2;
+    EXPECT_EQ(inked, 64) << "the registered glyph, a solid block, was not the one drawn";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The screen as the hosts show it: the palette, the text colours, the
 // cursor, and the text screen as lines and for a terminal.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "hosts/common/frame_image.h"
+#include "hosts/common/frame_picture.h"
 #include "hosts/common/screen_text.h"
 #include "machine/frame.h"
 #include "services/console.h"
@@ -76,6 +79,77 @@ TEST_F(FrameOutTest, TheTerminalGetsTheLinesDownToTheCursor) {
               "\x1b[0;37;40mZubZab\x1b[0m\n\n\x1b[0;97;40m  bye\x1b[0m\n");
     Write("prompt");  // a line without its end still shows
     EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), false), "ZubZab\n\n  bye\nprompt\n");
+}
+
+// The picture as the window keeps it, drawn again only where frames changed,
+// is always the picture of the newest frame.
+TEST_F(FrameOutTest, AKeptPictureDrawnWhereRowsChangedIsTheFramesPicture) {
+    const auto same = [](const FramePicture& picture, const RgbImage& image) {
+        if (picture.Width() != image.Width || picture.Height() != image.Height) return false;
+        const PictureView view = picture.View();
+        for (int y = 0; y < image.Height; ++y) {
+            for (int x = 0; x < image.Width; ++x) {
+                const auto at = static_cast<std::size_t>((y * image.Width + x) * 3);
+                const std::uint32_t rgb = (std::uint32_t{image.Rgb[at]} << 16) | (std::uint32_t{image.Rgb[at + 1]} << 8) |
+                                          image.Rgb[at + 2];
+                if (view.At(x, y) != rgb) return false;
+            }
+        }
+        return true;
+    };
+    FramePicture picture;
+    Frame frame;
+    ChangedRows changed;
+    const auto show = [&](bool cursor) {
+        UpdateFrame(machine(), frame, changed);
+        picture.Update(frame, changed, cursor);
+        changed.Clear();
+        return same(picture, RenderFrame(FrameOf(machine()), cursor));
+    };
+    Write("ZubZab version 1.0");
+    EXPECT_TRUE(show(true)) << "the first text";
+    machine().CursorColumn = 40;
+    machine().CursorRow = 12;
+    EXPECT_TRUE(show(true)) << "the cursor moved: its old cell is clean again";
+    machine().Mode = VideoMode::Graphics;
+    machine().Palette = {Rgb{0, 0, 0}, Rgb{0x55, 0xFF, 0xFF}, Rgb{0xFF, 0x55, 0xFF}, Rgb{0xFF, 0xFF, 0xFF}};
+    EXPECT_TRUE(show(false)) << "into graphics mode";
+    machine().Pixel(100, 50) = 2;
+    machine().Pixel(0, 199) = 3;
+    EXPECT_TRUE(show(false)) << "a few pixels";
+    machine().Palette[1] = Rgb{0xAA, 0x00, 0xAA};
+    EXPECT_TRUE(show(false)) << "another palette";
+    machine().Mode = VideoMode::Text;
+    EXPECT_TRUE(show(false)) << "back to text";
+}
+
+TEST_F(FrameOutTest, TheBlinkDrawsTheCursorsCellOnly) {
+    machine().Cell(3, 2) = TextCell{'A', 0x1E};
+    machine().CursorColumn = 3;
+    machine().CursorRow = 2;
+    const Frame frame = FrameOf(machine());
+    ChangedRows all;
+    all.MarkAll();
+    FramePicture picture;
+    picture.Update(frame, all, false);
+    const std::vector<std::uint32_t> dark(picture.View().Pixels, picture.View().Pixels + 640 * 200);
+
+    EXPECT_EQ(picture.SetCursor(frame, false), PictureRect{}) << "already dark";
+    EXPECT_EQ(picture.SetCursor(frame, true), (PictureRect{24, 16, 8, 8}));
+    const PictureView lit = picture.View();
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool underline = x >= 24 && x < 32 && (y == 22 || y == 23);
+            const std::uint32_t was = dark[static_cast<std::size_t>(y * 640 + x)];
+            if (underline) {
+                ASSERT_EQ(lit.At(x, y), 0xFFFF55u) << x << "," << y << ": the underline in the cell's yellow";
+            } else {
+                ASSERT_EQ(lit.At(x, y), was) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(picture.SetCursor(frame, false), (PictureRect{24, 16, 8, 8}));
+    EXPECT_TRUE(std::equal(dark.begin(), dark.end(), picture.View().Pixels));
 }
 
 TEST_F(FrameOutTest, CharactersWithoutAGlyphShowAsBlanks) {

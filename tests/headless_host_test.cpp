@@ -1,6 +1,6 @@
 // The headless host's virtual time: delays, jumps to scripted keys, keys
-// arriving together, shots at exact times, the time limit and the ends of
-// a run.
+// arriving together, shots at exact times, the time limit, pauses and the
+// ends of a run.
 
 #include <string>
 #include <tuple>
@@ -78,7 +78,7 @@ TEST_F(HeadlessTest, ATightPollingLoopJumpsToTheNextKey) {
     EXPECT_EQ(code, 'y');
     EXPECT_EQ(run().Now(), 900u);
     // The poll that gives up waits for the key and then finds it.
-    EXPECT_EQ(polls, HeadlessHost::EmptyPollsBeforeWaiting - 1);
+    EXPECT_EQ(polls, PollsBeforeWaitingForKey - 1);
 }
 
 TEST_F(HeadlessTest, APollingLoopWithNoKeysLeftEndsTheRun) {
@@ -184,6 +184,59 @@ TEST_F(ShotTest, NoShotAfterTheProgramEndedOrTheLimit) {
         }
     });
     EXPECT_EQ(shots_, (std::vector<std::string>{"200:xx"}));
+}
+
+// The Pause key in a script: the game's time stands still from the pause to
+// the next key, which ends it and is not read; the speaker is silent
+// meanwhile; shots see the screen standing still.
+TEST_F(ShotTest, APauseHoldsTheGameUntilTheNextKeyWhichItDoesNotGet) {
+    ScheduledKey keys[] = {{50, {}, true}, {70, {}, true}, {1050, Char('x')}, {1100, Char('y')}};
+    run().ScheduleKeys(keys);
+    for (std::uint64_t ms : {49, 500, 1099, 1100}) Shoot(ms);
+    std::uint64_t delayEnded = 0;
+    std::string read;
+    Run([&] {
+        Write("A");
+        Sound(440);
+        Delay(100);  // paused after 50 of its 100 ms, for 1000 ms
+        delayEnded = run().Now();
+        Write("B");
+        while (KeyPressed()) read.push_back(static_cast<char>(ReadKey()));
+        Delay(10);
+    });
+    EXPECT_EQ(delayEnded, 1100u) << "the delay's last 50 ms ran after the pause";
+    EXPECT_EQ(read, "y") << "the key that ended the pause went to no one";
+    EXPECT_EQ(run().SoundLogText(), "0 440\n50 0\n1050 440\n1110 0\n");
+    EXPECT_EQ(shots_, (std::vector<std::string>{"49:A", "500:A", "1099:A", "1100:AB"}));
+}
+
+TEST_F(HeadlessTest, APauseInAWaitForAKeyHoldsItAndItsEndingKeyIsNotRead) {
+    const ScheduledKey keys[] = {{200, {}, true}, {900, Char('a')}, {1000, Char('b')}};
+    run().ScheduleKeys(keys);
+    int code = 0;
+    Run([&] { code = ReadKey(); });
+    EXPECT_EQ(code, 'b');
+    EXPECT_EQ(run().Now(), 1000u);
+}
+
+TEST_F(HeadlessTest, APauseThatNoKeyEndsEndsTheRunAtTheLimitOrForWantOfKeys) {
+    const ScheduledKey dry[] = {{30, {}, true}};
+    run().ScheduleKeys(dry);
+    const RunOutcome outOfKeys = Run([] {
+        for (;;) Delay(12);
+    });
+    EXPECT_EQ(outOfKeys.End, RunEnd::OutOfKeys);
+    EXPECT_EQ(outOfKeys.TimeMs, 30u);
+
+    StartFreshRun();
+    const ScheduledKey late[] = {{30, {}, true}, {5000, EscKey}};
+    run().ScheduleKeys(late);
+    run().StopAt(2000);
+    const RunOutcome limit = Run([] {
+        for (;;) Delay(12);
+    });
+    EXPECT_EQ(limit.End, RunEnd::UntilReached);
+    EXPECT_EQ(limit.TimeMs, 2000u);
 }
 
 TEST_F(HeadlessTest, TheSameScriptGivesTheSameRun) {

@@ -12,6 +12,7 @@
 
 #include "hosts/common/speaker_synth.h"
 #include "hosts/common/wav.h"
+#include "hosts/common/key_script.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
 
@@ -48,6 +49,24 @@ TEST_F(SoundTimingTest, TheSoundLogHasEveryChangeAtItsVirtualTime) {
         NoSound();
     });
     EXPECT_EQ(run().SoundLogText(), "10 1000\n13 0\n33 440\n33 880\n65 0\n");
+}
+
+// However long a run is, the tone history is kept only when something will
+// read it (the sound log, the WAV file): an hour of the title tune leaves
+// nothing behind otherwise.
+TEST(ToneHistory, IsKeptOnlyWhenAskedFor) {
+    std::vector<ScheduledKey> keys;
+    ASSERT_FALSE(ParseKeyItems("100:x", keys));
+    for (const bool keep : {false, true}) {
+        HeadlessRun run({.Keys = keys, .UntilMs = 3'600'000, .KeepToneLog = keep});
+        EXPECT_EQ(run.Run().End, RunEnd::UntilReached);
+        if (keep) {
+            EXPECT_GT(run.ToneLog().size(), 10'000u) << "the tune was playing all the while";
+        } else {
+            EXPECT_EQ(run.ToneLog().capacity(), 0u);
+            EXPECT_EQ(run.SoundLogText(), "");
+        }
+    }
 }
 
 TEST_F(SoundTimingTest, AThreeMillisecondToneLastsThreeMillisecondsToTheSample) {

@@ -145,11 +145,37 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysBeforeThePrompt,
                                            EarlyKeysCase{"ElevenArrowsLeaveTwoCodes", 11, "left", true}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
+// The assets RegisterGraphics registers, in its order.
+enum class Asset { Driver, Font8x8, Sans, Litt };
+
+// What is wrong with one of them.
+enum class Damage {
+    Truncated,
+    Flipped,
+    // Sound data, but a driver whose mode 1, the game's, is 300x200.
+    NotTheGamesMode,
+};
+
 struct DamageCase {
     const char* Name;
-    int Asset;  // 0 driver, 1 SANS, 2 LITT
-    bool Truncate;
+    Asset Which;
+    Damage What;
 };
+
+std::vector<std::uint8_t> Damaged(std::span<const std::uint8_t> asset, Damage damage) {
+    std::vector<std::uint8_t> bytes(asset.begin(), asset.end());
+    switch (damage) {
+        case Damage::Truncated: bytes.resize(bytes.size() / 2); break;
+        case Damage::Flipped: bytes[bytes.size() - 1] ^= 0x5A; break;
+        case Damage::NotTheGamesMode: {
+            DriverDescription driver = ParseDriver(asset).value();
+            driver.Modes[CGAC1].Width = 300;
+            bytes = EncodeDriver(driver);
+            break;
+        }
+    }
+    return bytes;
+}
 
 class DamagedAsset : public GameTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
@@ -158,15 +184,9 @@ protected:
 
 TEST_P(DamagedAsset, EndsWithTheErrorLineBelowThePromptInLightCyan) {
     GraphicsAssets assets = BuiltInGraphicsAssets();
-    std::span<const std::uint8_t>* target[] = {&assets.Driver, &assets.Sans, &assets.Litt};
-    std::span<const std::uint8_t>& asset = *target[GetParam().Asset];
-    damaged.assign(asset.begin(), asset.end());
-    ASSERT_GT(damaged.size(), 16u);
-    if (GetParam().Truncate) {
-        damaged.resize(damaged.size() / 2);
-    } else {
-        damaged[damaged.size() - 1] ^= 0x5A;
-    }
+    std::span<const std::uint8_t>* target[] = {&assets.Driver, &assets.Font8x8, &assets.Sans, &assets.Litt};
+    std::span<const std::uint8_t>& asset = *target[static_cast<int>(GetParam().Which)];
+    damaged = Damaged(asset, GetParam().What);
     asset = damaged;
     StartRun({.Assets = assets});
 
@@ -183,16 +203,37 @@ TEST_P(DamagedAsset, EndsWithTheErrorLineBelowThePromptInLightCyan) {
     EXPECT_EQ(AttributeAt(0, promptRow + 1), 0x0B);
 
     // The registrations behind a failed one are not tried.
-    EXPECT_EQ(Graphics().Driver.has_value(), GetParam().Asset > 0);
-    EXPECT_EQ(Graphics().Fonts[SansSerifFont].has_value(), GetParam().Asset > 1);
+    const Asset which = GetParam().Which;
+    EXPECT_EQ(Graphics().Driver.has_value(), which > Asset::Driver);
+    EXPECT_EQ(Graphics().DefaultFontGlyphs.has_value(), which > Asset::Font8x8);
+    EXPECT_EQ(Graphics().Fonts[SansSerifFont].has_value(), which > Asset::Sans);
     EXPECT_FALSE(Graphics().Fonts[SmallFont].has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, DamagedAsset,
-                         ::testing::Values(DamageCase{"DriverTruncated", 0, true}, DamageCase{"DriverFlipped", 0, false},
-                                           DamageCase{"SansTruncated", 1, true}, DamageCase{"SansFlipped", 1, false},
-                                           DamageCase{"LittTruncated", 2, true}, DamageCase{"LittFlipped", 2, false}),
+                         ::testing::Values(DamageCase{"DriverTruncated", Asset::Driver, Damage::Truncated},
+                                           DamageCase{"DriverFlipped", Asset::Driver, Damage::Flipped},
+                                           DamageCase{"DriverWithoutTheGamesMode", Asset::Driver, Damage::NotTheGamesMode},
+                                           DamageCase{"Font8x8Truncated", Asset::Font8x8, Damage::Truncated},
+                                           DamageCase{"Font8x8Flipped", Asset::Font8x8, Damage::Flipped},
+                                           DamageCase{"SansTruncated", Asset::Sans, Damage::Truncated},
+                                           DamageCase{"SansFlipped", Asset::Sans, Damage::Flipped},
+                                           DamageCase{"LittTruncated", Asset::Litt, Damage::Truncated},
+                                           DamageCase{"LittFlipped", Asset::Litt, Damage::Flipped}),
                          [](const auto& test) { return std::string(test.param.Name); });
+
+// Graphics that cannot start when the title is drawn end the program as a
+// failed registration does, instead of the game going on behind the text.
+TEST_F(WholeProgram, GraphicsThatCannotStartEndTheProgramAtTheTitle) {
+    const RunOutcome outcome = run->Run([] { DrawTitleScreen(); });  // nothing registered
+    EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(TheMachine().Mode, VideoMode::Text);
+    EXPECT_EQ(run->TextLog(), "\nError with .EXE file!\n");
+    EXPECT_EQ(std::count(TheMachine().Framebuffer.begin(), TheMachine().Framebuffer.end(), 0),
+              static_cast<long>(TheMachine().Framebuffer.size()))
+        << "the title was drawn where nobody sees it";
+}
 
 TEST_F(WholeProgram, EscOnTheTitleSilencesTheTuneBeforeTheClosingNotice) {
     const RunOutcome outcome = RunProgramWith("100:x,1000:esc");

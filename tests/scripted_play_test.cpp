@@ -2,8 +2,8 @@
 // in tests/fixtures were found by trying (tools/script-search) and stay
 // valid because the game is deterministic.
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <tuple>
 
 #include "support/game_fixture.h"
 
@@ -31,16 +31,14 @@ protected:
 
     void RecordStep() { steps.push_back({run->Now(), Game.Level, Game.Lives, Game.BallX, Game.BallY, Game.PaddleX}); }
 
-    void ScheduleFile(const std::string& name) {
-        std::ifstream file(std::string(ZUBZAB_SOURCE_DIR) + "/tests/fixtures/" + name);
-        ASSERT_TRUE(file) << name;
-        std::stringstream contents;
-        contents << file.rdbuf();
+    static std::vector<ScheduledKey> FixtureKeys(const std::string& name) {
         std::vector<ScheduledKey> keys;
-        const auto error = ParseKeyFile(contents.str(), keys);
-        ASSERT_FALSE(error.has_value()) << *error;
-        run->ScheduleKeys(keys);
+        const auto error = ReadKeyFile(std::string(ZUBZAB_SOURCE_DIR) + "/tests/fixtures/" + name, keys);
+        EXPECT_FALSE(error.has_value()) << *error;
+        return keys;
     }
+
+    void ScheduleFile(const std::string& name) { run->ScheduleKeys(FixtureKeys(name)); }
 
     RunOutcome Play(std::uint64_t untilMs) {
         run->StopAt(untilMs);
@@ -194,3 +192,40 @@ TEST_P(ContinueAfterAGame, AtTheLevelOrBackToLevel1) {
 INSTANTIATE_TEST_SUITE_P(Answers, ContinueAfterAGame,
                          ::testing::Values(AnswerCase{"y", 5}, AnswerCase{"Y", 5}, AnswerCase{"n", 1},
                                            AnswerCase{"N", 1}));
+
+TEST_F(ScriptedPlay, APauseInPlayHoldsTheGameAndChangesNothingButTheClock) {
+    const std::vector<ScheduledKey> keys = FixtureKeys("clear-level-1.keys");
+    ScheduleFile("clear-level-1.keys");
+    Play(20000);
+    const std::vector<Step> unpaused = steps;
+    ASSERT_LT(FirstStepAt(2), steps.size()) << "the script no longer clears level 1";
+
+    // Paused in the middle of a paddle step's delay, for 4321 ms; the keys
+    // after it come that much later, and the key that ends it is one the
+    // game would act on (ESC) if it were given.
+    constexpr std::uint64_t PausedAt = 6003, PausedFor = 4321;
+    std::vector<ScheduledKey> paused;
+    for (ScheduledKey key : keys) {
+        if (key.TimeMs > PausedAt) key.TimeMs += PausedFor;
+        paused.push_back(key);
+    }
+    const auto at = std::find_if(paused.begin(), paused.end(), [](const ScheduledKey& k) { return k.TimeMs > PausedAt; });
+    paused.insert(paused.insert(at, ScheduledKey{.TimeMs = PausedAt, .Pause = true}) + 1,
+                  ScheduledKey{PausedAt + PausedFor, EscKey});
+    StartAt(1);
+    run->ScheduleKeys(paused);
+    Play(20000 + PausedFor);
+
+    ASSERT_EQ(steps.size(), unpaused.size());
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        Step expected = unpaused[i];
+        if (expected.TimeMs > PausedAt) expected.TimeMs += PausedFor;
+        held += expected.TimeMs > PausedAt ? 0 : 1;
+        EXPECT_EQ(std::tie(steps[i].TimeMs, steps[i].Level, steps[i].Lives, steps[i].BallX, steps[i].BallY, steps[i].PaddleX),
+                  std::tie(expected.TimeMs, expected.Level, expected.Lives, expected.BallX, expected.BallY, expected.PaddleX))
+            << "ball step " << i;
+    }
+    EXPECT_GT(held, 10u) << "the pause came after some play";
+    EXPECT_LT(held, steps.size() - 10) << "and before its end";
+}

@@ -1,6 +1,7 @@
 // zubzab-sim as a program: bad command lines are refused before anything
 // runs, and a good one ends the way its last line says.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +47,14 @@ const BadCase BadCases[] = {
     {"WarpZero", With({"--warp", "0"}), "0"},
     {"UnreadableKeysFile", With({"--keys-file", "missing-keys.txt"}), "missing-keys.txt"},
     {"ShotInAMissingDirectory", With({"--shot", "5:no-such-dir/pic"}), "no-such-dir"},
+    {"UntilTooLarge", With({"--until", "99999999999999999999"}), "\"99999999999999999999\" is too large"},
+    {"KeyTimeTooLarge", With({"--keys", "1000000000000001:esc"}), "\"1000000000000001\" is too large"},
+    {"OutputIsADirectory", With({"--trace", "."}), "\".\" is a directory"},
+    {"OutputInAMissingDirectory", With({"--wav", "no-such-dir/x.wav"}), "there is no directory \"no-such-dir\""},
+    {"TwoOutputsOneFile", With({"--trace", "text.txt"}), "both write \"text.txt\""},
+    {"AShotAndALogOneFile", With({"--trace", "shot.txt"}), "both write \"shot.txt\""},
+    {"OneFileByTwoNames", With({"--trace", "./sound.txt"}), "--trace \"./sound.txt\" and --sound-log \"sound.txt\" both"},
+    {"TwoShotsOneFile", With({"--shot", "200:shot"}), "--shot \"100:shot\" and --shot \"200:shot\" both write"},
 };
 
 class SimBadInputTest : public SimTest, public ::testing::WithParamInterface<BadCase> {};
@@ -67,6 +76,42 @@ TEST_F(SimTest, ABadItemInAKeysFileIsNamedWithItsLine) {
     EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("nope"), std::string::npos) << result.Err;
     EXPECT_EQ(Files(), std::vector<std::string>{"keys.txt"});
+}
+
+TEST_F(SimTest, AnEndlessKeysFileIsRefusedAtItsLimit) {
+    const SimResult result = Sim({"--keys-file", "/dev/zero", "--trace", "trace.txt"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.LastErrLine.find("\"/dev/zero\" is larger than 64 MiB"), std::string::npos) << result.LastErrLine;
+    EXPECT_TRUE(Files().empty());
+}
+
+// What a message shows of a bad item: a short piece, every control
+// character escaped, whatever the item holds.
+TEST_F(SimTest, ABadItemIsQuotedShortAndWithoutControlCharacters) {
+    const struct {
+        const char* Name;
+        std::string Contents;
+        std::string Shown;  // what the message must hold
+    } cases[] = {
+        {"a ten-megabyte line", std::string(10'000'000, 'x'), "\"" + std::string(60, 'x') + "\xE2\x80\xA6\""},
+        {"a terminal escape", "100:\x1b[31mred\x1b]0;title\x07", "unknown key name \"\\x1B[31mred\\x1B]0;title\\x07\""},
+        {"NUL bytes", std::string("100:a\0b", 7), "\"a\\x00b\""},
+        {"bytes that are no UTF-8", "100:\xff\xc3", "\"\\xFF\\xC3\""},
+        {"a C1 control in UTF-8", "100:\xc2\x9b" "2J", "\"\\xC2\\x9B" "2J\""},
+        {"a letter beyond ASCII", "100:\xc3\xa9", "unknown key name \"\xc3\xa9\""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir_ / "keys.txt", std::ios::binary) << c.Contents;
+        const SimResult result = Sim({"--keys-file", "keys.txt"});
+        EXPECT_EQ(result.Status, 2) << c.Name;
+        EXPECT_NE(result.Err.find(c.Shown), std::string::npos) << c.Name << ": " << result.Err.substr(0, 300);
+        EXPECT_LT(result.Err.size(), 400u) << c.Name;
+        const auto raw = std::find_if(result.Err.begin(), result.Err.end(), [](char ch) {
+            const auto byte = static_cast<unsigned char>(ch);
+            return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+        });
+        EXPECT_EQ(raw, result.Err.end()) << c.Name << ": a raw control character reached the message";
+    }
 }
 
 TEST_F(SimTest, ARunEndsWithTheProgramAndSaysSoLast) {

@@ -1,10 +1,7 @@
 #include "apps/zubzab-sim/sim_options.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "hosts/headless/key_script.h"
+#include "cli/quoted.h"
+#include "hosts/common/key_script.h"
 
 const char* const SimUsage =
     "usage: zubzab-sim [options]\n"
@@ -18,34 +15,20 @@ const char* const SimUsage =
     "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit\n"
     "  --text-log FILE     every character written to the text screen\n"
     "KEY: a printable character as typed, or esc enter space comma tab backspace\n"
-    "     left right up down home end pgup pgdn ins del f1..f12 ctrl-c ctrl-break\n";
+    "     left right up down home end pgup pgdn ins del f1..f12 ctrl-c ctrl-break,\n"
+    "     or pause: the game stands still until the next key, which it does not get\n";
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return contents.str();
-}
 
 // Applies one option with its value; an error message when it is bad.
 std::optional<std::string> Apply(SimOptions& options, const std::string& name, const std::string& value) {
     if (name == "--keys") {
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
-        const auto contents = ReadFile(value);
-        if (!contents) return "--keys-file: cannot read " + Quoted(value);
-        if (auto error = ParseKeyFile(*contents, options.Keys)) return "--keys-file " + Quoted(value) + ": " + *error;
+        if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
-        if (!ms) return "--until: the time " + Quoted(value) + " is not a number";
+        if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);
         options.UntilMs = *ms;
     } else if (name == "--warp") {
         const auto level = ParseMs(value);
@@ -59,7 +42,7 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         const std::string time = value.substr(0, colon);
         const std::string file = value.substr(colon + 1);
         const auto ms = ParseMs(time);
-        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " is not a number";
+        if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
         if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
         options.Shots.push_back(ShotRequest{*ms, file});
     } else {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
+#include "hosts/common/key_script.h"
 
 struct ShotRequest {
     std::uint64_t TimeMs = 0;

@@ -1,18 +1,58 @@
-// zubzab: the game in a window. It takes no arguments and reads no
-// settings; it runs the program from the introduction to the closing notice.
+// zubzab: the game in a window, from the introduction to the closing
+// notice. The game reads no command line; the window's own options record
+// a session's keys or play a recording back.
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "apps/zubzab/window_options.h"
+#include "cli/standard_streams.h"
 #include "game/program.h"
 #include "game/run.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_session.h"
 
-int main(int, char**) {
+namespace {
+
+constexpr int BadArguments = 2;
+constexpr int OutputFailed = 1;
+
+// --help and --version are outputs like any other: one that does not
+// arrive is a failure, to a closed standard output as much as to a full disk.
+int Show(const std::string& text, bool outputWasClosed) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (outputWasClosed || !written) {
+        std::fputs("zubzab: cannot write to standard output\n", stderr);
+        return OutputFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Descriptors 0, 1 and 2 open before anything else is: the connection
+    // to the X server must not become standard output.
+    const ClosedStreams closed = OpenStandardStreams();
+    // A reader of standard output that has gone makes the closing notice
+    // fail to arrive, not the program fail.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Error.empty()) {
+        std::fprintf(stderr, "zubzab: %s (see zubzab --help)\n", parsed.Error.c_str());
+        return BadArguments;
+    }
+    if (parsed.Options.Help) return Show(WindowUsage, closed.Output);
+    if (parsed.Options.Version) return Show(WindowVersionText(), closed.Output);
+
     // SIGINT and SIGTERM are ours: they end the run the same way as the
     // window's close button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -20,7 +60,9 @@ int main(int, char**) {
 
     int status = 1;
     try {
-        WindowSession session;
+        SessionSettings settings{.RecordPath = parsed.Options.RecordPath};
+        if (!parsed.Options.ReplayPath.empty()) settings.Replay = parsed.Options.Replay;
+        WindowSession session(std::move(settings));
         ProgramRun run(session.GameHost());
         status = session.Run(run.Hardware(), [] { RunProgram(); });
     } catch (const DisplayUnavailable& failure) {

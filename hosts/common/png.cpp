@@ -1,8 +1,9 @@
 #include "hosts/common/png.h"
 
 #include <array>
-#include <fstream>
+#include <string_view>
 
+#include "cli/output_file.h"
 #include "services/assets/crc32.h"
 
 namespace {
@@ -69,8 +70,5 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
 
 bool WritePng(const std::string& path, const RgbImage& image) {
     const std::vector<std::uint8_t> bytes = EncodePng(image);
-    std::ofstream file(path, std::ios::binary);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    return !WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).has_value();
 }

@@ -14,5 +14,6 @@ struct RgbImage {
 };
 
 std::vector<std::uint8_t> EncodePng(const RgbImage& image);
-// False when the file could not be written.
+// The file put in place only when complete (cli/output_file.h). False when
+// it could not be written.
 bool WritePng(const std::string& path, const RgbImage& image);

@@ -1,33 +1,17 @@
 #pragma once
-// WAV files of 16-bit mono sound, written as they are rendered so that a
-// long run needs no buffer of its own.
+// WAV files of 16-bit mono sound. The header comes first and holds the
+// length, so a file is written front to back, to a disk or a pipe alike.
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 
-class WavWriter {
-public:
-    // Opens `path` for writing; check IsOpen.
-    WavWriter(const std::string& path, int sampleRate);
-    ~WavWriter();
-    WavWriter(const WavWriter&) = delete;
-    WavWriter& operator=(const WavWriter&) = delete;
+// The 44-byte header of a file of `samples` samples. Its sizes are 32-bit:
+// a longer run keeps all its sound, and the header says as much as it can.
+std::string WavHeader(int sampleRate, std::uint64_t samples);
+// Samples as the file holds them (little-endian), appended to `out`.
+void AppendWavSamples(std::span<const std::int16_t> samples, std::string& out);
 
-    bool IsOpen() const { return file_ != nullptr; }
-    void Append(std::span<const std::int16_t> samples);
-    // Puts the final sizes in the header and closes the file. False when
-    // anything could not be written.
-    bool Close();
-
-private:
-    std::FILE* file_ = nullptr;
-    int sampleRate_;
-    std::uint64_t samples_ = 0;
-    bool failed_ = false;
-};
-
-// A whole file at once. False when it could not be written.
+// A whole file at once, put in place only when complete
+// (cli/output_file.h). False when it could not be written.
 bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate);

@@ -21,8 +21,8 @@ void HeadlessHost::AtTime(std::uint64_t ms, std::function<void(const Frame&)> ac
 }
 
 RunOutcome HeadlessHost::Run(Machine& machine, const std::function<void()>& program) {
-    DeliverDueKeys(machine);
     try {
+        DeliverDueKeys(machine);
         program();
         // A program that returns has ended as if it had halted.
         ProgramEnding(machine, 0);
@@ -40,9 +40,42 @@ void HeadlessHost::Stop() { Stop(RunEnd::Stopped); }
 
 void HeadlessHost::DeliverDueKeys(Machine& machine) {
     while (nextKey_ < keys_.size() && keys_[nextKey_].TimeMs <= now_) {
-        DeliverKey(machine, keys_[nextKey_].Key);
-        ++nextKey_;
+        const ScheduledKey& key = keys_[nextKey_++];
+        if (key.Pause) {
+            Pause(machine);
+        } else {
+            DeliverKey(machine, key.Key);
+        }
     }
+}
+
+// The PC's Pause key: the machine stands still inside the keyboard's
+// handler until the next key, which ends the pause and is not kept. Unlike
+// the PC's, the speaker is silent meanwhile, and the tone that sounded
+// comes back with the game.
+void HeadlessHost::Pause(Machine& machine) {
+    const SpeakerState held = machine.Speaker;
+    const bool sounding = held != SpeakerState{};
+    if (sounding) ToneChanged(SpeakerState{});
+    // Pause again while paused changes nothing.
+    while (nextKey_ < keys_.size() && keys_[nextKey_].Pause) ++nextKey_;
+    if (nextKey_ == keys_.size()) {
+        RunActionsUpTo(machine, until_);
+        Stop(RunEnd::OutOfKeys);
+    }
+    const std::uint64_t resume = keys_[nextKey_].TimeMs;
+    if (resume >= until_) StopAtLimit(machine);
+    ++nextKey_;  // the key that ends the pause
+    RunActionsBefore(machine, resume);
+    now_ = resume;
+    if (sounding) ToneChanged(held);
+}
+
+const ScheduledKey* HeadlessHost::PauseBy(std::uint64_t ms) const {
+    for (std::size_t i = nextKey_; i < keys_.size() && keys_[i].TimeMs <= ms; ++i) {
+        if (keys_[i].Pause) return &keys_[i];
+    }
+    return nullptr;
 }
 
 void HeadlessHost::RunAction(const Machine& machine) {
@@ -61,15 +94,28 @@ void HeadlessHost::RunActionsUpTo(const Machine& machine, std::uint64_t ms) {
 }
 
 // The program does nothing between now and `ms`, so every action on the way
-// sees the screen as it stands now.
+// sees the screen as it stands now. A pause on the way holds the program
+// where it stands, and its time runs on after the pause.
 void HeadlessHost::AdvanceTo(Machine& machine, std::uint64_t ms) {
+    while (const ScheduledKey* pause = PauseBy(ms)) {
+        const std::uint64_t pausedAt = pause->TimeMs;
+        if (pausedAt >= until_) break;
+        RunActionsBefore(machine, pausedAt);
+        now_ = pausedAt;
+        DeliverDueKeys(machine);  // up to the pause, and the pause itself
+        ms += now_ - pausedAt;
+    }
+    if (ms >= until_) StopAtLimit(machine);
     RunActionsBefore(machine, ms);
     now_ = ms;
     DeliverDueKeys(machine);
 }
 
 void HeadlessHost::StopAtLimit(Machine& machine) {
-    if (until_ > now_) AdvanceTo(machine, until_);
+    if (until_ > now_) {
+        RunActionsBefore(machine, until_);
+        now_ = until_;
+    }
     RunActionsUpTo(machine, now_);
     Stop(RunEnd::UntilReached);
 }
@@ -86,16 +132,12 @@ void HeadlessHost::JumpToNextKey(Machine& machine) {
         RunActionsUpTo(machine, until_);
         Stop(RunEnd::OutOfKeys);
     }
-    const std::uint64_t next = keys_[nextKey_].TimeMs;
-    if (next >= until_) StopAtLimit(machine);
-    AdvanceTo(machine, next);
+    AdvanceTo(machine, keys_[nextKey_].TimeMs);
 }
 
 void HeadlessHost::Sleep(Machine& machine, unsigned ms) {
     emptyPolls_ = 0;
-    const std::uint64_t deadline = now_ + ms;
-    if (deadline >= until_) StopAtLimit(machine);
-    AdvanceTo(machine, deadline);
+    AdvanceTo(machine, now_ + ms);
 }
 
 void HeadlessHost::Poll(Machine& machine) {
@@ -104,7 +146,7 @@ void HeadlessHost::Poll(Machine& machine) {
         emptyPolls_ = 0;
         return;
     }
-    if (++emptyPolls_ < EmptyPollsBeforeWaiting) return;
+    if (++emptyPolls_ < PollsBeforeWaitingForKey) return;
     emptyPolls_ = 0;
     JumpToNextKey(machine);
 }
@@ -115,7 +157,9 @@ void HeadlessHost::WaitForKey(Machine& machine) {
     if (machine.Keys.Empty()) JumpToNextKey(machine);
 }
 
-void HeadlessHost::ToneChanged(const SpeakerState& tone) { toneLog_.push_back(ToneLogEntry{now_, tone}); }
+void HeadlessHost::ToneChanged(const SpeakerState& tone) {
+    if (keepToneLog_) toneLog_.push_back(ToneLogEntry{now_, tone});
+}
 
 void HeadlessHost::TextWritten(std::string_view text) { textLog_ += text; }
 

@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/key_script.h"
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-
-struct ScheduledKey {
-    std::uint64_t TimeMs = 0;
-    KeyStroke Key;
-};
 
 struct ToneLogEntry {
     std::uint64_t TimeMs = 0;
@@ -43,10 +39,6 @@ struct RunOutcome {
 
 class HeadlessHost final : public Host {
 public:
-    // A program that polls this often in a row without a Delay between is
-    // waiting for a key: the clock then jumps to the next scripted one. A
-    // fixed count keeps runs deterministic.
-    static constexpr int EmptyPollsBeforeWaiting = 1000;
     static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
 
     HeadlessHost() = default;
@@ -54,10 +46,17 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // Set up before Run. Keys with the same time arrive together, in the
-    // order given; keys at time 0 are waiting when the program starts.
+    // order given; keys at time 0 are waiting when the program starts. A
+    // pause holds the game from its time to the next key's, which ends it
+    // and is not given to the game: no delay runs on meanwhile, and the
+    // speaker is silent until the game goes on.
     void ScheduleKeys(std::span<const ScheduledKey> keys);
     // The run stops when the clock reaches `ms`.
     void StopAt(std::uint64_t ms) { until_ = ms; }
+    // Keep every change of the tone, for ToneLog, SoundLogText and
+    // RenderSound. Off, nothing of the sound is kept, so that however long
+    // a run is its memory stays flat.
+    void KeepToneLog(bool keep) { keepToneLog_ = keep; }
     // `action` sees the screen as it stands at virtual time `ms`, after all
     // that the program did at that time. Actions at the same time run in
     // the order given. A time after the end of the run is never reached,
@@ -73,6 +72,7 @@ public:
     [[noreturn]] void Stop();
 
     std::uint64_t Now() const { return now_; }
+    // Empty unless KeepToneLog was asked for.
     const std::vector<ToneLogEntry>& ToneLog() const { return toneLog_; }
     // One line per change of the speaker: "<t ms> <hz, 0 for silence>".
     std::string SoundLogText() const;
@@ -101,7 +101,12 @@ private:
     void RunActionsBefore(const Machine& machine, std::uint64_t ms);  // those at times < ms
     void RunActionsUpTo(const Machine& machine, std::uint64_t ms);    // those at times <= ms
     void RunAction(const Machine& machine);
+    // Lets the program's time run on to `ms`, or further by the pauses on
+    // the way, delivering the keys that come due.
     void AdvanceTo(Machine& machine, std::uint64_t ms);
+    void Pause(Machine& machine);
+    // The first pending pause at or before `ms`, if any.
+    const ScheduledKey* PauseBy(std::uint64_t ms) const;
     [[noreturn]] void StopAtLimit(Machine& machine);
     [[noreturn]] void Stop(RunEnd end);
     void JumpToNextKey(Machine& machine);
@@ -115,6 +120,7 @@ private:
     std::uint64_t until_ = NoLimit;
     int emptyPolls_ = 0;
     RunEnd end_ = RunEnd::ProgramEnded;
+    bool keepToneLog_ = false;
     std::vector<ToneLogEntry> toneLog_;
     std::string textLog_;
 };

@@ -5,6 +5,7 @@
 HeadlessRun::HeadlessRun(HeadlessSettings settings) : program_(host_, std::move(settings.Program)) {
     host_.ScheduleKeys(settings.Keys);
     host_.StopAt(settings.UntilMs);
+    host_.KeepToneLog(settings.KeepToneLog);
 }
 
 RunOutcome HeadlessRun::Run() { return Run([] { RunProgram(); }); }

@@ -16,6 +16,7 @@
 struct HeadlessSettings {
     std::vector<ScheduledKey> Keys;                 // what is pressed when
     std::uint64_t UntilMs = HeadlessHost::NoLimit;  // where the clock stops the run
+    bool KeepToneLog = false;                       // see HeadlessHost::KeepToneLog
     RunSettings Program;                            // the first level, the assets
 };
 

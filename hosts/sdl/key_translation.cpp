@@ -76,7 +76,9 @@ std::vector<KeyInput> TranslateKeyDown(const SDL_KeyboardEvent& event) {
         case SDL_SCANCODE_TAB: return {Stroke(TabKey)};
         case SDL_SCANCODE_PAUSE:
             if (ctrl) return {Stroke(CtrlBreakKey)};
-            return {};
+            // Held down it would only pause again.
+            if (event.repeat != 0) return {};
+            return {KeyInput{KeyInput::Kind::Pause, {}}};
         default: break;
     }
     if (const auto navigation = NavigationScanCode(key.scancode, numLock)) return {Stroke(ExtendedKey(*navigation))};

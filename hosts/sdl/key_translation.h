@@ -13,6 +13,7 @@ struct KeyInput {
     enum class Kind {
         Stroke,            // codes for the keyboard buffer (Ctrl+Break included)
         ToggleFullScreen,  // Alt+Enter: the window's own, never the game's
+        Pause,             // the Pause key: the game stands still until the next key
     };
     Kind What = Kind::Stroke;
     KeyStroke Stroke{};

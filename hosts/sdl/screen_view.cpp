@@ -1,6 +1,12 @@
 #include "hosts/sdl/screen_view.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/sdl/renderer_presenter.h"
+#include "hosts/sdl/surface_presenter.h"
 
 namespace {
 
@@ -24,6 +30,13 @@ void InitialSize(int& width, int& height) {
     width = height * 4 / 3;
 }
 
+// SDL's own variable for its window surface, set to anything but off: the
+// user wants SDL's accelerated drawing, which the renderer gives in full.
+bool AccelerationAsked() {
+    const char* asked = std::getenv(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return asked != nullptr && *asked != '\0' && std::strcmp(asked, "0") != 0 && SDL_strcasecmp(asked, "false") != 0;
+}
+
 }  // namespace
 
 ScreenView::ScreenView() {
@@ -43,63 +56,17 @@ ScreenView::ScreenView() {
     if (!window_) throw DisplayUnavailable(Failure("cannot open a window"));
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
 
-    // Never wait for the monitor's refresh: a present must not stretch the
-    // game's delays.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-    targets_ = static_cast<bool>(renderer_);
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) throw DisplayUnavailable(Failure("cannot draw in the window"));
-    targets_ = targets_ && SDL_RenderTargetSupported(renderer_.get()) == SDL_TRUE;
-
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderPresent(renderer_.get());
-}
-
-void ScreenView::PrepareSource(int width, int height) {
-    if (source_ && width == sourceWidth_ && height == sourceHeight_) return;
-    source_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height));
-    sourceWidth_ = width;
-    sourceHeight_ = height;
-    if (source_) SDL_SetTextureScaleMode(source_.get(), SDL_ScaleModeNearest);
-}
-
-void ScreenView::PrepareScaled(int width, int height) {
-    if (scaled_ && width == scaledWidth_ && height == scaledHeight_) return;
-    scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height));
-    scaledWidth_ = width;
-    scaledHeight_ = height;
-    if (scaled_) SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
-}
-
-void ScreenView::Show(const RgbImage& picture) {
-    SDL_Renderer* renderer = renderer_.get();
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-    const PictureLayout layout = LayOutPicture(outputWidth, outputHeight, picture.Width, picture.Height);
-    PrepareSource(picture.Width, picture.Height);
-    if (source_ && layout.Target.Width > 0 && layout.Target.Height > 0) {
-        SDL_UpdateTexture(source_.get(), nullptr, picture.Rgb.data(), picture.Width * 3);
-        const SDL_Rect target{layout.Target.X, layout.Target.Y, layout.Target.Width, layout.Target.Height};
-        if (targets_) PrepareScaled(picture.Width * layout.PrescaleX, picture.Height * layout.PrescaleY);
-        if (targets_ && scaled_) {
-            SDL_SetRenderTarget(renderer, scaled_.get());
-            SDL_RenderCopy(renderer, source_.get(), nullptr, nullptr);
-            SDL_SetRenderTarget(renderer, nullptr);
-            SDL_RenderCopy(renderer, scaled_.get(), nullptr, &target);
-        } else {
-            // Without drawing into textures: smooth all the way, still 4:3.
-            SDL_SetTextureScaleMode(source_.get(), SDL_ScaleModeLinear);
-            SDL_RenderCopy(renderer, source_.get(), nullptr, &target);
-            SDL_SetTextureScaleMode(source_.get(), SDL_ScaleModeNearest);
-        }
+    std::string why = "SDL_FRAMEBUFFER_ACCELERATION asks for it";
+    if (!AccelerationAsked()) presenter_ = SurfacePresenter::Create(window_.get(), why);
+    onSurface_ = static_cast<bool>(presenter_);
+    if (!onSurface_) {
+        presenter_ = std::make_unique<RendererPresenter>(window_.get());
+        std::fprintf(stderr, "zubzab: drawing through SDL's renderer, not the window's surface (%s)\n", why.c_str());
     }
-    SDL_RenderPresent(renderer);
+}
+
+void ScreenView::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {
+    presenter_->Show(picture, changes, whole);
 }
 
 void ScreenView::ToggleFullScreen() {
@@ -109,7 +76,6 @@ void ScreenView::ToggleFullScreen() {
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void ScreenView::ForgetTextures() {
-    source_.reset();
-    scaled_.reset();
-}
+void ScreenView::SetTitle(const char* title) { SDL_SetWindowTitle(window_.get(), title); }
+
+void ScreenView::ForgetTextures() { presenter_->ForgetTextures(); }

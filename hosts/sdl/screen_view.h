@@ -1,15 +1,23 @@
 #pragma once
-// The window that shows the machine's screen. It takes finished pictures
-// (320x200 graphics or 640x200 text) and puts them on the window at 4:3,
-// crisp, with black bars where the window has another shape.
+// The window that shows the machine's screen. It takes the picture at the
+// machine's size (320x200 graphics or 640x200 text) and puts it on the
+// window at 4:3, crisp, with black bars where the window has another shape.
+//
+// It draws into the window's own surface with our scaler, and hands over
+// only what changed. Where the window has no surface of its own, or where
+// SDL_FRAMEBUFFER_ACCELERATION asks SDL for its accelerated drawing, it
+// draws through SDL's renderer instead, and says so once on standard error.
 
 #include <SDL.h>
 
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
-#include "hosts/common/png.h"
-#include "hosts/sdl/picture_layout.h"
+#include "hosts/common/picture_layout.h"
+#include "hosts/common/picture_scaler.h"
+#include "hosts/sdl/presenter.h"
 #include "hosts/sdl/sdl_resources.h"
 
 // There is no display to open a window on (or it would not have us).
@@ -23,25 +31,21 @@ public:
     ScreenView(const ScreenView&) = delete;
     ScreenView& operator=(const ScreenView&) = delete;
 
-    // Draws the picture and hands it to the display without waiting for
-    // the monitor's refresh.
-    void Show(const RgbImage& picture);
+    // Shows the picture without waiting for the monitor's refresh.
+    // `changes`: the rectangles of the picture that changed since the last
+    // call; `whole`: all of the window anew.
+    void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole);
     void ToggleFullScreen();
+    void SetTitle(const char* title);
     // The renderer lost its textures (a device reset); make them anew.
     void ForgetTextures();
 
+    bool OnWindowSurface() const { return onSurface_; }
     Uint32 WindowId() const { return SDL_GetWindowID(window_.get()); }
 
 private:
-    void PrepareSource(int width, int height);
-    void PrepareScaled(int width, int height);
-
     SdlSubsystem video_;
     SdlWindow window_;
-    SdlRenderer renderer_;
-    bool targets_ = false;  // the renderer can draw into textures
-    SdlTexture source_;     // the picture at the machine's size
-    int sourceWidth_ = 0, sourceHeight_ = 0;
-    SdlTexture scaled_;     // the picture after the whole-number step
-    int scaledWidth_ = 0, scaledHeight_ = 0;
+    std::unique_ptr<Presenter> presenter_;
+    bool onSurface_ = false;
 };

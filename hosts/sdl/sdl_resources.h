@@ -17,12 +17,17 @@ struct SdlRendererDeleter {
 struct SdlTextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
+struct SdlGameControllerDeleter {
+    void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
+};
 
 using SdlWindow = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
 using SdlTexture = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+using SdlGameController = std::unique_ptr<SDL_GameController, SdlGameControllerDeleter>;
 
-// One initialised SDL subsystem (video, audio); shut down again on scope exit.
+// One initialised SDL subsystem (video, audio, game controllers); shut down
+// again on scope exit.
 class SdlSubsystem {
 public:
     SdlSubsystem() = default;

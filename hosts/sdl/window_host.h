@@ -1,22 +1,56 @@
 #pragma once
 // The host that the game sees when it runs in the window. It works on the
-// game's thread: it lets real time pass to absolute deadlines, takes in the
-// keys that the window's thread received, hands frames of the screen over
-// to be shown, and passes tone changes to the sound card as they happen.
+// game's thread: it lets real time pass to absolute deadlines, hands frames
+// of the screen over to be shown, passes tone changes to the sound card as
+// they happen, and gives the game its keys.
+//
+// The game gets its keys only where the headless host can give them too: at
+// the end of a delay, and in a wait for a key once time has passed. Each is
+// stamped with the session's virtual time, the sum of the game's delays and
+// of the time it waited for keys. So where a key happens to come while the
+// game draws changes nothing, and the keys with their times, replayed by
+// zubzab-sim, make the same game. A replay takes its keys from a key file
+// in the same way, at their times.
+//
+// While the window is paused the game stands still at its next wait: no
+// delay runs on, the speaker is silent, and neither the virtual time nor
+// the recording knows of it.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
 
-#include "machine/host.h"
-#include "machine/machine.h"
+#include "hosts/common/key_script.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_link.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+
+// Where the game's keys come from.
+struct WindowKeys {
+    // Without it a session of play: the game gets the keys typed in the
+    // window. With it a replay of these keys, at their virtual times; typed
+    // keys are not the game's then.
+    std::optional<std::vector<ScheduledKey>> Replay;
+    // Keep the typed keys with their times, for Recording.
+    bool Record = false;
+};
 
 class WindowHost final : public Host {
 public:
     using Clock = std::chrono::steady_clock;
 
-    WindowHost(WindowLink& link, SpeakerOutput& speaker);
+    WindowHost(WindowLink& link, SpeakerOutput& speaker, WindowKeys keys = {});
+
+    // The session's virtual time in ms. Any thread.
+    std::uint64_t Now() const { return now_.load(std::memory_order_relaxed); }
+    // In a session of play that records: every key offered to the game so
+    // far, at the virtual time it was offered, whether its buffer had room
+    // or not. Any thread.
+    std::vector<ScheduledKey> Recording() const;
 
     void Sleep(Machine& machine, unsigned ms) override;
     void Poll(Machine& machine) override;
@@ -32,13 +66,38 @@ public:
 private:
     // Hands a frame to the window if the screen changed since the last one.
     void Publish(const Machine& machine);
+    // Waits until `until` or, with `orKey`, until a key is typed. A pause
+    // meanwhile holds the game, moves `until` on by its length and returns it.
+    Clock::duration WaitUntil(const Machine& machine, Clock::time_point& until, bool orKey);
+    // While the window is paused: the speaker silent, the game waiting.
+    Clock::duration HoldWhilePaused(const Machine& machine);
+    // The virtual time moves on by the real time waited.
+    void AddWaited(Clock::duration waited);
+
+    // The keys as typed: handed over as they are, and recorded.
+    void HandOverTyped(Machine& machine);
+    void WaitForTypedKey(Machine& machine);
+    // The keys of a replay: those due by now, pauses included.
+    void HandOverReplayed(Machine& machine);
+    void WaitForReplayedKey(Machine& machine);
+    void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
+    // Waits, pauses and all, until the window is closed.
+    [[noreturn]] void WaitForStop(const Machine& machine);
 
     WindowLink& link_;
     SpeakerOutput& speaker_;
 
+    std::atomic<std::uint64_t> now_{0};
+    std::optional<std::vector<ScheduledKey>> replay_;
+    const bool record_;
+    std::size_t nextReplayed_ = 0;
+    bool replayPaused_ = false;     // a pause of the replay's own holds the game
+    mutable std::mutex recordingMutex_;
+    std::vector<ScheduledKey> recording_;
+
     Clock::time_point deadline_{};  // where the chain of delays has got to
     bool paced_ = false;            // the last wait was a Delay
-    unsigned emptyPolls_ = 0;       // polls in a row that found nothing
+    int emptyPolls_ = 0;            // polls in a row that found nothing
     std::uint64_t published_ = 0;   // the VideoGeneration handed over last
     bool publishedOnce_ = false;
 };

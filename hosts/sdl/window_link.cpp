@@ -1,9 +1,11 @@
 #include "hosts/sdl/window_link.h"
 
 #include "machine/host.h"
-#include "machine/keys.h"
 
-WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {}
+WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {
+    keys_.reserve(KeyBuffer::Slots);
+    taking_.reserve(KeyBuffer::Slots);
+}
 
 void WindowLink::PressKey(KeyStroke key) {
     {
@@ -21,9 +23,19 @@ void WindowLink::RequestStop(int status) {
     gameWake_.notify_all();
 }
 
-std::unique_ptr<Frame> WindowLink::TakeFrame() {
+bool WindowLink::TakeFrame(Frame& frame, ChangedRows& changed) {
     const std::lock_guard lock(mutex_);
-    return std::move(frame_);
+    windowWaiting_ = !changed_.Any();
+    if (windowWaiting_) return false;
+    CopyChangedRows(frame_, frame, changed_);
+    changed.Merge(changed_);
+    changed_.Clear();
+    return true;
+}
+
+void WindowLink::WakeOnNextChange() {
+    const std::lock_guard lock(mutex_);
+    windowWaiting_ = true;
 }
 
 bool WindowLink::GameEnded() const {
@@ -35,28 +47,55 @@ void WindowLink::ThrowIfStopped() const {
     if (stop_) throw HostStop{*stop_};
 }
 
-void WindowLink::TakeKeys(Machine& machine) {
-    std::vector<KeyStroke> keys;
-    {
-        const std::lock_guard lock(mutex_);
-        ThrowIfStopped();
-        keys.swap(keys_);
-    }
-    for (const KeyStroke key : keys) DeliverKey(machine, key);
+std::span<const KeyStroke> WindowLink::TakeKeys() {
+    const std::lock_guard lock(mutex_);
+    ThrowIfStopped();
+    taking_.clear();
+    taking_.swap(keys_);
+    return taking_;
 }
 
-void WindowLink::Publish(std::unique_ptr<Frame> frame) {
-    // The window only ever waits for the exchange of two pointers.
+bool WindowLink::KeysWaiting() const {
+    const std::lock_guard lock(mutex_);
+    return !keys_.empty();
+}
+
+void WindowLink::SetPaused(bool paused) {
     {
         const std::lock_guard lock(mutex_);
-        frame_ = std::move(frame);
+        paused_ = paused;
     }
-    WakeWindow();
+    gameWake_.notify_all();
+}
+
+bool WindowLink::Paused() const { return paused_.load(); }
+
+void WindowLink::WaitWhilePaused() {
+    std::unique_lock lock(mutex_);
+    gameWake_.wait(lock, [&] { return stop_.has_value() || !paused_; });
+    ThrowIfStopped();
+}
+
+void WindowLink::Publish(const Machine& machine) {
+    bool wake = false;
+    {
+        // Comparing and copying the screen's rows takes microseconds: the
+        // window never waits long here.
+        const std::lock_guard lock(mutex_);
+        ChangedRows now;
+        UpdateFrame(machine, frame_, now);
+        if (!publishedOnce_) now.MarkAll();  // the first screen is news even when blank
+        publishedOnce_ = true;
+        changed_.Merge(now);
+        wake = windowWaiting_ && now.Any();
+        if (wake) windowWaiting_ = false;
+    }
+    if (wake) WakeWindow();
 }
 
 void WindowLink::WaitUntil(Clock::time_point deadline, bool orKey) {
     std::unique_lock lock(mutex_);
-    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || (orKey && !keys_.empty()); });
+    gameWake_.wait_until(lock, deadline, [&] { return stop_.has_value() || paused_ || (orKey && !keys_.empty()); });
     ThrowIfStopped();
 }
 
@@ -65,13 +104,10 @@ void WindowLink::EndGame() {
         const std::lock_guard lock(mutex_);
         ended_ = true;
     }
-    wakePending_.store(false);
     WakeWindow();
 }
 
 void WindowLink::WakeWindow() {
-    // One wake-up in flight is enough: the window takes the newest picture.
-    if (wakePending_.exchange(true)) return;
     SDL_Event event{};
     event.type = wakeEvent_;
     SDL_PushEvent(&event);

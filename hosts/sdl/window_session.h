@@ -3,20 +3,35 @@
 // opened, the program runs on the game's thread against the session's
 // WindowHost, and this thread runs the window: it takes in events, shows the
 // frames the game hands over (at most about 60 a second, never waiting for
-// the monitor), blinks the text cursor and ends the run when asked to.
+// the monitor, drawing again only what changed), blinks the text cursor,
+// pauses and resumes the game, and ends the run when asked to.
 
 #include <SDL.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "hosts/common/frame_picture.h"
+#include "hosts/common/key_script.h"
+#include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/x11_window_watch.h"
 #include "machine/frame.h"
 #include "machine/machine.h"
+
+struct SessionSettings {
+    // Keys to play back, at their times, instead of those typed.
+    std::optional<std::vector<ScheduledKey>> Replay;
+    // Where the keys of the session go when it ends; empty: nowhere.
+    std::string RecordPath;
+};
 
 class WindowSession {
 public:
@@ -24,7 +39,7 @@ public:
 
     // Opens the window (throws DisplayUnavailable) and the sound card (or
     // warns once and plays silently).
-    WindowSession();
+    explicit WindowSession(SessionSettings settings = {});
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
 
@@ -32,36 +47,61 @@ public:
     Host& GameHost() { return host_; }
 
     // Runs `program`, whose run owns `machine`, on the game's thread until it
-    // ends by Halt, by returning, or because the window was closed or a stop
-    // signal came. Then the speaker is silent and the text screen has been
-    // written to standard output. Returns the exit status.
+    // ends by Halt, by returning, or because the window was closed (or
+    // destroyed from outside) or a stop signal came. Then the speaker is
+    // silent, the window is closed, the recording (if one was asked for)
+    // has been written and the text screen has been written to standard
+    // output, as far as it takes it within a short time. Returns the exit
+    // status.
     int Run(Machine& machine, const std::function<void()>& program);
 
 private:
     void RunWindow();
     void TakeEvent(const SDL_Event& event);
     void AskToStop();
-    void ShowIfDue(Clock::time_point now);
+    // A key from the keyboard or a controller.
+    void TakeKey(KeyStroke key);
+    void Pause();
+    void Resume();
+    void ShowPaused();
+    void SaveRecording() const;
+    void Look();
+    void ShowIfDue(Clock::time_point now, bool hurry);
     bool PictureChanged(Clock::time_point now) const;
     bool CursorOn(Clock::time_point now) const;
     Clock::time_point NextShowing(Clock::time_point now) const;
     // The game did not stop when asked: end the process without it.
     [[noreturn]] void Abandon();
+    // The X server is out of reach: the same, from inside Xlib.
+    [[noreturn]] void EndWithoutDisplay();
+    void CloseWindow();
     void EndOutput(const TextScreen& screen);
 
+    X11WindowWatch watch_;  // before the view: it must see the display open
     ScreenView view_;
+    GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;
-    WindowHost host_{link_, speaker_};
+    const SessionSettings settings_;
+    WindowHost host_;
 
-    std::unique_ptr<Frame> screen_;    // the newest frame from the game
-    TextScreen lastText_;              // the newest text frame's, for an end without the game
+    Frame frame_;                       // the screen as the window took it last
+    ChangedRows changed_;               // its rows not shown yet
+    FramePicture picture_;              // frame_ as pixels
+    std::vector<PictureRect> changes_;  // of the picture, for one present; kept, not made anew
+    bool haveFrame_ = false;
+    TextScreen lastText_;               // the newest text frame's, for an end without the game
     bool shownOnce_ = false;
-    bool fresh_ = false;               // screen_ not shown yet
-    bool windowDirty_ = true;          // exposed, resized: draw again
+    bool streaming_ = false;            // the game has news: look again at the next picture's time
+    bool windowDirty_ = true;           // exposed, resized: draw all again
     bool shownCursor_ = false;
     Clock::time_point started_;
-    Clock::time_point lastStart_{};    // when the last present began
+    Clock::time_point lastStart_{};    // the time on the pictures' grid of the last present
+    Clock::time_point lastShown_{};    // when the last picture was shown
+    int hurriedLeft_ = 0;              // pictures still to hurry for a key
+    bool keyChangeCame_ = false;       // the game changed the screen since a key: show it
+    bool paused_ = false;              // by the player (or by losing the keyboard)
+    bool titlePaused_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };

@@ -1,16 +1,16 @@
-// Parsers of the built-in asset blobs (layout in asset_format.h).
-// They trust nothing: every read is bounds-checked, every value range-checked,
-// and a blob must be used up exactly. Anything else gives nullopt.
+// Parsers of the built-in asset blobs (layout in asset_format.h), and the
+// encoders that write them. The parsers trust nothing: every read is
+// bounds-checked, a blob must be used up exactly, and what it holds must
+// keep the rules of asset_rules.h. Anything else gives nullopt.
 
 #include "services/assets/assets.h"
 
 #include "services/assets/asset_format.h"
+#include "services/assets/asset_rules.h"
 
 namespace {
 
 using asset_format::AssetKind;
-
-constexpr std::size_t MaxNameLength = 16;
 
 // Reads little-endian fields from a span. A read past the end sets the
 // failed flag and yields zeros, so a parser can check once per record.
@@ -35,17 +35,16 @@ public:
         const std::uint32_t high = U16();
         return low | (high << 16);
     }
-    // A length byte and that many printable characters.
-    std::optional<std::string> Name() {
+    // A length byte and that many bytes; the rules judge what they are.
+    std::string String() {
         const std::size_t length = U8();
-        if (failed_ || length == 0 || length > MaxNameLength || length > Remaining()) return std::nullopt;
-        std::string name;
-        for (std::size_t k = 0; k < length; ++k) {
-            const std::uint8_t c = U8();
-            if (c < 0x21 || c > 0x7E) return std::nullopt;
-            name.push_back(static_cast<char>(c));
+        if (length > Remaining()) {
+            failed_ = true;
+            return {};
         }
-        return name;
+        std::string text;
+        for (std::size_t k = 0; k < length; ++k) text.push_back(static_cast<char>(U8()));
+        return text;
     }
 
     std::size_t Remaining() const { return failed_ ? 0 : bytes_.size() - pos_; }
@@ -57,6 +56,23 @@ private:
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
     bool failed_ = false;
+};
+
+class ByteWriter {
+public:
+    void U8(unsigned value) { bytes_.push_back(static_cast<std::uint8_t>(value & 0xFF)); }
+    void U16(unsigned value) {
+        U8(value);
+        U8(value >> 8);
+    }
+    void String(const std::string& text) {
+        U8(static_cast<unsigned>(text.size()));
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+    }
+    std::vector<std::uint8_t> Seal(AssetKind kind) const { return asset_format::Seal(kind, bytes_); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
 };
 
 // The payload of a blob of the given kind, once magic, kind, version,
@@ -88,34 +104,23 @@ std::optional<DriverDescription> ParseDriver(std::span<const std::uint8_t> data)
     if (!payload) return std::nullopt;
     ByteReader in(*payload);
     DriverDescription driver;
-    auto name = in.Name();
-    if (!name) return std::nullopt;
-    driver.Name = std::move(*name);
+    driver.Name = in.String();
     driver.Number = in.U8();
     const int modes = in.U8();
-    if (in.Failed() || driver.Number < 1 || driver.Number > 10 || modes < 1 || modes > 8) return std::nullopt;
-    for (int m = 0; m < modes; ++m) {
+    for (int m = 0; m < modes && !in.Failed(); ++m) {
         DriverMode mode;
-        auto mode_name = in.Name();
-        if (!mode_name) return std::nullopt;
-        mode.Name = std::move(*mode_name);
+        mode.Name = in.String();
         mode.Width = in.U16();
         mode.Height = in.U16();
         mode.Colours = in.U8();
-        if (in.Failed() || mode.Width < 1 || mode.Width > 1024 || mode.Height < 1 || mode.Height > 1024 ||
-            (mode.Colours != 2 && mode.Colours != 4)) {
-            return std::nullopt;
-        }
+        // All of them are read; the rules refuse any count but 2 and 4.
         for (int c = 0; c < mode.Colours; ++c) {
-            auto& rgb = mode.Palette[static_cast<std::size_t>(c)];
-            rgb.R = in.U8();
-            rgb.G = in.U8();
-            rgb.B = in.U8();
+            Rgb rgb{in.U8(), in.U8(), in.U8()};
+            if (c < static_cast<int>(mode.Palette.size())) mode.Palette[static_cast<std::size_t>(c)] = rgb;
         }
-        if (in.Failed()) return std::nullopt;
         driver.Modes.push_back(std::move(mode));
     }
-    if (!in.Finished()) return std::nullopt;
+    if (!in.Finished() || asset_rules::DriverProblem(driver)) return std::nullopt;
     return driver;
 }
 
@@ -137,42 +142,82 @@ std::optional<StrokeFont> ParseStrokeFont(std::span<const std::uint8_t> data) {
     if (!payload) return std::nullopt;
     ByteReader in(*payload);
     StrokeFont font;
-    auto name = in.Name();
-    if (!name) return std::nullopt;
-    font.Name = std::move(*name);
+    font.Name = in.String();
     font.Number = in.U8();
     font.CellHeight = in.U8();
     font.CapHeight = in.U8();
     font.Baseline = in.U8();
-    const int first = in.U8();
-    const int last = in.U8();
-    // Font 0 is the built-in bitmap font; the library keeps fonts 1..4.
-    if (in.Failed() || font.Number < 1 || font.Number > 4 || font.CellHeight < 1 || font.CellHeight > 127 ||
-        font.CapHeight < 1 || font.CapHeight > font.CellHeight || font.Baseline >= font.CellHeight ||
-        first != BitmapFont::First || last != BitmapFont::Last) {
-        return std::nullopt;
-    }
+    if (in.U8() != BitmapFont::First || in.U8() != BitmapFont::Last || in.Failed()) return std::nullopt;
     for (StrokeGlyph& glyph : font.Glyphs) {
         glyph.Advance = in.U8();
         const std::size_t count = in.U16();
         // Three bytes per command: refuse a count the data cannot hold
         // before reserving room for it.
-        if (in.Failed() || glyph.Advance > 127 || count > in.Remaining() / 3) return std::nullopt;
+        if (in.Failed() || count > in.Remaining() / 3) return std::nullopt;
         glyph.Strokes.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint8_t op = in.U8();
-            const int x = in.U8();
-            const int y = in.U8();
+            // A coordinate byte above 127 reads as negative, off the grid.
+            const auto x = static_cast<std::int8_t>(in.U8());
+            const auto y = static_cast<std::int8_t>(in.U8());
             if (op != asset_format::OpMove && op != asset_format::OpDraw) return std::nullopt;
-            // A stroke begins with a move: no line from nowhere.
-            if (k == 0 && op != asset_format::OpMove) return std::nullopt;
-            if (x > 127 || y >= font.CellHeight) return std::nullopt;
-            glyph.Strokes.push_back(
-                StrokeCommand{op == asset_format::OpDraw, static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)});
+            glyph.Strokes.push_back(StrokeCommand{op == asset_format::OpDraw, x, y});
         }
     }
-    if (!in.Finished()) return std::nullopt;
+    if (!in.Finished() || asset_rules::StrokeFontProblem(font)) return std::nullopt;
     return font;
+}
+
+std::vector<std::uint8_t> EncodeDriver(const DriverDescription& driver) {
+    ByteWriter out;
+    out.String(driver.Name);
+    out.U8(static_cast<unsigned>(driver.Number));
+    out.U8(static_cast<unsigned>(driver.Modes.size()));
+    for (const DriverMode& mode : driver.Modes) {
+        out.String(mode.Name);
+        out.U16(static_cast<unsigned>(mode.Width));
+        out.U16(static_cast<unsigned>(mode.Height));
+        out.U8(static_cast<unsigned>(mode.Colours));
+        for (int c = 0; c < mode.Colours; ++c) {
+            const Rgb& rgb = mode.Palette[static_cast<std::size_t>(c)];
+            out.U8(rgb.R);
+            out.U8(rgb.G);
+            out.U8(rgb.B);
+        }
+    }
+    return out.Seal(AssetKind::Driver);
+}
+
+std::vector<std::uint8_t> EncodeBitmapFont(const BitmapFont& font) {
+    ByteWriter out;
+    out.U8(BitmapFont::First);
+    out.U8(BitmapFont::Last);
+    out.U8(8);
+    for (const auto& glyph : font.Glyphs) {
+        for (const std::uint8_t row : glyph) out.U8(row);
+    }
+    return out.Seal(AssetKind::BitmapFont);
+}
+
+std::vector<std::uint8_t> EncodeStrokeFont(const StrokeFont& font) {
+    ByteWriter out;
+    out.String(font.Name);
+    out.U8(static_cast<unsigned>(font.Number));
+    out.U8(static_cast<unsigned>(font.CellHeight));
+    out.U8(static_cast<unsigned>(font.CapHeight));
+    out.U8(static_cast<unsigned>(font.Baseline));
+    out.U8(BitmapFont::First);
+    out.U8(BitmapFont::Last);
+    for (const StrokeGlyph& glyph : font.Glyphs) {
+        out.U8(glyph.Advance);
+        out.U16(static_cast<unsigned>(glyph.Strokes.size()));
+        for (const StrokeCommand& command : glyph.Strokes) {
+            out.U8(command.Draw ? asset_format::OpDraw : asset_format::OpMove);
+            out.U8(static_cast<unsigned>(static_cast<std::uint8_t>(command.X)));
+            out.U8(static_cast<unsigned>(static_cast<std::uint8_t>(command.Y)));
+        }
+    }
+    return out.Seal(AssetKind::StrokeFont);
 }
 
 const std::array<std::uint8_t, 8>& BitmapFont::Glyph(unsigned char c) const {

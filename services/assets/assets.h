@@ -3,7 +3,9 @@
 // bitmap font and the two stroked fonts. Their readable sources live in
 // assets/; the asset compiler turns each into a checked binary blob that is
 // compiled into the program. The parsers below accept a blob only when its
-// format, version, sizes and checksum are right.
+// format, version, sizes and checksum are right and the asset keeps the
+// rules of asset_rules.h; the encoders write the blob of an asset that
+// keeps them, which the parsers then read back as it was.
 
 #include <array>
 #include <cstdint>
@@ -64,3 +66,7 @@ struct StrokeFont {
 std::optional<DriverDescription> ParseDriver(std::span<const std::uint8_t> data);
 std::optional<BitmapFont> ParseBitmapFont(std::span<const std::uint8_t> data);
 std::optional<StrokeFont> ParseStrokeFont(std::span<const std::uint8_t> data);
+
+std::vector<std::uint8_t> EncodeDriver(const DriverDescription& driver);
+std::vector<std::uint8_t> EncodeBitmapFont(const BitmapFont& font);
+std::vector<std::uint8_t> EncodeStrokeFont(const StrokeFont& font);

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # zubzab from the outside: a real X server, real key presses into its window,
-# the window's picture read back, the sound that came out, full screen, and
+# the window's picture read back (and compared pixel for pixel with
+# zubzab-sim's frame scaled the window's way), the sound that came out, full
+# screen, the renderer that stands in where there is no window surface, and
 # the ends of the program (ESC, SIGTERM, SIGINT, the close button, no
 # display).
 #
-#   tests/e2e/window-test.sh PATH/TO/zubzab
+#   tests/e2e/window-test.sh PATH/TO/zubzab PATH/TO/zubzab-sim PATH/TO/zubzab-picture-check
 set -uo pipefail
 
-zubzab=${1:?usage: window-test.sh PATH/TO/zubzab}
+usage="usage: window-test.sh PATH/TO/zubzab PATH/TO/zubzab-sim PATH/TO/zubzab-picture-check"
+zubzab=${1:?$usage}
+sim=${2:?$usage}
+picture_check=${3:?$usage}
 
 say() { echo "window-test: $*"; }
 work=$(mktemp -d)
@@ -51,22 +56,25 @@ poll() {
     done
 }
 
-[ -x "$zubzab" ] || fail "no program at $zubzab"
+for program in "$zubzab" "$sim" "$picture_check"; do
+    [ -x "$program" ] || fail "no program at $program"
+done
 for tool in Xvfb jwm wmctrl xdotool import convert identify xwininfo od awk; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
 # --- The X server -----------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 say "X server on $DISPLAY"
 
 # --- Running the program ----------------------------------------------------
+# launch [VARIABLE=VALUE...]: the program, with those in its environment.
 launch() {
     rm -f "$work/sound.raw" "$work/stdout" "$work/stderr"
-    env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
+    env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$@" \
         "$zubzab" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=
@@ -163,6 +171,30 @@ cursor_lit() {
              END { exit lit > 0 ? 0 : 1 }'
 }
 
+# The frames that zubzab-sim draws for the introduction (the cursor lit) and
+# the title, as the window's pictures are to be compared with them.
+"$sim" --keys 500:x --until 1500 --shot 100:"$work/sim-intro" --shot 1400:"$work/sim-title" >/dev/null 2>&1 ||
+    fail "zubzab-sim could not draw the frames to compare with"
+for frame in intro title; do
+    convert "$work/sim-$frame.png" "$work/sim-$frame.ppm" || fail "cannot read zubzab-sim's $frame frame"
+done
+
+# picture_matches FRAME NAME [TOLERANCE]: the window, read back from the X
+# server, is zubzab-sim's frame scaled to the window's size by the window's
+# own layout and scaler, to the pixel (or within TOLERANCE steps).
+picture_matches() {
+    timeout 20 import -window "$window" -depth 8 "$work/$2.ppm" 2>>"$work/import.log" || return 1
+    "$picture_check" "$work/sim-$1.ppm" "$work/$2.ppm" --tolerance "${3:-0}" >"$work/$2.check" 2>&1
+}
+# expect_picture FRAME NAME [TOLERANCE]: until it matches (the intro's cursor
+# blinks, and zubzab-sim's is lit).
+expect_picture() {
+    local frame=$1 name=$2 tolerance=${3:-0}
+    poll 'picture_matches "$frame" "$name" "$tolerance"' 10 ||
+        fail "the window's picture ($2, $(window_size)) is not zubzab-sim's $1 frame scaled the window's way: $(cat "$work/$2.check")"
+    say "$2: the window shows zubzab-sim's $1 frame at $(window_size), $(sed 's/.*: //' "$work/$2.check")"
+}
+
 # --- 1. Intro, keys, ESC ------------------------------------------------------
 say "run 1: the introduction, a key, ESC"
 launch
@@ -177,6 +209,8 @@ intro_ok() {
     [ "$(text_span "$work/$1.txt" 1 white)" = "0 17" ] && grep -q '^border 0$' "$work/$1.txt"
 }
 poll 'intro_ok first' 20 || fail "the intro's \"ZubZab version 1.0\" (white, text row 1, columns 0..17) is not on the screen: $(cat "$work/first.txt")"
+expect_picture intro intro-960x720
+grep -q "renderer" "$work/stderr" && fail "the window surface was there, yet zubzab drew through the renderer: $(cat "$work/stderr")"
 
 # resize W H: until the window has that size (without a window manager an
 # early request can be lost in the window's own setting up).
@@ -227,6 +261,11 @@ title_ok() {
 }
 poll title_ok 20 || fail "after a key the title screen did not appear: $(cat "$work/title.txt")"
 say "a key press led to the title screen"
+expect_picture title title-1280x960
+resize 1000 700
+expect_picture title title-1000x700
+resize 960 720
+expect_picture title title-960x720
 
 xdo key Escape
 finish 10
@@ -271,9 +310,13 @@ poll '[ "$(window_size)" = "$screen" ]' 10 || fail "Alt+Enter did not make the w
 # Enter was the window's: the program is still at its first prompt.
 poll 'intro_ok full' 20 || fail "in full screen the intro is not in a centred 4:3 picture: $(cat "$work/full.txt")"
 kill -0 "$game_pid" 2>/dev/null || fail "Alt+Enter ended the program"
+expect_picture intro intro-full
+xdo key x
+expect_picture title title-full
 xdo key alt+Return
 poll '[ "$(window_size)" = 960x720 ]' 10 || fail "Alt+Enter again did not bring the window back to 960x720 ($(window_size))"
-say "Alt+Enter toggled full screen ($screen) and back; the intro stayed"
+expect_picture title title-back
+say "Alt+Enter toggled full screen ($screen) and back"
 wmctrl -i -c "$window" || fail "could not ask the window manager to close the window"
 finish 5
 [ "$status" = 0 ] || fail "the close button ended the program with status $status, not 0"
@@ -282,7 +325,23 @@ say "the close button ended the program, status 0, text screen on standard outpu
 kill "$wm_pid" 2>/dev/null
 wait "$wm_pid" 2>/dev/null
 
-# --- 5. No display ------------------------------------------------------------
+# --- 5. The renderer, where SDL is asked for its accelerated drawing -------
+say "run: drawing through SDL's renderer"
+launch SDL_FRAMEBUFFER_ACCELERATION=1
+poll 'intro_ok renderer' 20 || fail "through the renderer the intro is not shown: $(cat "$work/renderer.txt")"
+# (SDL's disk audio driver says its own CRITICAL lines.)
+[ "$(grep -v '^CRITICAL' "$work/stderr" | grep -c .)" = 1 ] && grep -q "drawing through SDL's renderer" "$work/stderr" ||
+    fail "the renderer was not announced in one line on standard error: $(cat "$work/stderr")"
+# The renderer's smooth step is the software rasteriser's own; ours follows
+# its arithmetic, so at 960x720 the two agree to the pixel.
+expect_picture intro intro-renderer
+xdo windowfocus "$window"
+xdo key Escape
+finish 10
+[ "$status" = 0 ] || fail "through the renderer ESC ended the program with status $status, not 0"
+say "the renderer stands in: one line on standard error, the same picture"
+
+# --- 6. No display ------------------------------------------------------------
 say "run: no display"
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
     timeout 20 "$zubzab" >"$work/stdout" 2>"$work/stderr" </dev/null

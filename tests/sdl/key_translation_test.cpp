@@ -37,6 +37,7 @@ SDL_Event Text(const char* utf8) {
 
 KeyInput Key(std::uint8_t character, std::uint8_t scan) { return KeyInput{KeyInput::Kind::Stroke, {character, scan}}; }
 const KeyInput FullScreen{KeyInput::Kind::ToggleFullScreen, {}};
+const KeyInput PauseKey{KeyInput::Kind::Pause, {}};
 
 struct Case {
     std::string Name;
@@ -49,6 +50,8 @@ std::string Describe(const std::vector<KeyInput>& inputs) {
     for (const KeyInput& input : inputs) {
         if (input.What == KeyInput::Kind::ToggleFullScreen) {
             text += "[full screen]";
+        } else if (input.What == KeyInput::Kind::Pause) {
+            text += "[pause]";
         } else {
             text += "[" + std::to_string(input.Stroke.Char) + "," + std::to_string(input.Stroke.Scan) + "]";
         }
@@ -97,7 +100,8 @@ TEST(KeyTranslation, DeliversWhatTheBiosWould) {
         {"Ctrl on a non-Latin layout", KeyDown(SDL_SCANCODE_C, 0x0441, KMOD_LCTRL), {Key(3, 46)}},
         {"AltGr+Q types text, not Ctrl+Q", KeyDown(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_RALT), {}},
         {"Ctrl+Break", KeyDown(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL), {Key(3, 0)}},
-        {"Pause alone", KeyDown(SDL_SCANCODE_PAUSE, SDLK_PAUSE), {}},
+        {"Pause alone", KeyDown(SDL_SCANCODE_PAUSE, SDLK_PAUSE), {PauseKey}},
+        {"Pause held", KeyDown(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, true), {}},
         // Printable characters come from text input only.
         {"the key press of a letter", KeyDown(SDL_SCANCODE_Y, SDLK_y), {}},
         {"text y", Text("y"), {Key('y', 21)}},

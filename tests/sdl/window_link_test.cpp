@@ -1,15 +1,14 @@
-// The meeting point of the game's thread and the window's thread, and the
-// host the game sees: keys arrive in the BIOS buffer, stops unwind the
-// game, and the window gets the newest screen.
+// The meeting point of the game's thread and the window's thread: keys go
+// over in order, stops unwind the game, pauses hold it, and the window gets
+// the newest screen.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <thread>
+#include <vector>
 
-#include "hosts/sdl/speaker_output.h"
-#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/sdl_resources.h"
 #include "hosts/sdl/window_link.h"
 #include "machine/frame.h"
 #include "machine/host.h"
@@ -19,31 +18,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(WindowLink, KeysReachTheBufferAsTheBiosHoldsThem) {
+TEST(WindowLink, KeysGoToTheGameInTheOrderTyped) {
     WindowLink link;
-    Machine machine;
+    EXPECT_FALSE(link.KeysWaiting());
     link.PressKey(KeyStroke{'y', 21});
     link.PressKey(LeftKey);
     link.PressKey(CtrlBreakKey);
-    link.TakeKeys(machine);
-    ASSERT_EQ(machine.Keys.Count(), 3);
-    EXPECT_EQ(machine.Keys.Pop(), (KeyStroke{'y', 21}));
-    EXPECT_EQ(machine.Keys.Pop(), LeftKey);
-    EXPECT_EQ(machine.Keys.Pop(), CtrlBreakKey);
-    EXPECT_TRUE(machine.BreakPressed) << "Ctrl-Break goes the break path";
-
-    // A full buffer drops what comes after, as the PC's did.
-    for (int i = 0; i < 20; ++i) link.PressKey(KeyStroke{'a', 30});
-    link.TakeKeys(machine);
-    EXPECT_EQ(machine.Keys.Count(), KeyBuffer::Capacity);
+    EXPECT_TRUE(link.KeysWaiting());
+    const auto keys = link.TakeKeys();
+    EXPECT_EQ(std::vector<KeyStroke>(keys.begin(), keys.end()), (std::vector<KeyStroke>{{'y', 21}, LeftKey, CtrlBreakKey}));
+    EXPECT_FALSE(link.KeysWaiting());
+    EXPECT_TRUE(link.TakeKeys().empty()) << "each key goes over once";
 }
 
 TEST(WindowLink, AStopUnwindsTheGameFromEveryWait) {
     WindowLink link;
-    Machine machine;
+    link.SetPaused(true);
     link.RequestStop(0);
-    EXPECT_THROW(link.TakeKeys(machine), HostStop);
+    EXPECT_THROW(link.TakeKeys(), HostStop);
     EXPECT_THROW(link.WaitUntil(std::chrono::steady_clock::now() + 1h, false), HostStop);
+    EXPECT_THROW(link.WaitWhilePaused(), HostStop);
 }
 
 TEST(WindowLink, WaitsEndEarlyForAStopFromTheOtherThread) {
@@ -59,7 +53,6 @@ TEST(WindowLink, WaitsEndEarlyForAStopFromTheOtherThread) {
 
 TEST(WindowLink, AWaitForAKeyEndsWithTheKey) {
     WindowLink link;
-    Machine machine;
     std::thread window([&] {
         std::this_thread::sleep_for(20ms);
         link.PressKey(EscKey);
@@ -68,72 +61,99 @@ TEST(WindowLink, AWaitForAKeyEndsWithTheKey) {
     link.WaitUntil(deadline, true);
     EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the key did not end the wait";
     window.join();
-    link.TakeKeys(machine);
-    ASSERT_FALSE(machine.Keys.Empty());
-    EXPECT_EQ(machine.Keys.Pop(), EscKey);
+    const auto keys = link.TakeKeys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0], EscKey);
 }
 
-TEST(WindowLink, TheWindowGetsTheNewestFrameOnce) {
+TEST(WindowLink, APauseEndsAWaitAndHoldsTheGameUntilItEnds) {
+    WindowLink link;
+    std::thread window([&] {
+        std::this_thread::sleep_for(20ms);
+        link.SetPaused(true);
+        std::this_thread::sleep_for(50ms);
+        link.SetPaused(false);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    link.WaitUntil(deadline, false);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the pause did not end the wait";
+    link.WaitWhilePaused();
+    EXPECT_FALSE(link.Paused());
+    window.join();
+}
+
+TEST(WindowLink, TheWindowGetsWhatChangedOnceAndAllOfTheFirstScreen) {
     WindowLink link;
     Machine machine;
     machine.Mode = VideoMode::Graphics;
-    EXPECT_EQ(link.TakeFrame(), nullptr);
+    Frame shown;
+    ChangedRows changed;
+    EXPECT_FALSE(link.TakeFrame(shown, changed)) << "nothing was handed over yet";
+
     machine.Pixel(3, 4) = 2;
-    machine.VideoChanged();
-    link.Publish(std::make_unique<Frame>(FrameOf(machine)));
+    link.Publish(machine);
     machine.Pixel(3, 4) = 1;
-    machine.VideoChanged();
-    link.Publish(std::make_unique<Frame>(FrameOf(machine)));
-    const auto frame = link.TakeFrame();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->Graphics().Pixel(3, 4), 1);
-    EXPECT_EQ(frame->Generation, machine.VideoGeneration);
-    EXPECT_EQ(link.TakeFrame(), nullptr) << "a frame is handed over once";
+    link.Publish(machine);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+    EXPECT_EQ(shown.Graphics(), FrameOf(machine).Graphics()) << "the newest screen, not the first";
+    for (int row = 0; row < ScreenHeight; ++row) ASSERT_TRUE(changed.Has(row)) << "the first screen is all new, row " << row;
+    EXPECT_FALSE(link.TakeFrame(shown, changed)) << "a change is handed over once";
+
+    changed.Clear();
+    machine.Pixel(10, 150) = 3;
+    machine.Pixel(319, 199) = 2;
+    link.Publish(machine);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+    EXPECT_EQ(shown.Graphics(), FrameOf(machine).Graphics());
+    for (int row = 0; row < ScreenHeight; ++row) {
+        ASSERT_EQ(changed.Has(row), row == 150 || row == 199) << "row " << row;
+    }
 }
 
-// The host's waits, without a window or a sound card behind them.
-struct WindowHostTest : testing::Test {
+// Counts the wake-ups waiting in SDL's queue, and takes them out.
+int WakeUps(const WindowLink& link) {
+    SDL_Event events[8];
+    return SDL_PeepEvents(events, 8, SDL_GETEVENT, link.WakeEvent(), link.WakeEvent());
+}
+
+TEST(WindowLink, TheGameWakesTheWindowOnlyWhenItWaitsForNews) {
+    const SdlSubsystem events(SDL_INIT_EVENTS);
+    ASSERT_TRUE(events) << SDL_GetError();
     WindowLink link;
     Machine machine;
-    SpeakerOutput speaker{SpeakerOutput::Card::None};
-    WindowHost host{link, speaker};
-};
+    machine.Mode = VideoMode::Graphics;
+    Frame shown;
+    ChangedRows changed;
 
-TEST_F(WindowHostTest, KeysTypedDuringADelayAreWaitingAfterIt) {
-    using Clock = std::chrono::steady_clock;
-    // The key comes 20 ms into a delay of 300 ms: well inside it.
-    Clock::time_point pressedAt;
-    std::thread window([&] {
-        std::this_thread::sleep_for(20ms);
-        pressedAt = Clock::now();
-        link.PressKey(RightKey);
-    });
-    host.Sleep(machine, 300);
-    const Clock::time_point delayEnded = Clock::now();
-    window.join();
-    ASSERT_LT(pressedAt, delayEnded) << "the key did not come during the delay";
-    ASSERT_EQ(machine.Keys.Count(), 1);
-    EXPECT_EQ(machine.Keys.Pop(), RightKey);
-}
+    // Streaming: the window finds news at every look and wakes on its own.
+    link.Publish(machine);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
+    for (int step = 0; step < 5; ++step) {
+        machine.Pixel(step, 0) = 1;
+        link.Publish(machine);
+        ASSERT_TRUE(link.TakeFrame(shown, changed));
+    }
+    EXPECT_EQ(WakeUps(link), 0) << "the game woke a window that was looking anyway";
 
-TEST_F(WindowHostTest, TheScreenIsHandedOverOnlyWhenItChanged) {
-    host.Sleep(machine, 0);
-    ASSERT_NE(link.TakeFrame(), nullptr) << "the first wait shows the screen";
-    host.Sleep(machine, 0);
-    EXPECT_EQ(link.TakeFrame(), nullptr) << "nothing changed, nothing to show";
-    machine.VideoChanged();
-    link.PressKey(EscKey);
-    host.WaitForKey(machine);
-    EXPECT_NE(link.TakeFrame(), nullptr) << "a wait for a key shows what changed";
-}
+    // A window that hurries to show a key's effect asks for the next change.
+    link.WakeOnNextChange();
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 0) << "nothing changed yet";
+    machine.Pixel(50, 50) = 3;
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 1);
+    ASSERT_TRUE(link.TakeFrame(shown, changed));
 
-TEST_F(WindowHostTest, APollingLoopWithoutDelaysStillSeesKeys) {
-    for (int i = 0; i < 150; ++i) host.Poll(machine);
-    EXPECT_TRUE(machine.Keys.Empty());
-    link.PressKey(KeyStroke{'n', 49});
-    host.Poll(machine);
-    ASSERT_EQ(machine.Keys.Count(), 1);
-    EXPECT_EQ(machine.Keys.Pop().Char, 'n');
+    // The window found nothing and sleeps: the next change wakes it, once.
+    EXPECT_FALSE(link.TakeFrame(shown, changed));
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 0) << "nothing changed: nothing to wake for";
+    machine.Pixel(100, 100) = 2;
+    link.Publish(machine);
+    machine.Pixel(101, 100) = 2;
+    link.Publish(machine);
+    EXPECT_EQ(WakeUps(link), 1);
+    EXPECT_TRUE(link.TakeFrame(shown, changed));
 }
 
 }  // namespace

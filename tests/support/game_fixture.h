@@ -16,7 +16,7 @@
 #include "game/title.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/frame.h"
 #include "machine/keys.h"
 #include "machine/machine.h"
@@ -29,10 +29,10 @@ protected:
 
     // A new run in place of the one before: a machine as at power-on,
     // nothing registered, the game's record as at program start, a host
-    // with no keys and no one listening to the ball.
+    // with no keys and no one listening to the ball, keeping its sound.
     void StartRun(RunSettings settings = {}) {
         run.reset();
-        run.emplace(HeadlessSettings{.Program = std::move(settings)});
+        run.emplace(HeadlessSettings{.KeepToneLog = true, .Program = std::move(settings)});
     }
 
     // Registers the driver and fonts and draws the title screen, which

@@ -18,9 +18,12 @@ protected:
     // A new run in place of this one: a machine as at power-on, a clock at 0.
     void StartFreshRun() {
         run_.reset();
-        run_.emplace();
+        run_.emplace(Settings());
     }
 
 private:
-    std::optional<HeadlessRun> run_{std::in_place};
+    // The sound is what many of these tests look at: it is kept.
+    static HeadlessSettings Settings() { return {.KeepToneLog = true}; }
+
+    std::optional<HeadlessRun> run_{std::in_place, Settings()};
 };

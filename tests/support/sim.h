@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built zubzab-sim as a user would, in a scratch directory of its
-// own for every test.
+// Runs the built zubzab-sim (or another of the programs) as a user would,
+// in a scratch directory of its own for every test.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,8 +16,17 @@
 
 struct SimResult {
     int Status = -1;
+    std::string Out;          // its standard output, when it went to stdout.log
     std::string Err;          // all of its standard error
     std::string LastErrLine;  // the line that says how the run ended
+};
+
+// How the shell starts zubzab-sim: commands before it (a limit on file
+// sizes, say) and where its standard output and error go.
+struct SimShell {
+    std::string Before;
+    std::string Stdout = ">stdout.log";
+    std::string Stderr = "2>stderr.log";
 };
 
 class SimRun : public ::testing::Test {
@@ -36,15 +45,23 @@ protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     // zubzab-sim with `args`, run in the scratch directory; it leaves no file
-    // of the test's own there. Arguments go in single quotes; none of ours
+    // of the test's own there.
+    SimResult Sim(const std::vector<std::string>& args, const SimShell& shell = {}) const {
+        return RunProgram(ZUBZAB_SIM_PATH, args, shell);
+    }
+
+    // The program at `path` with `args`, the same way, and with no display
+    // to open a window on. Arguments go in single quotes; none of ours
     // contain one.
-    SimResult Sim(const std::vector<std::string>& args) const {
-        std::string command = "cd '" + dir_.string() + "' && '" ZUBZAB_SIM_PATH "'";
+    SimResult RunProgram(const std::string& path, const std::vector<std::string>& args, const SimShell& shell = {}) const {
+        std::string command =
+            "cd '" + dir_.string() + "' && " + shell.Before + " env -u DISPLAY -u WAYLAND_DISPLAY '" + path + "'";
         for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >stdout.log 2>stderr.log";
+        command += " " + shell.Stdout + " " + shell.Stderr;
         const int raw = std::system(command.c_str());
         SimResult result;
         result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.Out = ReadFile(Path("stdout.log"));
         result.Err = ReadFile(Path("stderr.log"));
         std::filesystem::remove(dir_ / "stdout.log");
         std::filesystem::remove(dir_ / "stderr.log");

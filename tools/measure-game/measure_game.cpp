@@ -10,6 +10,8 @@
 //   zubzab-game-measure screen NAME=SHOT.txt...   which of the screens (zubzab-sim --shot text files) the window
 //                                                 shows, with the share of its drawn pixels that match
 //   zubzab-game-measure start-up COUNT PROGRAM    from exec to the introduction's text in the window, COUNT times
+//   zubzab-game-measure latency COUNT             key to picture in play: COUNT steering keys typed, each timed
+//                                                 until the window shows the paddle turning
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +31,7 @@
 
 #include "tools/measure-game/audio_sink.h"
 #include "tools/measure-game/game_sounds.h"
+#include "tools/measure-game/key_latency.h"
 #include "tools/measure-game/sound_compare.h"
 #include "tools/measure-game/window_probe.h"
 #include "hosts/common/speaker_synth.h"
@@ -47,7 +50,8 @@ int Usage() {
                  "       zubzab-game-measure compare FILE SOUND_LOG [TOLERANCE_MS] [--notes]\n"
                  "       zubzab-game-measure sink FIFO OUT paced|free\n"
                  "       zubzab-game-measure screen NAME=SHOT.txt...\n"
-                 "       zubzab-game-measure start-up COUNT PROGRAM\n");
+                 "       zubzab-game-measure start-up COUNT PROGRAM\n"
+                 "       zubzab-game-measure latency COUNT\n");
     return 2;
 }
 
@@ -241,6 +245,7 @@ int main(int argc, char** argv) {
         }
         if (what == "sink" && argc == 5) return RunAudioSink(argv[2], argv[3], std::string(argv[4]) == "paced");
         if (what == "screen") return WhichScreen(std::vector<std::string>(argv + 2, argv + argc));
+        if (what == "latency" && argc == 3 && std::atoi(argv[2]) >= 1) return MeasureKeyLatency(std::atoi(argv[2]));
         if (what == "start-up" && argc >= 4 && std::atoi(argv[2]) >= 1) return StartUp(std::atoi(argv[2]), argv + 3);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "zubzab-game-measure: %s\n", failure.what());

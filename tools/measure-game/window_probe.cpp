@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "hosts/sdl/picture_layout.h"
+#include "hosts/common/picture_layout.h"
 
 namespace {
 

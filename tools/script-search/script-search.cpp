@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "hosts/common/key_script.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/keys.h"
 
@@ -51,10 +52,8 @@ Trial Run(const std::vector<ScheduledKey>& keys, int level, std::uint64_t fromMs
     return trial;
 }
 
-std::string ItemText(const ScheduledKey& key) {
-    const char* name = key.Key.Char == 'K' ? "K" : key.Key.Char == 'M' ? "M" : "x";
-    return std::to_string(key.TimeMs) + ":" + name;
-}
+// Its keys are x, K and M, which every script names.
+std::string ItemText(const ScheduledKey& key) { return KeyItemText(key).value_or("?"); }
 
 }  // namespace
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "tools/soak/soak_run.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/play/play.h"
 #include "game/state.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "tools/soak/crash_note.h"
 #include "tools/soak/invariants.h"
 #include "tools/soak/random_keys.h"

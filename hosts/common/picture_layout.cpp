@@ -1,4 +1,4 @@
-#include "hosts/sdl/picture_layout.h"
+#include "hosts/common/picture_layout.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, 
     layout.Target = {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 
     // The hard-edged step never overshoots, so the smooth step only ever
-    // enlarges by less than two: at most one blended pixel per edge.
+    // enlarges by less than two: an edge is blended in two pixels at most.
     layout.PrescaleX = std::max(1, width / sourceWidth);
     layout.PrescaleY = std::max(1, height / sourceHeight);
     return layout;

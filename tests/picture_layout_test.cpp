@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/sdl/picture_layout.h"
+#include "hosts/common/picture_layout.h"
 
 namespace {
 

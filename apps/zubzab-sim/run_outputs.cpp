@@ -1,0 +1,124 @@
+#include "apps/zubzab-sim/run_outputs.h"
+
+#include "cli/quoted.h"
+#include "hosts/common/frame_image.h"
+#include "hosts/common/png.h"
+#include "hosts/common/screen_text.h"
+#include "hosts/common/speaker_synth.h"
+#include "hosts/common/wav.h"
+
+namespace {
+
+// One file that a run writes, and the option that asked for it, as the user
+// wrote it.
+struct NamedOutput {
+    std::string Option;  // "--trace \"t.txt\"", "--shot \"500:s\""
+    std::string Path;
+};
+
+std::vector<NamedOutput> OutputsOf(const SimOptions& options) {
+    std::vector<NamedOutput> outputs;
+    const std::pair<const char*, const std::string*> streams[] = {{"--trace", &options.TracePath},
+                                                                  {"--sound-log", &options.SoundLogPath},
+                                                                  {"--wav", &options.WavPath},
+                                                                  {"--text-log", &options.TextLogPath}};
+    for (const auto& [option, path] : streams) {
+        if (!path->empty()) outputs.push_back({std::string(option) + " " + Quoted(*path), *path});
+    }
+    for (const ShotRequest& shot : options.Shots) {
+        const std::string option = "--shot " + Quoted(std::to_string(shot.TimeMs) + ":" + shot.File);
+        outputs.push_back({option, shot.File + ".png"});
+        outputs.push_back({option, shot.File + ".txt"});
+    }
+    return outputs;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
+    const std::vector<NamedOutput> outputs = OutputsOf(options);
+    for (const NamedOutput& output : outputs) {
+        if (auto problem = OutputPathProblem(output.Path)) return output.Option + ": " + Quoted(output.Path) + " " + *problem;
+    }
+    std::vector<OutputPlace> places;
+    for (const NamedOutput& output : outputs) places.push_back(PlaceOf(output.Path));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (places[i] == places[j] && !places[i].IsCharacterDevice) {
+                const std::string& first = outputs[j].Option;
+                const std::string& second = outputs[i].Option;
+                return (first == second ? first : first + " and " + second) + " both write " + Quoted(outputs[i].Path);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputFile> RunOutputs::OpenOne(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    return OutputFile(path);
+}
+
+bool RunOutputs::Open(const SimOptions& options) {
+    trace_ = OpenOne(options.TracePath);
+    soundLog_ = OpenOne(options.SoundLogPath);
+    textLog_ = OpenOne(options.TextLogPath);
+    wav_ = OpenOne(options.WavPath);
+    for (const std::optional<OutputFile>* file : {&trace_, &soundLog_, &textLog_, &wav_}) {
+        if (*file && !(*file)->Ok()) problems_.push_back(Quoted((*file)->Path()) + " " + (*file)->Error());
+    }
+    return problems_.empty();
+}
+
+void RunOutputs::TraceLine(const std::string& line) {
+    trace_->Write(line);
+    trace_->Write("\n");
+}
+
+void RunOutputs::Keep(OutputFile file) {
+    if (!file.Finish()) problems_.push_back(Quoted(file.Path()) + " " + file.Error());
+    finished_.push_back(std::move(file));
+}
+
+void RunOutputs::Shoot(const std::string& file, const Frame& frame) {
+    OutputFile png(file + ".png");
+    png.Write(EncodePng(RenderFrame(frame, true)));
+    Keep(std::move(png));
+    OutputFile text(file + ".txt");
+    text.Write(Lines(FrameLines(frame)));
+    Keep(std::move(text));
+}
+
+void RunOutputs::WriteRunRecords(const HeadlessRun& run) {
+    if (soundLog_) soundLog_->Write(run.SoundLogText());
+    if (textLog_) textLog_->Write(run.TextLog());
+    if (wav_) {
+        // The length is known before the first sample: the header goes
+        // first, so that a pipe can take the file as well as a disk.
+        wav_->Write(WavHeader(SpeakerSampleRate, SampleAtMs(run.Now(), SpeakerSampleRate)));
+        std::string samples;
+        run.RenderSound(SpeakerSampleRate, [&](std::span<const std::int16_t> part) {
+            samples.clear();
+            AppendWavSamples(part, samples);
+            wav_->Write(samples);
+        });
+    }
+}
+
+bool RunOutputs::CommitAll() {
+    for (std::optional<OutputFile>* file : {&trace_, &soundLog_, &textLog_, &wav_}) {
+        if (*file) Keep(std::move(**file));
+        file->reset();
+    }
+    if (!problems_.empty()) return false;
+    for (OutputFile& file : finished_) {
+        if (!file.Commit()) problems_.push_back(Quoted(file.Path()) + " " + file.Error());
+    }
+    return problems_.empty();
+}

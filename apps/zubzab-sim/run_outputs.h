@@ -1,0 +1,51 @@
+#pragma once
+// The files one run of zubzab-sim writes: the trace, the sound and text
+// logs, the WAV file and the shots. Every one is checked before any file is
+// touched. Each is written as the run goes (a regular file beside its name,
+// see cli/output_file.h), and they are put in place together, only when
+// every one was written whole: a run that fails leaves each file as it was.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/zubzab-sim/sim_options.h"
+#include "cli/output_file.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/frame.h"
+
+class RunOutputs {
+public:
+    // What keeps the outputs that `options` name from being written: a path
+    // that cannot be, or two outputs naming the same file (a device such as
+    // /dev/null may take several). nullopt when nothing does.
+    static std::optional<std::string> Check(const SimOptions& options);
+
+    // Opens the trace, the logs and the WAV file that `options` ask for.
+    // False when one could not be opened; Problems says which.
+    bool Open(const SimOptions& options);
+
+    bool Tracing() const { return trace_.has_value(); }
+    void TraceLine(const std::string& line);
+    // FILE.png and FILE.txt of the screen as `frame` shows it.
+    void Shoot(const std::string& file, const Frame& frame);
+    // The sound log, the text log and the WAV file of the run that ended.
+    void WriteRunRecords(const HeadlessRun& run);
+
+    // Puts every file in place when each was written whole; otherwise none
+    // (the files are as they were before the run). False when any failed.
+    bool CommitAll();
+    // A file that failed, and why, one line each.
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+private:
+    std::optional<OutputFile> OpenOne(const std::string& path);
+    void Keep(OutputFile file);
+
+    std::optional<OutputFile> trace_;
+    std::optional<OutputFile> soundLog_;
+    std::optional<OutputFile> textLog_;
+    std::optional<OutputFile> wav_;
+    std::vector<OutputFile> finished_;  // the shots, complete, waiting to be put in place
+    std::vector<std::string> problems_;
+};

@@ -1,0 +1,18 @@
+// zubzab for the web page: the program from the introduction to the closing
+// notice, and again whenever the player asks for it. Each run is a fresh
+// ProgramRun.
+
+#include "game/program.h"
+#include "game/run.h"
+#include "hosts/web/web_host.h"
+
+int main() {
+    WebHost host;
+    for (;;) {
+        {
+            ProgramRun run(host);
+            host.Run([] { RunProgram(); });
+        }
+        host.WaitForRestart();
+    }
+}

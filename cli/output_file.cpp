@@ -1,0 +1,290 @@
+#include "cli/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "cli/quoted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough to make the many short lines of a trace cheap to write.
+constexpr std::size_t BufferSize = 64 * 1024;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// Where writing a path lands.
+struct Landing {
+    enum class Kind {
+        Regular,      // an existing regular file, at Path (links followed)
+        New,          // nothing yet: a file to be made at Path
+        Direct,       // a device, a FIFO, a socket: written through the path as given
+        Directory,
+        Unreachable,  // the system would not say (Error)
+    };
+    Kind What = Kind::New;
+    std::string Path;
+    struct stat Status {};
+    int Error = 0;
+};
+
+std::string RealPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string result = resolved;
+    ::free(resolved);
+    return result;
+}
+
+// The end of a chain of links that leads nowhere yet: where the file
+// would be made.
+std::string EndOfLinks(const std::string& path) {
+    fs::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target.string();
+        std::error_code error;
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) return target.string();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return path;  // a loop: the system will say so
+}
+
+Landing LandingOf(const std::string& path) {
+    Landing landing;
+    // The system follows the links, /proc's (/dev/stdout) too.
+    if (::stat(path.c_str(), &landing.Status) == 0) {
+        const mode_t mode = landing.Status.st_mode;
+        landing.Path = path;
+        if (S_ISDIR(mode)) {
+            landing.What = Landing::Kind::Directory;
+        } else if (!S_ISREG(mode)) {
+            landing.What = Landing::Kind::Direct;
+        } else if (std::string real = RealPath(path); !real.empty()) {
+            landing.What = Landing::Kind::Regular;
+            landing.Path = std::move(real);
+        } else {
+            // A regular file with no name to put another in its place
+            // (one that was deleted, behind /proc): written where it is.
+            landing.What = Landing::Kind::Direct;
+        }
+        return landing;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+        landing.What = Landing::Kind::Unreachable;
+        landing.Error = errno;
+        return landing;
+    }
+    landing.What = Landing::Kind::New;
+    landing.Path = EndOfLinks(path);
+    return landing;
+}
+
+// What keeps a file from being made in `folder`, or nullopt.
+std::optional<std::string> FolderProblem(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return "there is no directory " + Quoted(folder);
+    if (!S_ISDIR(st.st_mode)) return Quoted(folder) + " is not a directory";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "cannot write in the directory " + Quoted(folder) + ": " + Reason(errno);
+    }
+    return std::nullopt;
+}
+
+// A name beside `final` that nobody uses, made and opened.
+int OpenBeside(const std::string& final, std::string& temporary, int& error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(final);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter++);
+        temporary = (target.parent_path() / name).string();
+        // 0666 less the umask: the mode a file made by the program gets.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    temporary.clear();
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputPathProblem(const std::string& path) {
+    if (path.empty()) return "no file named";
+    const Landing landing = LandingOf(path);
+    switch (landing.What) {
+        case Landing::Kind::Directory: return "is a directory";
+        case Landing::Kind::Unreachable: return "cannot be reached: " + Reason(landing.Error);
+        case Landing::Kind::New:
+            if (auto problem = FolderProblem(FolderOf(landing.Path))) return "cannot be made: " + *problem;
+            return std::nullopt;
+        case Landing::Kind::Regular:
+        case Landing::Kind::Direct: break;
+    }
+    if (::access(landing.Path.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
+    // A regular file is replaced from beside it.
+    if (landing.What == Landing::Kind::Regular) {
+        if (auto problem = FolderProblem(FolderOf(landing.Path))) return "cannot be replaced: " + *problem;
+    }
+    return std::nullopt;
+}
+
+bool OutputPlace::operator==(const OutputPlace& other) const {
+    if (Exists != other.Exists) return false;
+    return Exists ? Device == other.Device && Inode == other.Inode : Path == other.Path;
+}
+
+OutputPlace PlaceOf(const std::string& path) {
+    OutputPlace place;
+    const Landing landing = LandingOf(path);
+    if (landing.What != Landing::Kind::New && landing.What != Landing::Kind::Unreachable) {
+        place.Exists = true;
+        place.Device = landing.Status.st_dev;
+        place.Inode = landing.Status.st_ino;
+        place.IsCharacterDevice = S_ISCHR(landing.Status.st_mode);
+        return place;
+    }
+    std::error_code error;
+    place.Path = fs::weakly_canonical(fs::absolute(landing.Path, error), error).string();
+    if (error) place.Path = fs::absolute(landing.Path).lexically_normal().string();
+    return place;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    const Landing landing = LandingOf(path);
+    final_ = landing.Path;
+    switch (landing.What) {
+        case Landing::Kind::Directory: error_ = "is a directory"; return;
+        case Landing::Kind::Unreachable: Fail("cannot be reached", landing.Error); return;
+        case Landing::Kind::Direct:
+            // Never removed nor replaced: written where it is.
+            direct_ = true;
+            fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd_ < 0) Fail("cannot be opened", errno);
+            return;
+        case Landing::Kind::Regular:
+        case Landing::Kind::New: break;
+    }
+    int error = 0;
+    fd_ = OpenBeside(final_, temporary_, error);
+    if (fd_ < 0) {
+        Fail("cannot be made in its directory", error);
+        return;
+    }
+    // The file keeps the mode it had.
+    if (landing.What == Landing::Kind::Regular) ::fchmod(fd_, landing.Status.st_mode & 07777);
+    buffer_.reserve(BufferSize);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      final_(std::move(other.final_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      direct_(other.direct_),
+      buffer_(std::move(other.buffer_)),
+      error_(std::move(other.error_)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        path_ = std::move(other.path_);
+        final_ = std::move(other.final_);
+        temporary_ = std::exchange(other.temporary_, {});
+        fd_ = std::exchange(other.fd_, -1);
+        direct_ = other.direct_;
+        buffer_ = std::move(other.buffer_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+void OutputFile::Fail(const std::string& what, int error) {
+    if (error_.empty()) error_ = what + ": " + Reason(error);
+}
+
+void OutputFile::Write(std::string_view bytes) {
+    if (!Ok()) return;
+    if (buffer_.size() + bytes.size() > BufferSize) Flush();
+    if (bytes.size() >= BufferSize) {
+        buffer_ = bytes;
+        Flush();
+        buffer_.clear();
+        buffer_.reserve(BufferSize);
+        return;
+    }
+    buffer_ += bytes;
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void OutputFile::Flush() {
+    std::size_t done = 0;
+    while (Ok() && done < buffer_.size()) {
+        const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (wrote < 0) {
+            if (errno != EINTR) Fail("cannot be written", errno);
+            continue;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    buffer_.clear();
+}
+
+bool OutputFile::Finish() {
+    if (fd_ < 0) return Ok();
+    Flush();
+    // On the disk before it takes the old file's place.
+    if (Ok() && !direct_ && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+    if (::close(fd_) != 0 && errno != EINTR) Fail("cannot be written", errno);
+    fd_ = -1;
+    return Ok();
+}
+
+bool OutputFile::Commit() {
+    if (!Finish()) return false;
+    if (direct_) return true;
+    if (temporary_.empty()) return false;
+    if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
+        Fail("cannot be put in place", errno);
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes) {
+    OutputFile file(path);
+    file.Write(bytes);
+    if (file.Finish() && file.Commit()) return std::nullopt;
+    return Quoted(path) + " " + file.Error();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The files a program writes for its user, written so that nothing the user
+// had is lost on the way:
+//  - a regular file, or a name that is not taken yet, is written beside its
+//    final name and moved into place only when it is complete, so a write
+//    that fails leaves the old file as it was;
+//  - anything else (a device such as /dev/null, a FIFO, a terminal,
+//    /dev/stdout) is written directly, and is never removed or replaced;
+//  - a symbolic link is followed: the file it names is written (or made,
+//    for a link that leads nowhere yet), and the link stays.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// What stands in the way of writing `path`, found without touching
+// anything: the directory it goes in is missing, is no directory or cannot
+// be written in; the path is a directory; the file is write-protected.
+// nullopt when nothing does. The message follows the path: "is a
+// directory", "cannot be made: there is no directory \"out\"", ...
+std::optional<std::string> OutputPathProblem(const std::string& path);
+
+// Which file writing `path` would write: two paths with the same place
+// name the same file, even through links or "..".
+struct OutputPlace {
+    bool Exists = false;
+    dev_t Device = 0;    // when it exists
+    ino_t Inode = 0;
+    std::string Path;    // when it does not: where it would be made
+    bool IsCharacterDevice = false;  // /dev/null, a terminal
+    bool operator==(const OutputPlace& other) const;
+};
+OutputPlace PlaceOf(const std::string& path);
+
+class OutputFile {
+public:
+    // Opens `path` for writing: a regular file through a new file beside
+    // it, anything else directly. See Ok and Error.
+    explicit OutputFile(const std::string& path);
+    // A file that was not committed goes, and `path` is as it was.
+    ~OutputFile();
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opened, and every write so far went through.
+    bool Ok() const { return error_.empty(); }
+    // What went wrong first, without the path.
+    const std::string& Error() const { return error_; }
+    const std::string& Path() const { return path_; }
+
+    void Write(std::string_view bytes);
+    void Write(std::span<const std::uint8_t> bytes);
+    // Writes out what is buffered and closes the file, which for a regular
+    // file then waits, complete, beside its name. False when anything failed.
+    bool Finish();
+    // Moves a finished file into place; one written directly is there
+    // already. False when it could not be moved.
+    bool Commit();
+
+private:
+    void Fail(const std::string& what, int error);
+    void Flush();
+    void Discard();
+
+    std::string path_;       // as the user named it
+    std::string final_;      // the file it names, links followed
+    std::string temporary_;  // the file beside it, while one is written
+    int fd_ = -1;
+    bool direct_ = false;    // not a regular file: written in place
+    std::string buffer_;
+    std::string error_;
+};
+
+// The whole of `bytes` as the file `path`, by the same rule, put in place at
+// once. An error message (naming the path) when it could not be.
+std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes);

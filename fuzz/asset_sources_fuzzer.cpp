@@ -1,0 +1,14 @@
+// libFuzzer entry point; the target itself is FuzzAssetSource (fuzz/fuzz_targets.h).
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/fuzz_targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (const auto problem = FuzzAssetSource({data, size})) {
+        std::fprintf(stderr, "FuzzAssetSource: %s\n", problem->c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "hosts/common/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "cli/quoted.h"
+#include "machine/keys.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r'; }
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+constexpr std::string_view PauseName = "pause";
+
+bool IsPauseName(std::string_view name) {
+    return name.size() == PauseName.size() &&
+           std::equal(name.begin(), name.end(), PauseName.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::optional<std::string> ParseItem(std::string_view item, std::vector<ScheduledKey>& keys) {
+    const auto colon = item.find(':');
+    if (colon == std::string_view::npos) return "item " + Quoted(item) + " is not T:KEY";
+    const std::string_view time = item.substr(0, colon);
+    const std::string_view name = item.substr(colon + 1);
+    const auto ms = ParseMs(time);
+    if (!ms) return "item " + Quoted(item) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
+    if (name.empty()) return "item " + Quoted(item) + " has no key";
+    if (IsPauseName(name)) {
+        keys.push_back(ScheduledKey{.TimeMs = *ms, .Pause = true});
+        return std::nullopt;
+    }
+    const auto key = KeyByName(name);
+    if (!key) return "item " + Quoted(item) + ": unknown key name " + Quoted(name);
+    keys.push_back(ScheduledKey{*ms, *key});
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseMs(std::string_view text) {
+    if (!AllDigits(text)) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > LatestMs) return std::nullopt;
+    }
+    return value;
+}
+
+std::string WhyNotMs(std::string_view text) {
+    if (!AllDigits(text)) return "is not a number";
+    return "is too large (at most " + std::to_string(LatestMs) + " ms)";
+}
+
+std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys) {
+    std::vector<ScheduledKey> parsed;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (IsSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        if (auto error = ParseItem(text.substr(at, end - at), parsed)) return error;
+        at = end;
+    }
+    keys.insert(keys.end(), parsed.begin(), parsed.end());
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys) {
+    std::vector<ScheduledKey> parsed;
+    int number = 0;
+    while (!contents.empty()) {
+        ++number;
+        const auto newline = contents.find('\n');
+        std::string_view line = contents.substr(0, newline);
+        contents = newline == std::string_view::npos ? std::string_view{} : contents.substr(newline + 1);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '#' && (i == 0 || IsSeparator(line[i - 1]))) {
+                line = line.substr(0, i);
+                break;
+            }
+        }
+        if (auto error = ParseKeyItems(line, parsed)) return "line " + std::to_string(number) + ": " + *error;
+    }
+    keys.insert(keys.end(), parsed.begin(), parsed.end());
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "cannot read " + Quoted(path) + ": it is a directory";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + Quoted(path);
+    // Read in pieces up to one byte past the limit, so that an endless
+    // file (/dev/zero) is refused after MaxKeyFileBytes, not never.
+    std::string contents;
+    std::string piece(1 << 16, '\0');
+    while (in && contents.size() <= MaxKeyFileBytes) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return "cannot read " + Quoted(path);
+    if (contents.size() > MaxKeyFileBytes) {
+        return Quoted(path) + " is larger than " + std::to_string(MaxKeyFileBytes >> 20) +
+               " MiB, the most a key file may hold";
+    }
+    if (auto bad = ParseKeyFile(contents, keys)) return Quoted(path) + ": " + *bad;
+    return std::nullopt;
+}
+
+std::optional<std::string> KeyItemText(const ScheduledKey& key) {
+    const auto name = key.Pause ? std::optional<std::string>(PauseName) : KeyName(key.Key);
+    if (!name) return std::nullopt;
+    return std::to_string(key.TimeMs) + ":" + *name;
+}
+
+std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer) {
+    std::string text = "# " + std::string(heading) + "\n";
+    for (const ScheduledKey& key : keys) {
+        if (const auto item = KeyItemText(key)) {
+            text += *item + "\n";
+        } else {
+            text += "# at " + std::to_string(key.TimeMs) + " ms a key with no name: code " + std::to_string(key.Key.Char) +
+                    ", scan code " + std::to_string(key.Key.Scan) + "\n";
+        }
+    }
+    if (!trailer.empty()) text += "# " + std::string(trailer) + "\n";
+    return text;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Key scripts: items "T:KEY", KEY pressed at virtual time T ms. KEY is a
+// single printable character as typed or a key name (see KeyByName), or
+// "pause", the Pause key, which holds the game until the next key. Items
+// are separated by commas or blanks. zubzab-sim reads them; the window
+// writes its recordings in them.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/machine.h"
+
+struct ScheduledKey {
+    std::uint64_t TimeMs = 0;
+    KeyStroke Key;
+    // The Pause key: it goes into no buffer; the host holds the game until
+    // the next key, which ends the pause and is not given to the game.
+    bool Pause = false;
+    bool operator==(const ScheduledKey&) const = default;
+};
+
+// The latest time a script or a limit may name: far beyond any run, and
+// small enough that adding a delay to it cannot overflow.
+inline constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
+
+// A time in milliseconds: decimal digits only, at most LatestMs.
+std::optional<std::uint64_t> ParseMs(std::string_view text);
+// Why ParseMs refused `text`, for a message: "is not a number", or "is too
+// large (...)" for digits beyond LatestMs.
+std::string WhyNotMs(std::string_view text);
+
+// A key file larger than this is refused before it is parsed: no real
+// script comes near it, and /dev/zero would never end.
+inline constexpr std::size_t MaxKeyFileBytes = 64 * 1024 * 1024;
+
+// Appends the items of `text` to `keys`. On a bad item returns a message
+// that quotes it (see Quoted), and `keys` is left as it was.
+std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys);
+
+// The same from the contents of a file: one or more items per line, and a
+// '#' at the start of a line or after a blank or comma starts a comment
+// that runs to the end of the line (so "500:#" still presses '#').
+std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys);
+
+// Reads the key file at `path` into `keys`. On failure a message that
+// names the path: it cannot be read, it is too large, or which item is bad.
+std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys);
+
+// One item as a script writes it ("1200:left", "80:pause"); nullopt for a
+// key stroke that no name reads as.
+std::optional<std::string> KeyItemText(const ScheduledKey& key);
+
+// A whole key file: `heading` as its first line, a comment, then one item
+// per line; `trailer`, when not empty, is a last comment line. A key that
+// no name reads as is written as a comment saying so, never dropped
+// silently.
+std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer = {});

@@ -1,0 +1,20 @@
+#pragma once
+// A way of putting the picture on the window. The window surface is the
+// usual one; the renderer serves where there is no window surface.
+
+#include <span>
+
+#include "hosts/common/picture_layout.h"
+#include "hosts/common/picture_scaler.h"
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Shows `picture`. `changes` are the rectangles of it (in its own
+    // pixels) that changed since the last call; with `whole` all of the
+    // window is drawn again (the first time, after a resize, an expose or a
+    // change of mode).
+    virtual void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) = 0;
+    // The renderer lost its textures (a device reset); make them anew.
+    virtual void ForgetTextures() {}
+};

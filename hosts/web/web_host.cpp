@@ -1,0 +1,233 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/console.h>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "machine/keys.h"
+
+// The page's side (web_host.js).
+extern "C" {
+// The page's clock in ms, the time the page was hidden left out.
+double zubzab_page_now();
+// Gives the browser the thread: back after `ms` of page time (< 0: no
+// limit) or sooner at what `wake_on` names. A hidden page stays away.
+void zubzab_page_wait(double ms, int wake_on);
+// The speaker's divisor (0: silent) from page time `at_ms` on.
+void zubzab_page_tone(int divisor, double at_ms);
+// A new frame is there for the canvas.
+void zubzab_page_picture_changed();
+void zubzab_page_open();
+void zubzab_page_program_started();
+void zubzab_page_program_ended(int status);
+}
+
+namespace {
+
+// What ends a page wait early; web_host.js knows them by the same bits.
+constexpr int WakeOnKey = 1;
+constexpr int WakeOnRestart = 2;
+// A program that polls the keyboard this often in a row without a delay is
+// waiting for a key: from then on each poll waits a little for input.
+constexpr unsigned PollsBeforeWaiting = 100;
+constexpr double PollWaitMs = 10.0;
+
+WebHost* current = nullptr;
+
+}  // namespace
+
+WebHost::WebHost() {
+    if (current != nullptr) throw std::logic_error("one page, one web host");
+    current = this;
+    zubzab_page_open();
+}
+
+WebHost::~WebHost() { current = nullptr; }
+
+WebHost& WebHost::Current() { return *current; }
+
+void WebHost::Run(const std::function<void()>& program) {
+    running_ = true;
+    inbox_.clear();
+    pace_.Unpaced();
+    emptyPolls_ = 0;
+    lastYield_ = zubzab_page_now();
+    zubzab_page_program_started();
+    int status = 0;
+    try {
+        program();
+    } catch (const ProgramHalt&) {
+        // The end of every run: ProgramEnding has told the page.
+    } catch (const std::exception& failure) {
+        // A fault of the program, not its end: the page says so where a
+        // developer looks, and offers to start again all the same.
+        emscripten_console_error((std::string("zubzab: ") + failure.what()).c_str());
+        status = 1;
+    }
+    if (!running_) return;
+    zubzab_page_tone(0, zubzab_page_now());
+    running_ = false;
+    zubzab_page_program_ended(status);
+}
+
+void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, WakeOnRestart); }
+
+void WebHost::Sleep(Machine& machine, unsigned ms) {
+    TakeKeys(machine);
+    emptyPolls_ = 0;
+    const double now = zubzab_page_now();
+    const double wait = pace_.Delay(now, ms);
+    if (wait > 0.0 || PagePace::MustYield(now, lastYield_)) Wait(machine, wait, 0);
+    TakeKeys(machine);
+}
+
+void WebHost::Poll(Machine& machine) {
+    TakeKeys(machine);
+    if (!machine.Keys.Empty()) {
+        emptyPolls_ = 0;
+        return;
+    }
+    if (emptyPolls_ < PollsBeforeWaiting) {
+        ++emptyPolls_;
+        if (PagePace::MustYield(zubzab_page_now(), lastYield_)) Wait(machine, 0.0, 0);
+        return;
+    }
+    pace_.Unpaced();
+    Wait(machine, PollWaitMs, WakeOnKey);
+    TakeKeys(machine);
+}
+
+void WebHost::WaitForKey(Machine& machine) {
+    pace_.Unpaced();
+    emptyPolls_ = 0;
+    for (;;) {
+        TakeKeys(machine);
+        if (!machine.Keys.Empty()) return;
+        Wait(machine, -1.0, WakeOnKey);
+    }
+}
+
+void WebHost::ToneChanged(const SpeakerState& tone) {
+    zubzab_page_tone(tone.Divisor, pace_.ToneTime(zubzab_page_now()));
+}
+
+void WebHost::ProgramEnding(Machine& machine, int status) {
+    zubzab_page_tone(0, zubzab_page_now());
+    // The closing notice stays on the canvas, as it stayed on the PC's screen.
+    Capture(machine);
+    running_ = false;
+    inbox_.clear();
+    zubzab_page_program_ended(status);
+}
+
+int WebHost::KeyDown(const PageKeyEvent& event) {
+    if (!running_) return 0;
+    const PageKeyResult result = TranslatePageKey(event);
+    int flags = 0;
+    if (result.KeepFromPage) flags |= PageKeyKeepFromPage;
+    if (result.ToggleFullScreen) flags |= PageKeyToggleFullScreen;
+    if (result.Stroke) flags |= Take(*result.Stroke);
+    return flags;
+}
+
+int WebHost::PressNamedKey(std::string_view name) {
+    if (!running_) return 0;
+    const auto key = KeyByName(name);
+    return key ? Take(*key) : 0;
+}
+
+int WebHost::Take(KeyStroke key) {
+    inbox_.push_back(key);
+    return PageKeyTaken;
+}
+
+void WebHost::TakeKeys(Machine& machine) {
+    // A full buffer drops what does not fit, as the PC's did.
+    for (const KeyStroke key : inbox_) DeliverKey(machine, key);
+    inbox_.clear();
+}
+
+void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
+    Capture(machine);
+    zubzab_page_wait(ms, wakeOn);
+    lastYield_ = zubzab_page_now();
+}
+
+void WebHost::Capture(const Machine& machine) {
+    if (captured_ && machine.VideoGeneration == capturedGeneration_) return;
+    UpdateFrame(machine, frame_, changed_);
+    captured_ = true;
+    capturedGeneration_ = machine.VideoGeneration;
+    ++pictureSerial_;
+    zubzab_page_picture_changed();
+}
+
+const std::uint8_t* WebHost::Picture(bool cursorOn) {
+    const bool sameMode = pictureDrawn_ && frame_.IsGraphics() == pictureGraphics_;
+    const PictureRect cursorCell = sameMode ? picture_.SetCursor(frame_, cursorOn) : PictureRect{};
+    picture_.Update(frame_, changed_, cursorOn);
+    pictureWidth_ = picture_.Width();
+    rgba_.resize(static_cast<std::size_t>(picture_.Width()) * static_cast<std::size_t>(picture_.Height()) * 4);
+    if (!sameMode) {
+        ConvertRows(0, picture_.Height());
+    } else {
+        changed_.ForEachRun(FrameRows(frame_), [&](int first, int end) {
+            const PictureRect rows = picture_.RowsOf(first, end);
+            ConvertRows(rows.Y, rows.Y + rows.Height);
+        });
+        if (cursorCell.Height > 0) ConvertRows(cursorCell.Y, cursorCell.Y + cursorCell.Height);
+    }
+    changed_.Clear();
+    pictureDrawn_ = true;
+    pictureGraphics_ = frame_.IsGraphics();
+    return rgba_.data();
+}
+
+void WebHost::ConvertRows(int first, int end) {
+    const PictureView view = picture_.View();
+    for (int y = first; y < end; ++y) {
+        const std::uint32_t* in = view.Pixels + static_cast<std::ptrdiff_t>(y) * view.Pitch;
+        std::uint8_t* out = &rgba_[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.Width) * 4];
+        for (int x = 0; x < view.Width; ++x, out += 4) {
+            const std::uint32_t pixel = in[x];  // 0x00RRGGBB
+            out[0] = static_cast<std::uint8_t>(pixel >> 16);
+            out[1] = static_cast<std::uint8_t>(pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel);
+            out[3] = 0xFF;
+        }
+    }
+}
+
+// The page calls these between the game's waits.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int zubzab_web_key(const char* code, const char* key, int modifiers) {
+    // The bits as web_host.js packs them.
+    const PageKeyEvent event{
+        .Code = code,
+        .Key = key,
+        .Ctrl = (modifiers & 1) != 0,
+        .Alt = (modifiers & 2) != 0,
+        .AltGraph = (modifiers & 4) != 0,
+        .Meta = (modifiers & 8) != 0,
+        .Repeat = (modifiers & 16) != 0,
+    };
+    return WebHost::Current().KeyDown(event);
+}
+
+EMSCRIPTEN_KEEPALIVE int zubzab_web_named_key(const char* name) { return WebHost::Current().PressNamedKey(name); }
+
+EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_serial() { return WebHost::Current().PictureSerial(); }
+
+EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_is_text() { return WebHost::Current().PictureIsText() ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zubzab_web_picture(int cursor_on) {
+    return WebHost::Current().Picture(cursor_on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_width() { return WebHost::Current().PictureWidth(); }
+
+}  // extern "C"

@@ -1,0 +1,92 @@
+#pragma once
+// The host that the game sees when it runs in a web page. The game runs on
+// the page's one thread; every wait of the game becomes a yield to the
+// browser (Asyncify unwinds the game's stack and winds it up again), so
+// the game keeps its blocking shape. The page's side of the host is
+// web_host.js: the page's clock with hidden time left out, its waits, the
+// keyboard, the picture drawn in animation frames, and the speaker through
+// Web Audio.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "hosts/common/frame_picture.h"
+#include "hosts/web/page_keys.h"
+#include "hosts/web/page_pace.h"
+#include "machine/frame.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+
+class WebHost final : public Host {
+public:
+    // There is one page, and so one host at a time.
+    WebHost();
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // Runs the program (normally RunProgram inside a fresh ProgramRun)
+    // until it ends. Its closing notice stays on the canvas.
+    void Run(const std::function<void()>& program);
+    // After a run: waits until the player asks for another.
+    void WaitForRestart();
+
+    // Host
+    void Sleep(Machine& machine, unsigned ms) override;
+    void Poll(Machine& machine) override;
+    void WaitForKey(Machine& machine) override;
+    void ToneChanged(const SpeakerState& tone) override;
+    void ProgramEnding(Machine& machine, int status) override;
+
+    // The page's side, called from web_host.js between the game's waits.
+    // A key from the keyboard; the answer's bits are PageKeyFlags.
+    int KeyDown(const PageKeyEvent& event);
+    // A key by its script name (machine/keys.h), from the touch controls.
+    int PressNamedKey(std::string_view name);
+    // The frame taken last: a serial number that moves with every new
+    // one, and the frame as RGBA pixels for the canvas, of which only the
+    // rows that changed since the last call (and the cursor's cell) are
+    // drawn again.
+    int PictureSerial() const { return pictureSerial_; }
+    bool PictureIsText() const { return !frame_.IsGraphics(); }
+    const std::uint8_t* Picture(bool cursorOn);
+    int PictureWidth() const { return pictureWidth_; }
+
+    static WebHost& Current();
+
+private:
+    void TakeKeys(Machine& machine);
+    // Hands the page the screen as it stands and lets the page run for
+    // `ms` (< 0: no limit) or until something in `wakeOn` happens.
+    void Wait(const Machine& machine, double ms, int wakeOn);
+    void Capture(const Machine& machine);
+    int Take(KeyStroke key);
+
+    PagePace pace_;
+    bool running_ = false;
+    std::vector<KeyStroke> inbox_;  // keys from the page, for the next wait
+    unsigned emptyPolls_ = 0;       // polls in a row that found nothing
+    double lastYield_ = 0.0;
+
+    void ConvertRows(int first, int end);  // picture rows into rgba_
+
+    Frame frame_;                // the screen as the game last left it at a wait
+    ChangedRows changed_;        // its rows not drawn since
+    bool captured_ = false;
+    std::uint64_t capturedGeneration_ = 0;
+    int pictureSerial_ = 0;
+    FramePicture picture_;
+    bool pictureDrawn_ = false;
+    bool pictureGraphics_ = false;  // the mode picture_ was drawn in
+    std::vector<std::uint8_t> rgba_;
+    int pictureWidth_ = 0;
+};
+
+// What the page does with a key (the bits of KeyDown's answer).
+enum PageKeyFlags : int {
+    PageKeyKeepFromPage = 1,
+    PageKeyToggleFullScreen = 2,
+    PageKeyTaken = 4,  // the game took it: a wait for a key may end
+};

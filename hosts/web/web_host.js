@@ -1,0 +1,301 @@
+// The page's side of the web host (web_host.cpp): the clock, the waits,
+// the keyboard, the picture and the speaker. Linked into the game's script
+// as an emscripten library; the page (index.html) hands in its canvas and
+// hears of the program's start and end through the module's settings:
+// canvas, onProgramStart(), onProgramEnd(status), onToggleFullScreen().
+// It gets pressKey(name) and restart() on the module in return.
+
+mergeInto(LibraryManager.library, {
+  $ZubZabPage__deps: ['$Asyncify'],
+  $ZubZabPage: {
+    // The bits of web_host.cpp's wake_on, and of what it answers for a key
+    // (PageKeyFlags).
+    WakeOnKey: 1,
+    WakeOnRestart: 2,
+    KeyKeepFromPage: 1,
+    KeyToggleFullScreen: 2,
+    KeyTaken: 4,
+    // The text cursor blinks as the CGA's did: 8 frames on, 8 off.
+    BlinkHalfPeriodMs: 133,
+    // The timer chip's clock: a divisor d sounds at PitClockHz / d.
+    PitClockHz: 1193182,
+    // As the window's synthesiser: about a quarter of full scale, through
+    // one gentle pole at 5 kHz, like a small speaker's cone.
+    Level: 9000 / 32768,
+    CutoffHz: 5000,
+    // From a tone change on the game's timeline to its sound: enough for a
+    // busy page to have scheduled it before it is due.
+    LatencyMs: 50,
+    // The audio clock and the page's drift apart slowly; the offset
+    // between them follows by at most this per change, so that no note
+    // changes its length audibly, and starts afresh after a jump.
+    MaxSlewSeconds: 0.0001,
+    MaxDriftSeconds: 0.2,
+
+    hiddenSince: null,
+    hiddenTotal: 0,
+    waiting: null,
+    channel: null,
+    audio: null,        // null: not started; false: none to be had
+    divisor: 0,         // the tone sounding now, for a late start of the sound
+    context2d: null,
+    shownSerial: 0,
+    shownCursor: false,
+    drawPending: false,
+    blinkTimer: null,
+
+    // The page's clock: performance.now() with the time the page was
+    // hidden left out, so that a hidden page's game stands still.
+    now: function() {
+      var t = performance.now();
+      var hidden = ZubZabPage.hiddenSince === null ? 0 : t - ZubZabPage.hiddenSince;
+      return t - ZubZabPage.hiddenTotal - hidden;
+    },
+
+    open: function() {
+      // A yield that waits for nothing: a message to ourselves comes back
+      // at once, where a timer would be clamped to 4 ms.
+      ZubZabPage.channel = new MessageChannel();
+      ZubZabPage.channel.port1.onmessage = ZubZabPage.check;
+      document.addEventListener('visibilitychange', ZubZabPage.visibilityChanged);
+      window.addEventListener('keydown', ZubZabPage.keyDown);
+      // The first gesture may start the sound: browsers allow no sooner.
+      // A touch counts as one when it ends, a mouse button when pressed.
+      ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
+        window.addEventListener(name, ZubZabPage.startAudio, true);
+      });
+      if (document.hidden) ZubZabPage.hiddenSince = performance.now();
+      Module['pressKey'] = function(name) {
+        ZubZabPage.startAudio();
+        var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
+        if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+      };
+      Module['restart'] = function() { ZubZabPage.wake(ZubZabPage.WakeOnRestart); };
+    },
+
+    // Calls the game's side with strings on its stack. Not ccall: while the
+    // game is waiting, ccall takes any call for one that will wait too.
+    callWithStrings: function(exported, strings, extra) {
+      var stack = stackSave();
+      try {
+        var pointers = strings.map(function(text) {
+          var size = lengthBytesUTF8(text) + 1;
+          var pointer = stackAlloc(size);
+          stringToUTF8(text, pointer, size);
+          return pointer;
+        });
+        return exported.apply(null, pointers.concat(extra === undefined ? [] : [extra]));
+      } finally {
+        stackRestore(stack);
+      }
+    },
+
+    wait: function(ms, wakeOn, wakeUp) {
+      ZubZabPage.waiting = {
+        deadline: ms < 0 ? Infinity : ZubZabPage.now() + ms,
+        wakeOn: wakeOn,
+        wakeUp: wakeUp,
+        timer: null,
+      };
+      if (ms < 0) return;
+      if (ms > 0) {
+        ZubZabPage.schedule();
+      } else {
+        ZubZabPage.channel.port2.postMessage(0);
+      }
+    },
+
+    schedule: function() {
+      var w = ZubZabPage.waiting;
+      if (w.timer !== null) clearTimeout(w.timer);
+      w.timer = setTimeout(ZubZabPage.check, w.deadline - ZubZabPage.now());
+    },
+
+    // Ends the wait once its time has come, unless the page is hidden:
+    // then the game stands still until it is shown again.
+    check: function() {
+      var w = ZubZabPage.waiting;
+      if (!w || document.hidden) return;
+      if (w.deadline === Infinity) return;
+      // Timers count whole milliseconds; less than one left is on time.
+      if (w.deadline - ZubZabPage.now() >= 1) {
+        ZubZabPage.schedule();
+        return;
+      }
+      ZubZabPage.finish();
+    },
+
+    wake: function(reason) {
+      var w = ZubZabPage.waiting;
+      if (w && (w.wakeOn & reason)) ZubZabPage.finish();
+    },
+
+    finish: function() {
+      var w = ZubZabPage.waiting;
+      ZubZabPage.waiting = null;
+      if (w.timer !== null) clearTimeout(w.timer);
+      w.wakeUp();
+    },
+
+    visibilityChanged: function() {
+      var t = performance.now();
+      if (document.hidden) {
+        if (ZubZabPage.hiddenSince === null) ZubZabPage.hiddenSince = t;
+        if (ZubZabPage.audio) ZubZabPage.audio.context.suspend();
+        return;
+      }
+      if (ZubZabPage.hiddenSince !== null) {
+        ZubZabPage.hiddenTotal += t - ZubZabPage.hiddenSince;
+        ZubZabPage.hiddenSince = null;
+      }
+      if (ZubZabPage.audio) ZubZabPage.audio.context.resume();
+      if (ZubZabPage.waiting) ZubZabPage.check();
+      ZubZabPage.requestDraw();
+    },
+
+    keyDown: function(event) {
+      ZubZabPage.startAudio();
+      if (event.isComposing) return;
+      // The bits as zubzab_web_key unpacks them.
+      var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
+          (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
+          (event.metaKey ? 8 : 0) | (event.repeat ? 16 : 0);
+      var flags = ZubZabPage.callWithStrings(_zubzab_web_key, [event.code || '', event.key || ''], modifiers);
+      if (flags & ZubZabPage.KeyKeepFromPage) event.preventDefault();
+      if ((flags & ZubZabPage.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
+      if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+    },
+
+    // A new frame, or the cursor's blink, asks for the next display frame;
+    // a page with nothing new to show asks for none.
+    requestDraw: function() {
+      if (ZubZabPage.drawPending) return;
+      ZubZabPage.drawPending = true;
+      requestAnimationFrame(ZubZabPage.draw);
+    },
+
+    // The newest frame on the canvas, when there is one it has not shown
+    // (or the text cursor's blink moved on); at most once a display frame.
+    draw: function() {
+      ZubZabPage.drawPending = false;
+      var serial = _zubzab_web_picture_serial();
+      if (serial === 0) return;
+      var text = _zubzab_web_picture_is_text() !== 0;
+      var now = performance.now();
+      var cursor = Math.floor(now / ZubZabPage.BlinkHalfPeriodMs) % 2 === 0;
+      if (text && ZubZabPage.blinkTimer === null) {
+        var half = ZubZabPage.BlinkHalfPeriodMs;
+        ZubZabPage.blinkTimer = setTimeout(function() {
+          ZubZabPage.blinkTimer = null;
+          ZubZabPage.requestDraw();
+        }, half - (now % half) + 1);
+      }
+      if (serial === ZubZabPage.shownSerial && (!text || cursor === ZubZabPage.shownCursor)) return;
+      var canvas = Module['canvas'];
+      var pixels = _zubzab_web_picture(cursor ? 1 : 0);
+      var width = _zubzab_web_picture_width();
+      var height = 200;
+      if (canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d) {
+        canvas.width = width;
+        canvas.height = height;
+        ZubZabPage.context2d = canvas.getContext('2d');
+      }
+      var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      ZubZabPage.context2d.putImageData(image, 0, 0);
+      ZubZabPage.shownSerial = serial;
+      ZubZabPage.shownCursor = cursor;
+    },
+
+    startAudio: function() {
+      var audio = ZubZabPage.audio;
+      if (audio === false) return;
+      if (audio) {
+        if (audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
+        return;
+      }
+      try {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) throw new Error('this browser has no Web Audio');
+        var context = new Context({latencyHint: 'interactive'});
+        var oscillator = context.createOscillator();
+        oscillator.type = 'square';
+        var gain = context.createGain();
+        gain.gain.value = 0;
+        var a = 1 - Math.exp(-2 * Math.PI * ZubZabPage.CutoffHz / context.sampleRate);
+        var cone = context.createIIRFilter([a], [1, a - 1]);
+        oscillator.connect(gain);
+        gain.connect(cone);
+        cone.connect(context.destination);
+        oscillator.start();
+        ZubZabPage.audio = {
+          context: context, oscillator: oscillator, gain: gain,
+          offset: null, lastScheduled: 0,
+        };
+        if (context.state === 'suspended' && !document.hidden) context.resume();
+        ZubZabPage.tone(ZubZabPage.divisor, ZubZabPage.now());
+      } catch (e) {
+        ZubZabPage.audio = false;
+        console.warn('zubzab: no sound (' + e.message + '); playing silently');
+      }
+    },
+
+    // The audio clock's time for a moment of the page's clock, plus the
+    // fixed latency; never in the past, never before a change already placed.
+    audioTime: function(atMs) {
+      var audio = ZubZabPage.audio;
+      var context = audio.context;
+      var measured = context.currentTime - ZubZabPage.now() / 1000;
+      if (audio.offset === null || Math.abs(measured - audio.offset) > ZubZabPage.MaxDriftSeconds) {
+        audio.offset = measured;
+      } else {
+        audio.offset += Math.max(-ZubZabPage.MaxSlewSeconds,
+                                 Math.min(ZubZabPage.MaxSlewSeconds, measured - audio.offset));
+      }
+      var t = (atMs + ZubZabPage.LatencyMs) / 1000 + audio.offset;
+      t = Math.max(t, context.currentTime, audio.lastScheduled);
+      audio.lastScheduled = t;
+      return t;
+    },
+
+    tone: function(divisor, atMs) {
+      ZubZabPage.divisor = divisor;
+      var audio = ZubZabPage.audio;
+      if (!audio) return;
+      var t = ZubZabPage.audioTime(atMs);
+      var hz = divisor === 0 ? 0 : ZubZabPage.PitClockHz / divisor;
+      // At or above half the sample rate a square wave cannot be drawn;
+      // the speaker could not have been heard there either.
+      if (hz > 0 && hz < audio.context.sampleRate / 2) {
+        audio.oscillator.frequency.setValueAtTime(hz, t);
+        audio.gain.gain.setValueAtTime(ZubZabPage.Level, t);
+      } else {
+        audio.gain.gain.setValueAtTime(0, t);
+      }
+    },
+  },
+
+  zubzab_page_now__deps: ['$ZubZabPage'],
+  zubzab_page_now: function() { return ZubZabPage.now(); },
+
+  zubzab_page_wait__deps: ['$ZubZabPage'],
+  zubzab_page_wait: function(ms, wakeOn) {
+    return Asyncify.handleSleep(function(wakeUp) { ZubZabPage.wait(ms, wakeOn, wakeUp); });
+  },
+
+  zubzab_page_tone__deps: ['$ZubZabPage'],
+  zubzab_page_tone: function(divisor, atMs) { ZubZabPage.tone(divisor, atMs); },
+
+  zubzab_page_open__deps: ['$ZubZabPage'],
+  zubzab_page_open: function() { ZubZabPage.open(); },
+
+  zubzab_page_picture_changed__deps: ['$ZubZabPage'],
+  zubzab_page_picture_changed: function() { ZubZabPage.requestDraw(); },
+
+  zubzab_page_program_started: function() {
+    if (Module['onProgramStart']) Module['onProgramStart']();
+  },
+
+  zubzab_page_program_ended: function(status) {
+    if (Module['onProgramEnd']) Module['onProgramEnd'](status);
+  },
+});

@@ -1,0 +1,129 @@
+// Key scripts as files: the Pause key among the names, key files written
+// and read back, and the messages for files that cannot be used.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/quoted.h"
+#include "hosts/common/key_script.h"
+#include "machine/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<ScheduledKey> Parsed(std::string_view script) {
+    std::vector<ScheduledKey> keys;
+    const auto error = ParseKeyItems(script, keys);
+    EXPECT_FALSE(error.has_value()) << *error;
+    return keys;
+}
+
+ScheduledKey PauseAt(std::uint64_t ms) { return ScheduledKey{.TimeMs = ms, .Pause = true}; }
+
+TEST(KeyScript, PauseIsTheNameOfThePauseKeyAndPIsStillTheLetter) {
+    EXPECT_EQ(Parsed("100:pause,200:PAUSE,300:p,400:P"),
+              (std::vector<ScheduledKey>{PauseAt(100), PauseAt(200), {300, *PrintableKey('p')}, {400, *PrintableKey('P')}}));
+}
+
+// Every key stroke that a keyboard or a script can make, by its name.
+std::vector<KeyStroke> EveryNamedStroke() {
+    std::vector<KeyStroke> strokes;
+    for (int c = 32; c <= 126; ++c) strokes.push_back(*PrintableKey(static_cast<char>(c)));
+    for (int f = 1; f <= 12; ++f) strokes.push_back(*FunctionKey(f));
+    for (char c = 'a'; c <= 'z'; ++c) strokes.push_back(*CtrlLetterKey(c));
+    for (const KeyStroke key : {EscKey, EnterKey, BackspaceKey, TabKey, LeftKey, RightKey, UpKey, DownKey, CtrlBreakKey,
+                                ExtendedKey(ScanHome), ExtendedKey(ScanEnd), ExtendedKey(ScanPgUp),
+                                ExtendedKey(ScanPgDn), ExtendedKey(ScanIns), ExtendedKey(ScanDel)}) {
+        strokes.push_back(key);
+    }
+    return strokes;
+}
+
+TEST(KeyScript, EveryKeyHasANameThatReadsBackAsIt) {
+    for (const KeyStroke key : EveryNamedStroke()) {
+        const auto name = KeyName(key);
+        ASSERT_TRUE(name.has_value()) << int(key.Char) << "/" << int(key.Scan);
+        EXPECT_EQ(KeyByName(*name), key) << *name;
+    }
+    EXPECT_EQ(KeyName(*PrintableKey(' ')), "space");
+    EXPECT_EQ(KeyName(*PrintableKey(',')), "comma");
+    EXPECT_EQ(KeyName(CtrlBreakKey), "ctrl-break");
+    EXPECT_EQ(KeyName(*CtrlLetterKey('C')), "ctrl-c");
+    EXPECT_EQ(KeyName(TabKey), "tab") << "not ctrl-i, which has another scan code";
+    for (const KeyStroke key : {KeyStroke{'a', 0}, KeyStroke{0, 99}, KeyStroke{200, 5}, KeyStroke{3, 1}}) {
+        EXPECT_FALSE(KeyName(key).has_value()) << int(key.Char) << "/" << int(key.Scan);
+    }
+}
+
+TEST(KeyScript, AKeyFileReadsBackAsTheKeysItWasWrittenFrom) {
+    std::vector<ScheduledKey> keys;
+    std::uint64_t t = 0;
+    for (const KeyStroke key : EveryNamedStroke()) keys.push_back({t++ / 3, key});  // three at a time, in order
+    keys.push_back(PauseAt(t));
+    keys.push_back({t, *PrintableKey('#')});
+    const std::string text = KeyFileText("what this is", keys, "how it ended");
+
+    EXPECT_TRUE(text.starts_with("# what this is\n")) << text;
+    EXPECT_TRUE(text.ends_with("\n# how it ended\n")) << text;
+    EXPECT_NE(text.find("\n0:space\n0:!\n0:\"\n1:#\n"), std::string::npos) << "one item a line";
+    std::vector<ScheduledKey> reread;
+    const auto error = ParseKeyFile(text, reread);
+    ASSERT_FALSE(error.has_value()) << *error;
+    EXPECT_EQ(reread, keys);
+}
+
+TEST(KeyScript, AKeyWithoutANameIsWrittenAsACommentThatSaysSo) {
+    const std::vector<ScheduledKey> keys = {{10, *PrintableKey('a')}, {20, KeyStroke{0, 99}}, {30, *PrintableKey('b')}};
+    const std::string text = KeyFileText("keys", keys);
+    EXPECT_NE(text.find("# at 20 ms a key with no name: code 0, scan code 99\n"), std::string::npos) << text;
+    std::vector<ScheduledKey> reread;
+    ASSERT_FALSE(ParseKeyFile(text, reread).has_value());
+    EXPECT_EQ(reread, (std::vector<ScheduledKey>{keys[0], keys[2]}));
+}
+
+class KeyFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("zubzab_key_file_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& contents) const {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(KeyFileOnDisk, ReadsItsKeysOrSaysWhatIsWrongNamingTheFile) {
+    std::vector<ScheduledKey> keys{{1, EscKey}};
+    EXPECT_FALSE(ReadKeyFile(Write("good.keys", "# a comment\n100:x 200:pause\n300:y\n"), keys).has_value());
+    EXPECT_EQ(keys, (std::vector<ScheduledKey>{{1, EscKey}, {100, *PrintableKey('x')}, PauseAt(200), {300, *PrintableKey('y')}}));
+
+    const std::string bad = Write("bad.keys", "100:x\n200:nokey\n");
+    struct Case {
+        std::string Path, Message;
+    };
+    const std::string missing = (dir_ / "missing.keys").string();
+    for (const Case& c : {Case{bad, Quoted(bad) + ": line 2: item \"200:nokey\": unknown key name \"nokey\""},
+                          Case{missing, "cannot read " + Quoted(missing)},
+                          Case{dir_.string(), "cannot read " + Quoted(dir_.string()) + ": it is a directory"}}) {
+        const auto before = keys;
+        const auto error = ReadKeyFile(c.Path, keys);
+        ASSERT_TRUE(error.has_value()) << c.Path;
+        EXPECT_EQ(*error, c.Message);
+        EXPECT_EQ(keys, before) << "a refused file adds nothing";
+    }
+}
+
+}  // namespace

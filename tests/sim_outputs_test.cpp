@@ -1,0 +1,217 @@
+// zubzab-sim's files: nothing the user had is lost. Every path is checked
+// before any file is touched, a file is put in place only when the whole
+// run has written it, and what is not a regular file is written where it
+// is and never removed.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/sim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using SimOutputs = SimRun;
+
+// Writes beyond a few kilobytes fail (EFBIG) instead of ending the
+// program: a full disk, as a program meets it.
+const SimShell FullDisk{.Before = "trap '' XFSZ; ulimit -f 16;"};
+
+constexpr const char* Precious = "the user's own file\n";
+
+// A FIFO in the scratch directory and a reader that takes all that comes
+// through it while it lives.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(fd_, 0);
+        thread_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                pollfd ready{fd_, POLLIN, 0};
+                ::poll(&ready, 1, 20);
+                const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+                if (got > 0) {
+                    received_.append(buffer, static_cast<std::size_t>(got));
+                } else if (stop_) {
+                    return;
+                } else if (got == 0) {
+                    ::usleep(5000);  // no writer yet, or between writers
+                }
+            }
+        });
+    }
+    ~FifoReader() { Stop(); }
+    // All that came, once the writer is done.
+    const std::string& Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            ::close(fd_);
+        }
+        return received_;
+    }
+
+private:
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::string received_;
+    std::thread thread_;
+};
+
+bool IsFifo(const fs::path& path) { return fs::is_fifo(fs::symlink_status(path)); }
+
+TEST_F(SimOutputs, ARunThatFailsLeavesEveryFileAsItWas) {
+    // The trace is already there; the WAV file cannot be written whole.
+    std::ofstream(dir_ / "trace.txt") << Precious;
+    std::ofstream(dir_ / "intro.png") << Precious;
+    const SimResult result = Sim({"--keys", "500:x,3000:esc", "--trace", "trace.txt", "--shot", "100:intro",
+                                  "--wav", "run.wav"},
+                                 FullDisk);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("\"run.wav\" cannot be written"), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadFile(Path("trace.txt")), Precious);
+    EXPECT_EQ(ReadFile(Path("intro.png")), Precious);
+    // Nothing half-written is left beside them.
+    EXPECT_EQ(Files(), (std::vector<std::string>{"intro.png", "trace.txt"}));
+}
+
+TEST_F(SimOutputs, ABadPathIsFoundBeforeAnyFileIsTouched) {
+    std::ofstream(dir_ / "important.txt") << Precious;
+    const SimResult result = Sim({"--keys", "500:x", "--trace", "important.txt", "--wav", "/proc/x/run.wav"});
+    EXPECT_EQ(result.Status, 2) << result.Err;
+    EXPECT_EQ(ReadFile(Path("important.txt")), Precious);
+    EXPECT_EQ(Files(), std::vector<std::string>{"important.txt"});
+}
+
+TEST_F(SimOutputs, AFifoIsWrittenWhereItIsAndNeverRemoved) {
+    {
+        // A bad path beside it: refused before the FIFO is opened.
+        FifoReader reader(dir_ / "trace.fifo");
+        const SimResult refused = Sim({"--keys", "500:x", "--trace", "trace.fifo", "--wav", "/proc/x/run.wav"});
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_EQ(reader.Stop(), "");
+        EXPECT_TRUE(IsFifo(dir_ / "trace.fifo"));
+    }
+    fs::remove(dir_ / "trace.fifo");
+    {
+        FifoReader reader(dir_ / "trace.fifo");
+        const SimResult result = Sim({"--keys", "300:x,1000:x", "--until", "3000", "--trace", "trace.fifo"});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        const std::string trace = reader.Stop();
+        EXPECT_TRUE(trace.starts_with("t=")) << trace.substr(0, 100);
+        EXPECT_TRUE(IsFifo(dir_ / "trace.fifo"));
+    }
+}
+
+TEST_F(SimOutputs, AReaderThatGoesIsAFailedWriteNotABrokenPipe) {
+    // The FIFO's reader is gone before the sound log is written: EPIPE.
+    ASSERT_EQ(::mkfifo((dir_ / "sound.fifo").c_str(), 0644), 0);
+    std::thread reader([&] {
+        const int fd = ::open((dir_ / "sound.fifo").c_str(), O_RDONLY);
+        ::close(fd);
+    });
+    const SimResult result = Sim({"--keys", "300:x,2000:esc", "--sound-log", "sound.fifo"});
+    reader.join();
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("\"sound.fifo\" cannot be written"), std::string::npos) << result.Err;
+}
+
+TEST_F(SimOutputs, AFileReplacedKeepsItsModeAndALinkStaysALink) {
+    std::ofstream(dir_ / "trace.txt") << Precious;
+    fs::permissions(dir_ / "trace.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::ofstream(dir_ / "real-sound.txt") << Precious;
+    fs::create_symlink("real-sound.txt", dir_ / "sound.txt");
+    const SimResult result =
+        Sim({"--keys", "300:x,1000:x", "--until", "3000", "--trace", "trace.txt", "--sound-log", "sound.txt"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(ReadFile(Path("trace.txt")).starts_with("t="));
+    EXPECT_EQ(fs::status(dir_ / "trace.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "sound.txt"));
+    EXPECT_TRUE(ReadFile(Path("real-sound.txt")).starts_with("300 523\n")) << ReadFile(Path("real-sound.txt"));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"real-sound.txt", "sound.txt", "trace.txt"}));
+}
+
+TEST_F(SimOutputs, TwoLinksToOneFileAreOneFile) {
+    std::ofstream(dir_ / "log.txt") << Precious;
+    fs::create_symlink("log.txt", dir_ / "other-name.txt");
+    const SimResult result = Sim({"--keys", "300:x", "--trace", "log.txt", "--text-log", "other-name.txt"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("both write \"other-name.txt\""), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadFile(Path("log.txt")), Precious);
+}
+
+TEST_F(SimOutputs, ADeviceMayTakeSeveralOutputs) {
+    const SimResult result = Sim({"--keys", "300:x,2000:esc", "--trace", "/dev/null", "--sound-log", "/dev/null"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// /dev/stdout is whatever standard output is: a file, which gets the log,
+// or a pipe, written where it is.
+TEST_F(SimOutputs, StandardOutputCanTakeAnOutput) {
+    const struct {
+        const char* Name;
+        SimShell Shell;
+        const char* File;  // where the log arrives
+    } cases[] = {
+        {"a file", {}, "stdout.log"},
+        {"a pipe", {.Stdout = "2>stderr.log | cat >piped.txt", .Stderr = ""}, "piped.txt"},
+    };
+    for (const auto& c : cases) {
+        const SimResult result = Sim({"--keys", "300:esc", "--text-log", "/dev/stdout"}, c.Shell);
+        EXPECT_EQ(result.Status, 0) << c.Name << ": " << result.Err;
+        const std::string log = c.File == std::string("stdout.log") ? result.Out : ReadFile(Path(c.File));
+        EXPECT_NE(log.find("ZubZab version 1.0"), std::string::npos) << c.Name << ": " << log.substr(0, 200);
+        fs::remove(dir_ / c.File);
+    }
+    EXPECT_TRUE(Files().empty()) << Files().front();
+}
+
+// The help goes to standard output: when it does not arrive, the status
+// says so.
+TEST_F(SimOutputs, HelpThatCannotBeWrittenIsAFailure) {
+    const struct {
+        const char* Name;
+        std::string Stdout;
+        int Status;
+    } cases[] = {
+        {"a terminal or file", ">stdout.log", 0},
+        {"a full disk", ">/dev/full", 1},
+        {"a closed standard output", ">&-", 1},
+    };
+    for (const auto& c : cases) {
+        const SimResult result = Sim({"--help"}, {.Stdout = c.Stdout});
+        EXPECT_EQ(result.Status, c.Status) << c.Name << ": " << result.Err;
+        if (c.Status == 0) {
+            EXPECT_TRUE(result.Out.starts_with("usage: zubzab-sim")) << c.Name;
+        } else {
+            EXPECT_NE(result.Err.find("cannot write the help"), std::string::npos) << c.Name << ": " << result.Err;
+        }
+    }
+}
+
+// With standard error closed, the trace must not take its place and get
+// the messages meant for it.
+TEST_F(SimOutputs, AClosedStandardStreamTakesNoOutputsPlace) {
+    const SimResult result = Sim({"--keys", "300:x,1000:x", "--until", "3000", "--trace", "trace.txt"}, {.Stderr = "2>&-"});
+    EXPECT_EQ(result.Status, 0);
+    const std::vector<std::string> lines = ReadLines(Path("trace.txt"));
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) ASSERT_TRUE(line.starts_with("t=")) << line;
+}
+
+}  // namespace

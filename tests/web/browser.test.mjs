@@ -1,0 +1,407 @@
+// The web page of ZubZab in a real browser (Debian's chromium, headless),
+// as a player meets it: keys and taps into the page, the canvas's own
+// pixels against zubzab-sim's shots of the same moments, the samples that
+// leave the page's audio graph, a hidden tab, the console.
+//
+//   node --test browser.test.mjs
+//   ZUBZAB_WEB_SITE   the built site (default: build-web/site)
+//   ZUBZAB_SIM        zubzab-sim (default: build/zubzab-sim)
+//   ZUBZAB_CHROMIUM   the browser (default: chromium on PATH)
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { changeTime, installAudioTap, takeAudio, tapReady, tonesIn } from './lib/audio_tap.mjs';
+import { launchChromium } from './lib/chromium.mjs';
+import {
+  openGamePage, readCanvas, differingPixels, sleep, startWatching, takeSamples, waitForPicture, waitForSample,
+} from './lib/game_page.mjs';
+import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
+import { serveSite } from './lib/site_server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
+
+// The tune's first notes: the pitch the speaker makes of each (the timer
+// divides its clock by a whole number) and how long each lasts, in title
+// ticks of 32 ms (its length in the tune plus the tick that starts it).
+const PitClockHz = 1193182;
+const speakerHz = (hz) => PitClockHz / Math.floor((PitClockHz - 1) / hz);
+const TuneStart = [
+  { hz: speakerHz(523), ms: 11 * 32 },
+  { hz: speakerHz(659), ms: 11 * 32 },
+  { hz: speakerHz(784), ms: 11 * 32 },
+  { hz: speakerHz(880), ms: 6 * 32 },
+  { hz: speakerHz(934), ms: 16 * 32 },
+];
+
+let site;
+let chromium;
+let work;
+const shots = {};
+let palette;
+let firstGame;
+
+before(async () => {
+  if (!fs.existsSync(path.join(siteFolder, 'index.html'))) {
+    throw new Error(`no site at ${siteFolder} (scripts/web --build-only builds it, or set ZUBZAB_WEB_SITE)`);
+  }
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-browser-test-'));
+  const sim = findSim();
+  shots.intro = simShot(sim, work, 'intro', null, 500);
+  shots.title = simShot(sim, work, 'title', '100:space', 2000);
+  // The closing notice is the same screen however the program is left.
+  shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
+  palette = paletteOf(shots.title);
+  firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
+  site = await serveSite(siteFolder);
+  chromium = await launchChromium();
+});
+
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The step of zubzab-sim's trace that a sample of the canvas shows: the
+// ball where that step left it, the paddle at most two steps on.
+function stepOf(sample, game) {
+  if (!sample?.ball || sample.paddle === null) return null;
+  return game.find((step) => step.x === sample.ball[0] && step.y === sample.ball[1] &&
+                             Math.abs(step.paddle - sample.paddle) <= 3) || null;
+}
+
+async function pageLayout(page) {
+  return page.evaluate(() => {
+    const box = (element) => {
+      if (!element || getComputedStyle(element).display === 'none') return null;
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const scroller = document.scrollingElement;
+    return {
+      viewport: { width: innerWidth, height: innerHeight },
+      scroll: { width: scroller.scrollWidth, height: scroller.scrollHeight },
+      title: document.title,
+      canvas: box(document.getElementById('screen')),
+      touch: box(document.getElementById('touch')),
+      buttons: [...document.querySelectorAll('#touch [data-key]')].map((b) => ({ key: b.dataset.key, box: box(b) })),
+      hint: [...document.querySelectorAll('.hint')].filter((p) => getComputedStyle(p).display !== 'none').map((p) => p.textContent),
+    };
+  });
+}
+
+function assertFits(layout) {
+  assert.equal(layout.title, 'ZubZab');
+  assert.ok(layout.scroll.width <= layout.viewport.width && layout.scroll.height <= layout.viewport.height,
+    `the page scrolls: ${JSON.stringify(layout.scroll)} in ${JSON.stringify(layout.viewport)}`);
+  const { canvas, viewport } = layout;
+  assert.ok(canvas.left >= 0 && canvas.top >= 0 && canvas.right <= viewport.width && canvas.bottom <= viewport.height,
+    `the picture is not all in view: ${JSON.stringify(canvas)}`);
+  assert.ok(Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01, `the picture is not 4:3: ${canvas.width}x${canvas.height}`);
+  assert.equal(layout.hint.length, 1, 'one line of hints under the picture');
+}
+
+// Which way the paddle goes over the next `ms`, from the samples taken
+// after page time `since`: +1 right, -1 left, 0 unclear.
+async function paddleWay(page, since, ms = 180) {
+  await sleep(ms + 60);
+  const xs = (await takeSamples(page)).filter((s) => s.t > since + 40 && s.paddle !== null).map((s) => s.paddle);
+  if (xs.length < 4) return { way: 0, xs };
+  const steps = xs.slice(1).map((x, i) => Math.sign(x - xs[i])).filter((d) => d !== 0);
+  const way = steps.length > 0 && steps.every((d) => d === steps[0]) ? steps[0] : 0;
+  return { way, xs };
+}
+
+async function pageNow(page) {
+  return page.evaluate(() => performance.now());
+}
+
+// Waits until the paddle is well away from both ends, so that it does not
+// turn there by itself while it is watched; then which way it goes.
+async function paddleInTheMiddle(page) {
+  const sample = await waitForSample(page, (s) => s.paddle !== null && s.paddle > 70 && s.paddle < 230, 4000);
+  assert.ok(sample, 'the paddle never came by the middle of the screen');
+  return sample;
+}
+
+describe('on a desktop', () => {
+  let tab;
+
+  before(async () => {
+    tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 1920, height: 1080 },
+      beforeLoad: installAudioTap,
+    });
+  });
+  after(async () => tab?.page.close());
+
+  it('shows the introduction as zubzab-sim does, pixel for pixel', { timeout: 20000 }, async () => {
+    const seen = await waitForPicture(tab.page, shots.intro, 10000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's introduction`);
+    // The cursor blinks: the other half of the time it is gone, and only it.
+    const blink = await (async () => {
+      for (let i = 0; i < 30; ++i) {
+        const canvas = await readCanvas(tab.page);
+        const differing = differingPixels(canvas, shots.intro);
+        if (differing > 0) return differing;
+        await sleep(20);
+      }
+      return 0;
+    })();
+    assert.ok(blink > 0 && blink <= 16, `the cursor's blink changed ${blink} pixels (its underline has 16)`);
+  });
+
+  it('Alt+Enter and the button fill the screen and leave it; the game does not see them', { timeout: 20000 }, async () => {
+    const { page } = tab;
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement?.tagName ?? null);
+    const waitFor = async (wanted) => {
+      for (let i = 0; i < 100 && (await fullScreen()) !== wanted; ++i) await sleep(20);
+      return fullScreen();
+    };
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    assert.equal(await waitFor('HTML'), 'HTML');
+    await page.click('#full');
+    assert.equal(await waitFor(null), null);
+    // Still the introduction: Enter would have ended it.
+    const seen = await waitForPicture(page, shots.intro, 3000);
+    assert.ok(seen.equal, 'the introduction went away');
+  });
+
+  it('fits the screen without scrolling, the picture at 4:3, no touch controls', async () => {
+    const layout = await pageLayout(tab.page);
+    assertFits(layout);
+    assert.equal(layout.touch, null, 'touch controls on a desktop without a touch screen');
+    assert.ok(layout.canvas.height > 900, `the picture is small on a large screen: ${layout.canvas.height} px high`);
+  });
+
+  it("a key leads to the title screen, and the tune's first notes leave the audio graph at their pitches", { timeout: 30000 }, async (t) => {
+    const { page } = tab;
+    // A click on the page starts the sound, as the first key would.
+    await page.click('h1');
+    for (let i = 0; i < 100 && !(await tapReady(page)); ++i) await sleep(20);
+    assert.ok(await tapReady(page), 'the page made no audio output');
+    await page.evaluate(() => {
+      window.__keysSeen = [];
+      window.addEventListener('keydown', (e) => window.__keysSeen.push([e.key, e.defaultPrevented]));
+    });
+    await takeAudio(page);
+    await page.keyboard.press('Space');
+    const seen = await waitForPicture(page, shots.title, 5000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's title screen`);
+    await sleep(2200);
+    const tones = tonesIn(await takeAudio(page));
+    assert.ok(tones.length >= TuneStart.length, `only ${tones.length} tones came out: ${JSON.stringify(tones)}`);
+    TuneStart.forEach((note, i) => {
+      const hz = tones[i].hz;
+      assert.ok(Math.abs(hz / note.hz - 1) < 0.001, `note ${i + 1} at ${hz.toFixed(2)} Hz, not ${note.hz.toFixed(2)} Hz`);
+    });
+    // Each change at its place on the game's timeline: the notes as long
+    // as the game timed them, to a small part of a millisecond.
+    t.diagnostic(`tones: ${tones.slice(0, TuneStart.length).map((tone) => tone.hz.toFixed(2)).join(', ')} Hz`);
+    for (let i = 1; i + 1 < TuneStart.length; ++i) {
+      const ms = (changeTime(tones[i], tones[i + 1]) - changeTime(tones[i - 1], tones[i])) * 1000;
+      t.diagnostic(`note ${i + 1}: ${ms.toFixed(3)} ms`);
+      assert.ok(Math.abs(ms - TuneStart[i].ms) < 0.5, `note ${i + 1} lasted ${ms.toFixed(3)} ms, not ${TuneStart[i].ms} ms`);
+    }
+  });
+
+  it('Enter starts a game; a hidden tab stands still and goes on where it stood', { timeout: 30000 }, async () => {
+    const { page } = tab;
+    await startWatching(page, palette);
+    await page.keyboard.press('Enter');
+    const first = await waitForSample(page, (s) => stepOf(s, firstGame) !== null, 5000);
+    assert.ok(first, 'no game on the canvas that zubzab-sim would play');
+    await page.evaluate(() => {
+      window.__shown = [];
+      document.addEventListener('visibilitychange', () => window.__shown.push([document.visibilityState, performance.now()]));
+    });
+    await sleep(300);
+    // Another tab in front hides this one, as it would for a player.
+    const other = await chromium.browser.newPage();
+    await other.bringToFront();
+    await sleep(2000);
+    await page.bringToFront();
+    await other.close();
+    await sleep(400);
+
+    const shown = await page.evaluate(() => window.__shown);
+    assert.deepEqual(shown.map(([state]) => state), ['hidden', 'visible']);
+    const [[, hiddenAt], [, visibleAt]] = shown;
+    const samples = await takeSamples(page);
+    const before = samples.filter((s) => s.t < hiddenAt && stepOf(s, firstGame)).pop();
+    const after = samples.find((s) => s.t > visibleAt && stepOf(s, firstGame));
+    assert.ok(before && after, 'the game on the canvas went another way than in zubzab-sim');
+
+    const realMs = after.t - before.t;
+    const hiddenMs = visibleAt - hiddenAt;
+    const gameMs = stepOf(after, firstGame).t - stepOf(before, firstGame).t;
+    // Frozen, the game went on for the time the tab was in view only.
+    assert.ok(Math.abs(gameMs - (realMs - hiddenMs)) < 100,
+      `${gameMs} ms of the game passed in ${realMs.toFixed(0)} ms, of which ${hiddenMs.toFixed(0)} ms hidden`);
+  });
+
+  it('the arrows and K and M turn the paddle as the turning rules say', { timeout: 60000 }, async () => {
+    const { page } = tab;
+    // Left and Right, K and M turn it; k is no turning key, and a key for
+    // the way it goes already changes nothing.
+    const turns = [
+      { key: 'ArrowLeft', then: -1 },
+      { key: 'ArrowLeft', then: -1 },
+      { key: 'ArrowRight', then: 1 },
+      { key: 'k', then: 'same' },
+      { key: 'K', then: -1 },
+      { key: 'M', then: 1 },
+    ];
+    for (const turn of turns) {
+      await paddleInTheMiddle(page);
+      const before = await paddleWay(page, await pageNow(page), 60);
+      assert.notEqual(before.way, 0, `the paddle's way is unclear: ${before.xs}`);
+      await page.keyboard.press(turn.key);
+      const pressed = await pageNow(page);
+      const { way, xs } = await paddleWay(page, pressed);
+      const expected = turn.then === 'same' ? before.way : turn.then;
+      assert.equal(way, expected, `after ${turn.key} the paddle went through ${xs}`);
+    }
+  });
+
+  it('keeps arrows, space and Enter from the page', async () => {
+    const seen = await tab.page.evaluate(() => window.__keysSeen);
+    for (const key of [' ', 'Enter', 'ArrowLeft', 'ArrowRight']) {
+      const presses = seen.filter(([k]) => k === key);
+      assert.ok(presses.length > 0 && presses.every(([, prevented]) => prevented), `${key}: ${JSON.stringify(presses)}`);
+    }
+  });
+
+  it('ESC ends the game, and ESC at the title ends the program with its closing notice', { timeout: 20000 }, async () => {
+    const { page } = tab;
+    await page.keyboard.press('Escape');
+    let seen = await waitForPicture(page, shots.title, 5000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's title screen after ESC`);
+    await page.keyboard.press('Escape');
+    seen = await waitForPicture(page, shots.closing, 5000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's closing notice`);
+    const offer = await page.evaluate(() => ({
+      shown: !document.getElementById('end').hidden,
+      focused: document.activeElement?.id,
+    }));
+    assert.deepEqual(offer, { shown: true, focused: 'again' });
+  });
+
+  it('the program ended, the page starts it again', { timeout: 20000 }, async () => {
+    const { page } = tab;
+    // Keys meanwhile belong to the page, not to a program that has ended.
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('Enter');
+    const seen = await waitForPicture(page, shots.intro, 5000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's introduction after the restart`);
+    assert.equal(await page.evaluate(() => document.getElementById('end').hidden), true);
+    await page.keyboard.press('Space');
+    const title = await waitForPicture(page, shots.title, 5000);
+    assert.ok(title.equal, 'no title screen in the second run');
+  });
+
+  it('left no errors in the console', () => {
+    assert.deepEqual(tab.problems, []);
+  });
+});
+
+describe('on a phone', () => {
+  let tab;
+
+  before(async () => {
+    tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+      beforeLoad: installAudioTap,
+    });
+  });
+  after(async () => tab?.page.close());
+
+  it('fits the screen without scrolling, with controls for thumbs outside the picture', { timeout: 20000 }, async () => {
+    const seen = await waitForPicture(tab.page, shots.intro, 10000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's introduction`);
+    const layout = await pageLayout(tab.page);
+    assertFits(layout);
+    assert.ok(layout.touch, 'no touch controls on a touch screen');
+    assert.deepEqual(layout.buttons.map((b) => b.key).sort(), ['esc', 'left', 'n', 'right', 'space', 'y']);
+    for (const { key, box } of layout.buttons) {
+      assert.ok(box.width >= 44 && box.height >= 44, `the ${key} button is ${box.width}x${box.height}`);
+      assert.ok(box.bottom <= layout.viewport.height && box.right <= layout.viewport.width, `the ${key} button is out of view`);
+      assert.ok(box.top >= layout.canvas.bottom, `the ${key} button covers the picture`);
+    }
+  });
+
+  it('the key button starts, with sound; the arrow buttons turn the paddle', { timeout: 60000 }, async () => {
+    const { page } = tab;
+    const tap = async (key) => {
+      const element = await page.$(`#touch [data-key="${key}"]`);
+      await element.tap();
+    };
+    await tap('space');
+    const seen = await waitForPicture(page, shots.title, 5000);
+    assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's title screen`);
+    // The tap started the sound, and the tune plays.
+    await sleep(1200);
+    const tones = tonesIn(await takeAudio(page));
+    assert.ok(tones.some((tone) => Math.abs(tone.hz / TuneStart[1].hz - 1) < 0.001),
+      `no tune from the phone: ${JSON.stringify(tones.map((tone) => tone.hz))}`);
+    await startWatching(page, palette);
+    await tap('space');
+    for (const turn of [{ key: 'left', then: -1 }, { key: 'right', then: 1 }, { key: 'left', then: -1 }]) {
+      await paddleInTheMiddle(page);
+      await tap(turn.key);
+      const { way, xs } = await paddleWay(page, await pageNow(page));
+      assert.equal(way, turn.then, `after the ${turn.key} button the paddle went through ${xs}`);
+    }
+  });
+
+  it('left no errors in the console', () => {
+    assert.deepEqual(tab.problems, []);
+  });
+});
+
+describe('without Web Audio', () => {
+  it('plays silently after one warning', { timeout: 20000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 1024, height: 768 },
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        delete window.AudioContext;
+        delete window.webkitAudioContext;
+      }),
+    });
+    try {
+      assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
+      await tab.page.keyboard.press('Space');
+      assert.ok((await waitForPicture(tab.page, shots.title, 5000)).equal, 'no title screen');
+      await tab.page.keyboard.press('Enter');
+      await sleep(300);
+      const warnings = tab.messages.filter((m) => m.type === 'warn' || m.type === 'warning');
+      assert.equal(warnings.length, 1, JSON.stringify(warnings));
+      assert.match(warnings[0].text, /no sound/);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
+
+describe('the site', () => {
+  it('is one folder of static files, under 500 KB in all', () => {
+    const files = fs.readdirSync(siteFolder).sort();
+    assert.deepEqual(files, ['index.html', 'page.js', 'zubzab.js', 'zubzab.wasm']);
+    const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(siteFolder, file)).size, 0);
+    assert.ok(bytes < 500 * 1024, `${bytes} bytes`);
+  });
+
+  it('was served only what it asked for, from its own folder', () => {
+    const asked = [...new Set(site.requests.map((r) => `${r.url} ${r.status}`))].sort();
+    assert.deepEqual(asked, ['/ 200', '/page.js 200', '/zubzab.js 200', '/zubzab.wasm 200']);
+  });
+});

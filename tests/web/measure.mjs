@@ -1,0 +1,268 @@
+// Measures the web page in headless chromium, as a player meets it: the
+// site's size, the time from opening the page to the introduction on the
+// canvas, the CPU use of all of the browser's processes on the title and in
+// play, the pace of a minute and more of play against the sum of its delays
+// (from zubzab-sim's trace of the same games), and screenshots of a desktop
+// and a phone. Run by scripts/measure-web; not a test.
+//
+//   node measure.mjs OUT_DIR      (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for the tests)
+
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium } from './lib/chromium.mjs';
+import { openGamePage, sleep, startWatching, stopWatching, takeSamples, waitForPicture } from './lib/game_page.mjs';
+import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
+import { serveSite } from './lib/site_server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
+const out = process.argv[2];
+if (!out) {
+  console.error('usage: node measure.mjs OUT_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(out, { recursive: true });
+
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+const sd = (xs) => Math.sqrt(xs.reduce((a, x) => a + (x - mean(xs)) ** 2, 0) / Math.max(1, xs.length - 1));
+const spread = (xs, digits = 1, unit = '') =>
+  `${mean(xs).toFixed(digits)}${unit} ± ${sd(xs).toFixed(digits)} (min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)}, n=${xs.length})`;
+const report = {};
+const say = (line) => console.log(line);
+
+// --- CPU of the whole browser: its process and all below it -------------
+const clockTicks = 100; // USER_HZ on Linux
+// Every process under `root`: its CPU ticks so far and its kind (browser,
+// renderer, gpu-process, utility:<service>, ...).
+function processTree(root) {
+  const processes = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      const type = (command.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
+      const service = (command.match(/--utility-sub-type=([^\0 ]+)/) || [null, null])[1];
+      processes.set(Number(entry), {
+        parent: Number(fields[1]),
+        ticks: Number(fields[11]) + Number(fields[12]), // utime, stime: all its threads
+        kind: service ? `${type}:${service.replace(/\.mojom\..*/, '')}` : type,
+      });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = new Map();
+  const walk = (pid) => {
+    if (processes.has(pid)) tree.set(pid, processes.get(pid));
+    for (const [child, p] of processes) if (p.parent === pid) walk(child);
+  };
+  walk(root);
+  return tree;
+}
+// The share of one core that all of them used over `seconds`, and by kind.
+async function cpuShare(root, seconds) {
+  const a = processTree(root);
+  const t0 = performance.now();
+  await sleep(seconds * 1000);
+  const b = processTree(root);
+  const wall = (performance.now() - t0) / 1000;
+  const kinds = {};
+  let total = 0;
+  for (const [pid, p] of b) {
+    const share = ((p.ticks - (a.get(pid)?.ticks ?? p.ticks)) / clockTicks / wall) * 100;
+    kinds[p.kind] = (kinds[p.kind] || 0) + share;
+    total += share;
+  }
+  return { total, kinds };
+}
+function cpuLine(name, shares) {
+  const kinds = {};
+  for (const share of shares) for (const [kind, value] of Object.entries(share.kinds)) (kinds[kind] ||= []).push(value);
+  const parts = Object.entries(kinds).map(([kind, values]) => [kind, mean(values)]).filter(([, v]) => v >= 0.5)
+    .sort((x, y) => y[1] - x[1]).map(([kind, v]) => `${kind} ${v.toFixed(1)}`);
+  say(`   ${name}: ${spread(shares.map((s) => s.total))}`);
+  say(`      by process: ${parts.join(', ')}`);
+}
+
+// --- zubzab-sim: the same moments and the same games ------------------
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-measure-web-'));
+const sim = findSim();
+const shots = {
+  intro: simShot(sim, work, 'intro', null, 500),
+  title: simShot(sim, work, 'title', '100:space', 2000),
+};
+const palette = paletteOf(shots.title);
+// Games without a key after Enter play the same in both; each starts from
+// the way the paddle went at the end of the one before, so the order counts.
+const GameCount = 10;
+const GameEvery = 15000;
+const enters = Array.from({ length: GameCount }, (_, k) => `${1000 + k * GameEvery}:enter`);
+const simGames = gamesOf(simTrace(sim, work, ['100:space', ...enters].join(','), 1000 + GameCount * GameEvery));
+
+const site = await serveSite(siteFolder);
+const chromium = await launchChromium();
+const browserPid = chromium.browser.process().pid;
+
+try {
+  // --- The site ----------------------------------------------------------
+  const files = fs.readdirSync(siteFolder).sort();
+  const sizes = Object.fromEntries(files.map((f) => [f, fs.statSync(path.join(siteFolder, f)).size]));
+  const total = Object.values(sizes).reduce((a, b) => a + b, 0);
+  const gzipped = files.reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(path.join(siteFolder, f)), { level: 9 }).length, 0);
+  report.site = { files: sizes, total, gzipped };
+  say(`== The site: ${total} bytes (${(total / 1024).toFixed(1)} KiB) uncompressed, ${gzipped} bytes gzipped`);
+  for (const f of files) say(`   ${f}: ${sizes[f]} bytes`);
+
+  // --- From opening the page to the introduction on the canvas -----------
+  // Each time in a fresh browser context (nothing cached), timed in the page
+  // itself from the start of navigation to the first animation frame that
+  // finds the introduction's text on the canvas.
+  const startUps = [];
+  for (let i = 0; i < 12; ++i) {
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(() => {
+      const look = () => {
+        const canvas = document.getElementById('screen');
+        if (canvas && canvas.width === 640) {
+          const copy = new OffscreenCanvas(640, 200).getContext('2d', { willReadFrequently: true });
+          copy.drawImage(canvas, 0, 0);
+          const row = copy.getImageData(0, 8, 640, 8).data; // the line "ZubZab version 1.0"
+          for (let i = 0; i < row.length; i += 4) {
+            if (row[i] === 255) {
+              window.__introAt = performance.now();
+              return;
+            }
+          }
+        }
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    await page.goto(site.url);
+    const seen = await waitForPicture(page, shots.intro, 10000);
+    const at = await page.evaluate(() => window.__introAt);
+    if (!seen.equal || at === undefined) throw new Error('the introduction did not come');
+    if (i > 0) startUps.push(at); // the first start also warms up the browser itself
+    await context.close();
+  }
+  report.startUp = startUps;
+  say(`== From opening the page to the introduction on the canvas: ${spread(startUps, 1, ' ms')}`);
+
+  // --- Screenshots --------------------------------------------------------
+  for (const [name, viewport] of [
+    ['desktop-1920x1080', { width: 1920, height: 1080 }],
+    ['phone-360x640', { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+  ]) {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport });
+    await waitForPicture(tab.page, shots.intro, 10000);
+    await tab.page.screenshot({ path: path.join(out, `${name}-introduction.png`) });
+    if (viewport.hasTouch) {
+      await (await tab.page.$('#touch [data-key="space"]')).tap();
+    } else {
+      await tab.page.keyboard.press('Space');
+    }
+    await waitForPicture(tab.page, shots.title, 5000);
+    await tab.page.screenshot({ path: path.join(out, `${name}-title.png`) });
+    await tab.page.close();
+  }
+  say(`== Screenshots in ${out}`);
+
+  // --- CPU on the title and in play --------------------------------------
+  // For comparison: the same browser with an empty page.
+  const empty = await chromium.browser.newPage();
+  await empty.setViewport({ width: 1280, height: 800 });
+  await empty.goto('about:blank');
+  await sleep(500);
+  const idle = [];
+  for (let i = 0; i < 3; ++i) idle.push(await cpuShare(browserPid, 3));
+  await empty.close();
+  const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+  const { page } = tab;
+  await waitForPicture(page, shots.intro, 10000);
+  const introduction = [];
+  for (let i = 0; i < 3; ++i) introduction.push(await cpuShare(browserPid, 3));
+  await page.keyboard.press('Space');
+  await waitForPicture(page, shots.title, 5000);
+  await sleep(500);
+  const title = [];
+  for (let i = 0; i < 6; ++i) title.push(await cpuShare(browserPid, 5));
+  const play = [];
+  for (let game = 0; game < 6; ++game) {
+    await page.keyboard.press('Enter');
+    await sleep(1500); // the fanfare
+    play.push(await cpuShare(browserPid, 5));
+    const back = await waitForPicture(page, shots.title, 15000);
+    if (!back.equal) throw new Error('the game did not end by itself');
+    await sleep(300);
+  }
+  report.cpu = { idle, introduction, title, play };
+  say('== CPU of all of the browser\'s processes, in % of one core (headless, drawn without a GPU)');
+  cpuLine('an empty page, for comparison, 3 s each', idle);
+  cpuLine('the introduction (a text screen, its cursor blinking), 3 s each', introduction);
+  cpuLine('the title waiting, its tune playing, 5 s each', title);
+  cpuLine('play, 5 s each', play);
+
+  // --- The pace of play ----------------------------------------------------
+  // A fresh run, so that its games are the ones zubzab-sim played.
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#end:not([hidden])');
+  await page.click('#again');
+  await waitForPicture(page, shots.intro, 5000);
+  await page.keyboard.press('Space');
+  await waitForPicture(page, shots.title, 5000);
+  await startWatching(page, palette);
+  const fits = [];
+  for (let k = 0; k < GameCount; ++k) {
+    const game = simGames[k];
+    await takeSamples(page);
+    await page.keyboard.press('Enter');
+    await sleep(2000);
+    const back = await waitForPicture(page, shots.title, 20000);
+    if (!back.equal) throw new Error(`game ${k + 1} did not end by itself`);
+    const samples = await takeSamples(page);
+    // Each sample to the trace's step that it shows: the ball where that
+    // step left it and the paddle near; of several, the one nearest in time.
+    const pairs = [];
+    for (const s of samples) {
+      if (!s.ball || s.paddle === null) continue;
+      const expected = pairs.length ? pairs[pairs.length - 1].v + (s.t - pairs[pairs.length - 1].t) : game[0].t;
+      let best = null;
+      for (const step of game) {
+        if (step.x !== s.ball[0] || step.y !== s.ball[1] || Math.abs(step.paddle - s.paddle) > 3) continue;
+        if (!best || Math.abs(step.t - expected) < Math.abs(best.t - expected)) best = step;
+      }
+      if (best && Math.abs(best.t - expected) < 500) pairs.push({ t: s.t, v: best.t });
+    }
+    const withBall = samples.filter((s) => s.ball && s.paddle !== null).length;
+    // Least squares: page time against game time.
+    const mv = mean(pairs.map((p) => p.v));
+    const mt = mean(pairs.map((p) => p.t));
+    const svv = pairs.reduce((a, p) => a + (p.v - mv) ** 2, 0);
+    const svt = pairs.reduce((a, p) => a + (p.v - mv) * (p.t - mt), 0);
+    const gameMs = game[game.length - 1].t - game[0].t;
+    fits.push({ slope: svt / svv, svv, svt, matched: pairs.length, samples: withBall, gameMs,
+      span: pairs.length ? pairs[pairs.length - 1].v - pairs[0].v : 0 });
+  }
+  await stopWatching(page);
+  const pace = fits.reduce((a, f) => a + f.svt, 0) / fits.reduce((a, f) => a + f.svv, 0);
+  const played = fits.reduce((a, f) => a + f.gameMs, 0);
+  report.pace = { overall: pace, games: fits };
+  say(`== Pace of play: ${GameCount} games, ${(played / 1000).toFixed(1)} s of play by the sum of the delays`);
+  fits.forEach((f, k) => say(`   game ${k + 1}: ${(f.gameMs / 1000).toFixed(2)} s, ${f.matched}/${f.samples} frames on the trace, page time / game time ${f.slope.toFixed(5)}`));
+  say(`   all together: page time / game time = ${pace.toFixed(5)} (${((pace - 1) * 100).toFixed(3)} %); per game ${spread(fits.map((f) => (f.slope - 1) * 100), 3, ' %')}`);
+  say(`   problems in the page meanwhile: ${tab.problems.length ? tab.problems.join('; ') : 'none'}`);
+  await page.close();
+} finally {
+  fs.writeFileSync(path.join(out, 'measure-web.json'), JSON.stringify(report, null, 2));
+  await chromium.close();
+  await site.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
