@@ -22,8 +22,11 @@ constexpr std::int64_t FollowEarlierNs = 3'000'000;
 constexpr std::int64_t FollowLaterNs = 2'000'000;
 // The card's clock is read over at least one second (and at most ten).
 constexpr std::int64_t ShortestWindowSlices = 10;
-// More than a server's periods and late requests ever move it by.
-constexpr std::int64_t LossNs = 50'000'000;
+// A second of requests all later than this behind the card's earliest: it
+// lost the time. Idle servers' requests wandered by up to 9 ms over a
+// second (PulseAudio's periods against our blocks), so the line is above
+// that; a loss smaller still is taken back when the ten seconds are over.
+constexpr std::int64_t LossNs = 12'000'000;
 
 std::int64_t SamplesToNs(std::int64_t samples) {
     return std::llround(static_cast<double>(samples) * NsPerSecond / SpeakerSampleRate);

@@ -15,9 +15,9 @@
 //
 // - in silence, to wherever the card's clock is (slow drift, a server that
 //   now buffers more or less, a few lost milliseconds under load); only the
-//   length of a silence changes. A card that lost more than a few
+//   length of a silence changes. A card that lost more than about ten
 //   milliseconds is read afresh after a second, so that the loss is taken
-//   back in the silence it happened in, where it can;
+//   back in the silence it happened in, or the first one after;
 // - when the card asked for nothing for longer than a quarter of a second
 //   and lost that much time (the machine was suspended, the server started
 //   late or went away): the clock starts afresh at once, as the sound was

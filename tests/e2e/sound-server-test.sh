@@ -22,7 +22,8 @@ source "$here/sound-server.sh"
 
 say() { echo "sound-server-test: $*"; }
 work=$(mktemp -d)
-xvfb_pid=
+# shellcheck source=tests/e2e/x-server.sh
+source "$(dirname "$0")/x-server.sh"
 
 fail() {
     echo "sound-server-test: FAIL: $*" >&2
@@ -39,29 +40,17 @@ fail() {
 
 cleanup() {
     sound_server_stop
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    x_server_stop
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# poll 'CONDITION' SECONDS: true as soon as the condition holds.
-poll() {
-    local deadline=$((SECONDS + $2))
-    until eval "$1"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.05
-    done
-}
-
 for program in "$zubzab" "$sim" "$measure"; do [ -x "$program" ] || fail "no program at $program"; done
 for tool in Xvfb xdotool awk; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --test)"; done
 sound_server_available pulseaudio || fail "PulseAudio (pulseaudio, pactl, parec) is missing (scripts/install-deps --test)"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+x_server_start 1280x1024
 unset WAYLAND_DISPLAY
 
 # The keys, after the introduction's: the title's after 6.5 s of the tune,

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private sound server for the sound tests and measurements, sourced by
 # them. It lives in a directory of its own, started fresh each time, with no
 # configuration from the system or the user, and one null sink at 48 kHz,
@@ -146,7 +147,7 @@ sound_session() {
     local zubzab=$1 driver=$2 out=$3
     shift 3
     env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$out/stdout" 2>"$out/stderr" &
-    local game=$! window= tries
+    local game=$! window="" tries
     for tries in $(seq 400); do
         window=$(timeout 10 xdotool search --onlyvisible --pid "$game" --name '^ZubZab$' 2>/dev/null | head -1)
         [ -n "$window" ] && break

@@ -275,21 +275,41 @@ INSTANTIATE_TEST_SUITE_P(
                 300}),
     [](const ::testing::TestParamInfo<Pattern>& param) { return param.param.Name; });
 
-// The card loses 30 ms (a block came too late for the server): from then on
-// everything is heard 30 ms later. The note it fell into is broken; the next
-// notes keep their lengths and their distance to each other, and at the
-// first silence the stream takes the 30 ms back out of it.
-TEST(SpeakerStream, TimeLostByTheCardIsTakenBackInTheNextSilence) {
-    const std::int64_t lossAt = 5000 * Ms;
-    const std::int64_t lost = 30 * Ms;
+// The card loses some time (a block came too late for the server): from
+// then on everything is heard that much later. The note it fell into is
+// broken; the next notes keep their lengths and their distance to each
+// other, and the stream takes the time back out of the first silence that
+// comes a second or more after the loss: early in the stream's life, and
+// late, where the card has been read for long; a loss too small to break
+// a note audibly as well as a larger one.
+struct Loss {
+    std::int64_t AtMs;
+    std::int64_t LostMs;
+};
+void PrintTo(const Loss& loss, std::ostream* out) { *out << loss.LostMs << " ms at " << loss.AtMs << " ms"; }
+
+class TimeLost : public ::testing::TestWithParam<Loss> {};
+
+TEST_P(TimeLost, IsTakenBackInTheFirstSilenceASecondLater) {
+    const std::int64_t lossAt = GetParam().AtMs * Ms;
+    const std::int64_t lost = GetParam().LostMs * Ms;
     const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
     const std::int64_t firstLate = (lossAt - 50 * Ms) / BlockNs + 1;
     const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstLate ? lost : 0); },
                     [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstLate * Block ? lost : 0); }};
-    const Score score = TuneAndClicks(300, 40);
+    const Score score = TuneAndClicks(300, 45);
     const std::vector<Heard> heard = Listen(score, card, Play(score, card));
     ASSERT_EQ(heard.size(), score.Heard.size());
 
+    // The first silence that begins a second or more after the loss.
+    std::int64_t backBy = 0;
+    for (const Change& change : score.Changes) {
+        if (change.Divisor == Off && change.AtNs >= lossAt + 1000 * Ms) {
+            backBy = change.AtNs;
+            break;
+        }
+    }
+    ASSERT_GT(backBy, 0);
     const double before = heard[0].LatencyMs;
     bool late = false;
     bool recovered = false;
@@ -297,19 +317,28 @@ TEST(SpeakerStream, TimeLostByTheCardIsTakenBackInTheNextSilence) {
         const Note& note = score.Heard[i];
         if (note.StartNs < lossAt && note.EndNs > lossAt) continue;  // the broken one
         EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
-        if (note.StartNs < lossAt) {
+        if (note.StartNs < lossAt || note.StartNs > backBy) {
             EXPECT_NEAR(heard[i].LatencyMs, before, ExactMs) << "note " << i;
         } else if (std::abs(heard[i].LatencyMs - before) <= ExactMs) {
             recovered = true;
         } else {
             EXPECT_FALSE(recovered) << "note " << i << ": once back in place, the notes stay there";
-            EXPECT_NEAR(heard[i].LatencyMs, before + 30, ExactMs) << "note " << i;
+            EXPECT_NEAR(heard[i].LatencyMs, before + static_cast<double>(GetParam().LostMs), ExactMs) << "note " << i;
             late = true;
         }
     }
     EXPECT_TRUE(late) << "the notes right after the loss are late by it, not cut";
-    EXPECT_TRUE(recovered) << "the lost time was taken back";
 }
+
+// 5 s: inside the first run of tied notes. 25 s: inside the second, where
+// the stream is old and its reading of the card reaches back ten seconds,
+// to before the loss, at the first silence after it.
+INSTANTIATE_TEST_SUITE_P(Card, TimeLost,
+                         ::testing::Values(Loss{5000, 30}, Loss{25000, 30}, Loss{25000, 15}),
+                         [](const ::testing::TestParamInfo<Loss>& param) {
+                             return "Lost" + std::to_string(param.param.LostMs) + "MsAt" +
+                                    std::to_string(param.param.AtMs) + "Ms";
+                         });
 
 // The card loses 150 ms while the game is silent between two balls (its
 // server starved for a moment): the stream takes the time back within the
