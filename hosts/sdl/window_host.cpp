@@ -12,9 +12,6 @@ using Clock = WindowHost::Clock;
 // Behind the chain of delays by more than this (the machine was suspended
 // or very busy), the chain starts afresh instead of rushing to catch up.
 constexpr Clock::duration MaxBehind = 250ms;
-// A tone change is stamped at most this long before it is made: a game
-// that drew for longer after its last delay makes its sound now.
-constexpr Clock::duration MaxStampLag = 10ms;
 // A wait for a key looks again this often; a key, a pause or a stop wakes
 // it sooner.
 constexpr Clock::duration KeyWaitSlice = 100ms;
@@ -92,7 +89,9 @@ void WindowHost::ToneChanged(const SpeakerState& tone) {
     // jitter. Sound(f); Delay(3); NoSound() is 3 ms of sound, every time.
     const Clock::time_point now = Clock::now();
     Clock::time_point when = now;
-    if (paced_) when = std::clamp(deadline_, now - MaxStampLag, now);
+    // A game that drew for longer after its last delay than the speaker
+    // allows makes its sound now.
+    if (paced_) when = std::clamp(deadline_, now - SpeakerOutput::MaxStampAge, now);
     speaker_.ToneChanged(tone.Divisor, when);
 }
 

@@ -16,7 +16,8 @@ picture_check=${3:?$usage}
 
 say() { echo "replay-test: $*"; }
 work=$(mktemp -d)
-xvfb_pid=
+# shellcheck source=tests/e2e/x-server.sh
+source "$(dirname "$0")/x-server.sh"
 game_pid=
 other_pid=
 window=
@@ -38,23 +39,11 @@ fail() {
 cleanup() {
     [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
     [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    x_server_stop
     wait 2>/dev/null
     [ -n "${KEEP_WORK:-}" ] && cp -r "$work" "$KEEP_WORK"; rm -rf "$work"
 }
 trap cleanup EXIT
-
-# No X tool may hang the test.
-xdo() { timeout 10 xdotool "$@"; }
-
-# poll 'CONDITION' SECONDS: true as soon as the condition holds.
-poll() {
-    local deadline=$((SECONDS + $2))
-    until eval "$1"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.05
-    done
-}
 
 for program in "$zubzab" "$sim" "$picture_check"; do
     [ -x "$program" ] || fail "no program at $program"
@@ -63,10 +52,7 @@ for tool in Xvfb xdotool xmessage import convert cmp awk; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+x_server_start 1920x1200
 say "X server on $DISPLAY"
 
 # launch ARGS...: zubzab with ARGS, its window found and given the keyboard.

@@ -12,7 +12,8 @@ zubzab=${1:?usage: window-end-test.sh PATH/TO/zubzab}
 
 say() { echo "window-end-test: $*"; }
 work=$(mktemp -d)
-xvfb_pid=
+# shellcheck source=tests/e2e/x-server.sh
+source "$(dirname "$0")/x-server.sh"
 game_pid=
 window=
 
@@ -24,34 +25,19 @@ fail() {
 
 cleanup() {
     [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    x_server_stop
     exec 7>&- 8>&- 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# No X tool may hang the test.
-xdo() { timeout 10 xdotool "$@"; }
-
-# poll 'CONDITION' SECONDS: true as soon as the condition holds.
-poll() {
-    local deadline=$((SECONDS + $2))
-    until eval "$1"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.05
-    done
-}
-
 [ -x "$zubzab" ] || fail "no program at $zubzab"
 for tool in Xvfb xdotool xwininfo timeout; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+x_server_start 1280x1024
 say "X server on $DISPLAY"
 
 # The program has been started in the background as $game_pid: its window.

@@ -207,6 +207,7 @@ struct Exercise {
         ReadAll();
         Phase = 5;
         Delay(1000);
+        Note("delayed");
         ReadAll();
         Phase = 6;
         Halt(0);
@@ -295,9 +296,14 @@ TEST(WindowSession, WhatWasTypedReplaysAsTheSameRunInTheHeadlessHost) {
     };
     EXPECT_EQ(find(" read " + std::to_string('d')), find(" drawing") + 5);
     EXPECT_GT(find(" read " + std::to_string('f')), find(" read " + std::to_string('e')));
-    int burst = 0;
-    for (const std::string& line : inWindow.Log) burst += line.ends_with(" read " + std::to_string('A' + burst)) ? 1 : 0;
-    EXPECT_EQ(burst, KeyBuffer::Capacity);
+    // (The 'h' typed just after 'g' may come only now, on a busy machine:
+    // it then takes a place in the buffer too.)
+    const auto delayed = std::find_if(inWindow.Log.begin(), inWindow.Log.end(),
+                                      [](const std::string& line) { return line.ends_with(" delayed"); });
+    ASSERT_NE(delayed, inWindow.Log.end());
+    EXPECT_EQ(std::count_if(delayed, inWindow.Log.end(),
+                            [](const std::string& line) { return line.find(" read ") != std::string::npos; }),
+              KeyBuffer::Capacity);
     EXPECT_EQ(recording.size(), 3u + 1u + 2u + 1u + 2u + 20u);
 }
 

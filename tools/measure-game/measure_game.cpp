@@ -3,6 +3,9 @@
 // which provides the display, plays the game and reads /proc.
 //
 //   zubzab-game-measure audio FILE [SCALE]       the game's sounds in a recording (raw 16-bit mono 48 kHz, or WAV)
+//   zubzab-game-measure compare FILE LOG [TOLERANCE_MS] [--notes]
+//                                                 a recording against zubzab-sim's --sound-log for the same keys;
+//                                                 exit status 1 if a note is off by more than the tolerance (8 ms)
 //   zubzab-game-measure sink FIFO OUT paced|free  the far end of SDL's disk audio driver
 //   zubzab-game-measure screen NAME=SHOT.txt...   which of the screens (zubzab-sim --shot text files) the window
 //                                                 shows, with the share of its drawn pixels that match
@@ -29,6 +32,7 @@
 #include "tools/measure-game/audio_sink.h"
 #include "tools/measure-game/game_sounds.h"
 #include "tools/measure-game/key_latency.h"
+#include "tools/measure-game/sound_compare.h"
 #include "tools/measure-game/window_probe.h"
 #include "hosts/common/speaker_synth.h"
 
@@ -43,6 +47,7 @@ double NowMs() {
 int Usage() {
     std::fprintf(stderr,
                  "usage: zubzab-game-measure audio FILE [SCALE]\n"
+                 "       zubzab-game-measure compare FILE SOUND_LOG [TOLERANCE_MS] [--notes]\n"
                  "       zubzab-game-measure sink FIFO OUT paced|free\n"
                  "       zubzab-game-measure screen NAME=SHOT.txt...\n"
                  "       zubzab-game-measure start-up COUNT PROGRAM\n"
@@ -50,11 +55,12 @@ int Usage() {
     return 2;
 }
 
-int Audio(const std::string& file, double scale) {
+// Raw 16-bit mono samples, or a WAV file such as zubzab-sim writes.
+std::optional<std::vector<std::int16_t>> ReadRecording(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "audio: cannot read %s\n", file.c_str());
-        return 2;
+        std::fprintf(stderr, "zubzab-game-measure: cannot read %s\n", file.c_str());
+        return std::nullopt;
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t from = 0;
@@ -70,8 +76,25 @@ int Audio(const std::string& file, double scale) {
     }
     std::vector<std::int16_t> samples(from < bytes.size() ? (bytes.size() - from) / 2 : 0);
     std::memcpy(samples.data(), bytes.data() + from, samples.size() * 2);
-    ReportGameSounds(samples, SpeakerSampleRate, scale);
+    return samples;
+}
+
+int Audio(const std::string& file, double scale) {
+    const auto samples = ReadRecording(file);
+    if (!samples) return 2;
+    ReportGameSounds(*samples, SpeakerSampleRate, scale);
     return 0;
+}
+
+int Compare(const std::string& file, const std::string& logFile, double toleranceMs, bool notes) {
+    const auto samples = ReadRecording(file);
+    std::ifstream in(logFile);
+    if (!samples || !in) {
+        if (samples) std::fprintf(stderr, "zubzab-game-measure: cannot read %s\n", logFile.c_str());
+        return 2;
+    }
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return CompareSounds(*samples, SpeakerSampleRate, log, toleranceMs, notes).Passed() ? 0 : 1;
 }
 
 std::vector<std::uint8_t> ReadShot(const std::string& file) {
@@ -212,6 +235,13 @@ int main(int argc, char** argv) {
             const double scale = argc > 3 ? std::atof(argv[3]) : 1.0;
             if (!(scale > 0)) return Usage();
             return Audio(argv[2], scale);
+        }
+        if (what == "compare" && argc >= 4) {
+            const bool notes = std::string(argv[argc - 1]) == "--notes";
+            const int plain = notes ? argc - 1 : argc;
+            const double tolerance = plain > 4 ? std::atof(argv[4]) : 8.0;
+            if (plain > 5 || !(tolerance > 0)) return Usage();
+            return Compare(argv[2], argv[3], tolerance, notes);
         }
         if (what == "sink" && argc == 5) return RunAudioSink(argv[2], argv[3], std::string(argv[4]) == "paced");
         if (what == "screen") return WhichScreen(std::vector<std::string>(argv + 2, argv + argc));

@@ -1,0 +1,158 @@
+#include "hosts/sdl/speaker_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double NsPerSecond = 1e9;
+// Room for the card to ask a little earlier than it ever did so far, and
+// for its clock to run ahead of ours through a long run of notes.
+constexpr std::int64_t MarginNs = 7'000'000;
+// The card's clock is read in slices of this.
+constexpr std::int64_t SliceNs = 100'000'000;
+// Asked for nothing this long, the card has stalled.
+constexpr std::int64_t StallNs = 250'000'000;
+// Smaller differences from the card's clock are left alone, in silence too:
+// a server that once asks a little early to catch up after a late block
+// needs its samples no sooner, and the margin covers it; one that asks
+// later costs a little latency.
+constexpr std::int64_t FollowEarlierNs = 3'000'000;
+constexpr std::int64_t FollowLaterNs = 2'000'000;
+// The card's clock is read over at least one second (and at most ten).
+constexpr std::int64_t ShortestWindowSlices = 10;
+// A second of requests all later than this behind the card's earliest: it
+// lost the time. Idle servers' requests wandered by up to 9 ms over a
+// second (PulseAudio's periods against our blocks), so the line is above
+// that; a loss smaller still is taken back when the ten seconds are over.
+constexpr std::int64_t LossNs = 12'000'000;
+
+std::int64_t SamplesToNs(std::int64_t samples) {
+    return std::llround(static_cast<double>(samples) * NsPerSecond / SpeakerSampleRate);
+}
+
+}  // namespace
+
+SpeakerStream::SpeakerStream(int blockSamples)
+    // A change may reach the ring MaxStampAge after its stamp, just after the
+    // card asked for the block its sample would fall into.
+    : latencyNs_(MaxStampAge.count() + SamplesToNs(blockSamples) + MarginNs) {}
+
+void SpeakerStream::ToneChanged(std::uint16_t divisor, Nanos at) {
+    latestDivisor_.store(divisor, std::memory_order_relaxed);
+    const unsigned write = ringWrite_.load(std::memory_order_relaxed);
+    const unsigned read = ringRead_.load(std::memory_order_acquire);
+    // Full only if the audio thread has stalled for a long time; the game
+    // must never wait for it.
+    if (write - read >= RingSize) {
+        changesLost_.store(true, std::memory_order_release);
+        return;
+    }
+    ring_[write % RingSize] = Change{at.count(), divisor};
+    ringWrite_.store(write + 1, std::memory_order_release);
+}
+
+void SpeakerStream::Fill(std::span<std::int16_t> out, Nanos now) noexcept {
+    try {
+        FollowCard(now.count());
+        ScheduleChanges(out.size());
+        sequencer_.Render(out);
+    } catch (...) {
+        // Nothing may escape into the audio thread; a lost block is silence.
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+    }
+}
+
+void SpeakerStream::FollowCard(std::int64_t nowNs) {
+    const bool stalled = started_ && nowNs - lastFillNs_ > StallNs;
+    if (stalled) {
+        stallBeganNs_ = lastFillNs_;
+        // What the card did before says nothing about its clock now.
+        slices_.fill(Slice{});
+    }
+    if (!started_ || stalled) steadySinceNs_ = nowNs;
+    lastFillNs_ = nowNs;
+
+    // This block starts at sample Position(), needed by now.
+    const std::int64_t estimate = nowNs - SamplesToNs(static_cast<std::int64_t>(sequencer_.Position()));
+    const std::int64_t index = nowNs / SliceNs;
+    Slice& slice = slices_[static_cast<std::size_t>(index) % slices_.size()];
+    if (slice.Index != index) {
+        slice = Slice{index, estimate};
+    } else {
+        slice.EarliestNs = std::min(slice.EarliestNs, estimate);
+    }
+    // Over the last ten seconds: long enough for the pattern of a server's
+    // periods against our blocks to have come round. A stream that has only
+    // just started is read over the later half of its life (one second at
+    // the least), so that the first requests, which servers make early to
+    // fill their buffers, soon count no more.
+    const auto window = std::clamp<std::int64_t>((nowNs - steadySinceNs_) / 2 / SliceNs, ShortestWindowSlices,
+                                                 static_cast<std::int64_t>(slices_.size()));
+    std::int64_t card = std::numeric_limits<std::int64_t>::max();
+    std::int64_t lastSecond = card;
+    for (const Slice& s : slices_) {
+        if (s.Index > index - window) card = std::min(card, s.EarliestNs);
+        if (s.Index > index - ShortestWindowSlices) lastSecond = std::min(lastSecond, s.EarliestNs);
+    }
+    // Far later all through the last second: the card lost that much time
+    // (its server starved for a moment, say), and what it did before says
+    // nothing about its clock now. Read afresh, so that the loss is taken
+    // back in the silence it may still be in.
+    if (lastSecond - card > LossNs) {
+        for (Slice& s : slices_) {
+            if (s.Index <= index - ShortestWindowSlices) s = Slice{};
+        }
+        steadySinceNs_ = nowNs - 2 * ShortestWindowSlices * SliceNs;
+        card = lastSecond;
+    }
+
+    if (!started_) {
+        originNs_ = card;
+        started_ = true;
+        return;
+    }
+    const std::int64_t behind = card - originNs_;
+    const bool follow = sounding_ == 0 && (behind >= FollowLaterNs || behind <= -FollowEarlierNs);
+    if (follow || (stalled && behind > StallNs)) originNs_ = card;
+}
+
+std::int64_t SpeakerStream::SampleAt(std::int64_t atNs) const {
+    const double ns = static_cast<double>(atNs + latencyNs_ - originNs_);
+    return std::llround(ns * SpeakerSampleRate / NsPerSecond);
+}
+
+void SpeakerStream::ScheduleChanges(std::size_t blockSamples) {
+    const std::uint64_t start = sequencer_.Position();
+    const std::uint64_t end = start + blockSamples;
+    const unsigned write = ringWrite_.load(std::memory_order_acquire);
+    unsigned read = ringRead_.load(std::memory_order_relaxed);
+    for (; read != write; ++read) {
+        const Change change = ring_[read % RingSize];
+        std::int64_t at = SampleAt(change.AtNs);
+        // A later block's: it waits in the ring, and a move of the clock
+        // before then still applies to it.
+        if (at >= static_cast<std::int64_t>(end)) break;
+        const auto first = static_cast<std::int64_t>(start);
+        if (at < first) {
+            // Too late for its place: it plays now, and the changes after it
+            // keep their distance to it.
+            if (change.AtNs > stallBeganNs_) originNs_ -= SamplesToNs(first - at);
+            at = first;
+        }
+        const std::uint64_t sample = std::max(static_cast<std::uint64_t>(at), lastScheduled_);
+        sequencer_.Schedule(ToneEvent{sample, change.Divisor});
+        lastScheduled_ = sample;
+        sounding_ = change.Divisor;
+    }
+    ringRead_.store(read, std::memory_order_release);
+
+    if (read == write && changesLost_.exchange(false, std::memory_order_acquire)) {
+        const std::uint16_t latest = latestDivisor_.load(std::memory_order_relaxed);
+        const std::uint64_t sample = std::max(start, lastScheduled_);
+        sequencer_.Schedule(ToneEvent{sample, latest});
+        lastScheduled_ = sample;
+        sounding_ = latest;
+    }
+}

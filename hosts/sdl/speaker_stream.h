@@ -1,0 +1,105 @@
+#pragma once
+// The speaker's tone changes, stamped on the steady clock by the game's
+// thread, turned into the sound card's stream of samples on the audio thread.
+//
+// Every change plays at its stamp plus one fixed latency, on a clock that
+// maps sample positions to steady-clock time. That clock is read off the
+// card's requests: a block asked for at time t from sample P says that P is
+// needed by t, so sample 0 belongs to t - P / rate at the earliest. The
+// earliest of these over the last ten seconds (over the later half of the
+// stream's life, one second at least, while it is younger than twenty) is
+// the card's clock: late
+// requests, bursts while a server fills its buffer and blocks cut
+// differently from ours all lie above it. Our clock moves to the card's
+// only where nothing is heard, and only by more than a little:
+//
+// - in silence, to wherever the card's clock is (slow drift, a server that
+//   now buffers more or less, a few lost milliseconds under load); only the
+//   length of a silence changes. A card that lost more than about ten
+//   milliseconds is read afresh after a second, so that the loss is taken
+//   back in the silence it happened in, or the first one after;
+// - when the card asked for nothing for longer than a quarter of a second
+//   and lost that much time (the machine was suspended, the server started
+//   late or went away): the clock starts afresh at once, as the sound was
+//   broken anyway;
+// - when a change comes too late for its place, it plays at once and the
+//   changes after it keep their distance to it (notes the game made while
+//   the card slept play whole, late), unless it was made before the card
+//   stalled: the sound it belonged to was broken off.
+//
+// So no note is cut or moved while it sounds, however the server pulls.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "hosts/common/speaker_synth.h"
+
+class SpeakerStream {
+public:
+    // Times on the steady clock, since its epoch.
+    using Nanos = std::chrono::nanoseconds;
+
+    // A change is handed over at most this long after the moment it is
+    // stamped with.
+    static constexpr Nanos MaxStampAge = std::chrono::milliseconds(10);
+
+    // The card asks for blocks of `blockSamples` at SpeakerSampleRate.
+    explicit SpeakerStream(int blockSamples);
+    SpeakerStream(const SpeakerStream&) = delete;
+    SpeakerStream& operator=(const SpeakerStream&) = delete;
+
+    // The game's thread: the speaker's divisor changed at `at`.
+    void ToneChanged(std::uint16_t divisor, Nanos at);
+
+    // The audio thread: the next block, asked for at `now`.
+    void Fill(std::span<std::int16_t> out, Nanos now) noexcept;
+
+    // From a change's stamp to the moment its sample is due at the card.
+    Nanos Latency() const { return Nanos(latencyNs_); }
+
+private:
+    struct Change {
+        std::int64_t AtNs = 0;
+        std::uint16_t Divisor = 0;
+    };
+    // The earliest time that the requests of one slice of time gave sample 0.
+    struct Slice {
+        std::int64_t Index = std::numeric_limits<std::int64_t>::min();  // none yet
+        std::int64_t EarliestNs = 0;
+    };
+
+    void FollowCard(std::int64_t nowNs);
+    void ScheduleChanges(std::size_t blockSamples);
+    std::int64_t SampleAt(std::int64_t atNs) const;
+
+    const std::int64_t latencyNs_;
+
+    // Changes from the game's thread to the audio thread: a single-producer,
+    // single-consumer ring, so neither side ever waits for the other. A
+    // change stays in it until the block it falls into is filled.
+    static constexpr unsigned RingSize = 1024;
+    std::array<Change, RingSize> ring_{};
+    std::atomic<unsigned> ringWrite_{0};
+    std::atomic<unsigned> ringRead_{0};
+    // Only if the ring ran full (the audio thread stalled for long): the
+    // divisor the game set last, played as soon as the ring is empty.
+    std::atomic<bool> changesLost_{false};
+    std::atomic<std::uint16_t> latestDivisor_{0};
+
+    // The audio thread's own.
+    ToneSequencer sequencer_{SpeakerSampleRate};
+    std::int64_t originNs_ = 0;     // when sample 0 is due, on our clock
+    bool started_ = false;
+    std::int64_t lastFillNs_ = 0;
+    // Changes stamped before the card's last stall began belong to sound
+    // the stall broke off.
+    std::int64_t stallBeganNs_ = std::numeric_limits<std::int64_t>::min();
+    std::int64_t steadySinceNs_ = 0;  // the first request, or the first after a stall
+    std::array<Slice, 100> slices_{};
+    std::uint64_t lastScheduled_ = 0;
+    std::uint16_t sounding_ = 0;    // the divisor at the end of the last block
+};

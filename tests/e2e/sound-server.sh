@@ -1,0 +1,210 @@
+# shellcheck shell=bash
+# A private sound server for the sound tests and measurements, sourced by
+# them. It lives in a directory of its own, started fresh each time, with no
+# configuration from the system or the user, and one null sink at 48 kHz,
+# mono, paced by the system clock, whose monitor can be recorded.
+#
+#   sound_server_start pulseaudio|pipewire   sets SOUND_DIR, SOUND_READY_AT (seconds
+#                                            since the epoch) and the clients' variables
+#   sound_server_record FILE                 records the sink's monitor; sets SOUND_RECORDER
+#   sound_server_stop                        ends the server and its recorder
+#   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below)
+#
+# A client finds the server through PULSE_SERVER (PulseAudio's protocol,
+# also PipeWire's pulse service) and PIPEWIRE_RUNTIME_DIR (PipeWire's own).
+
+SOUND_DIR=
+SOUND_PIDS=()
+SOUND_RECORDER=
+SOUND_SINK=zubzab_test
+
+sound_server_available() {
+    case $1 in
+        pulseaudio) command -v pulseaudio >/dev/null && command -v pactl >/dev/null && command -v parec >/dev/null ;;
+        pipewire)
+            for tool in pipewire pipewire-pulse wireplumber dbus-daemon pactl parec; do
+                command -v "$tool" >/dev/null || return 1
+            done
+            ;;
+        *) return 1 ;;
+    esac
+}
+
+# _sound_wait SECONDS: until the server answers with our sink as its default.
+_sound_wait() {
+    local deadline=$((SECONDS + $1))
+    until pactl info 2>/dev/null | grep -q "^Default Sink: $SOUND_SINK\$"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
+sound_server_start() {
+    local kind=$1
+    SOUND_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zubzab-sound.XXXXXX") || return 1
+    mkdir -p "$SOUND_DIR/pulse" "$SOUND_DIR/home" "$SOUND_DIR/config" "$SOUND_DIR/state"
+    chmod 700 "$SOUND_DIR" "$SOUND_DIR/pulse"
+    # Clients: never start a server of their own, never read the user's.
+    printf 'autospawn = no\n' >"$SOUND_DIR/client.conf"
+    export PULSE_SERVER="unix:$SOUND_DIR/pulse/native" PULSE_CLIENTCONFIG="$SOUND_DIR/client.conf"
+    export PIPEWIRE_RUNTIME_DIR=$SOUND_DIR
+    local daemon_env=(env XDG_RUNTIME_DIR="$SOUND_DIR" HOME="$SOUND_DIR/home" XDG_CONFIG_HOME="$SOUND_DIR/config"
+                      XDG_STATE_HOME="$SOUND_DIR/state" PULSE_RUNTIME_PATH="$SOUND_DIR/pulse"
+                      PULSE_STATE_PATH="$SOUND_DIR/state")
+    case $kind in
+        pulseaudio)
+            printf 'exit-idle-time = -1\ndefault-sample-rate = 48000\n' >"$SOUND_DIR/daemon.conf"
+            cat >"$SOUND_DIR/default.pa" <<EOF
+load-module module-null-sink sink_name=$SOUND_SINK rate=48000 channels=1 format=s16le
+load-module module-native-protocol-unix socket=$SOUND_DIR/pulse/native auth-anonymous=1
+set-default-sink $SOUND_SINK
+EOF
+            "${daemon_env[@]}" PULSE_CONFIG="$SOUND_DIR/daemon.conf" \
+                pulseaudio -n -F "$SOUND_DIR/default.pa" --daemonize=no --use-pid-file=no --log-target=stderr \
+                >"$SOUND_DIR/server.log" 2>&1 &
+            SOUND_PIDS+=($!)
+            ;;
+        pipewire)
+            # WirePlumber needs a session bus: a private one.
+            cat >"$SOUND_DIR/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$SOUND_DIR/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+EOF
+            cat >"$SOUND_DIR/pipewire.conf" <<EOF
+context.properties = { core.daemon = true core.name = pipewire-0 default.clock.rate = 48000 }
+context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert support.* = support/libspa-support }
+context.modules = [
+    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-spa-node-factory }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-access }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-link-factory }
+    { name = libpipewire-module-session-manager }
+]
+context.objects = [
+    { factory = spa-node-factory args = { factory.name = support.node.driver node.name = Dummy-Driver
+                                          node.group = pipewire.dummy priority.driver = 20000 } }
+    { factory = adapter args = { factory.name = support.null-audio-sink node.name = $SOUND_SINK
+                                 media.class = Audio/Sink audio.position = [ MONO ] audio.rate = 48000 } }
+]
+EOF
+            dbus-daemon --config-file="$SOUND_DIR/bus.conf" --nofork --nopidfile >"$SOUND_DIR/bus.log" 2>&1 &
+            SOUND_PIDS+=($!)
+            local bus="unix:path=$SOUND_DIR/bus"
+            "${daemon_env[@]}" pipewire -c "$SOUND_DIR/pipewire.conf" >"$SOUND_DIR/server.log" 2>&1 &
+            SOUND_PIDS+=($!)
+            "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" wireplumber >"$SOUND_DIR/session.log" 2>&1 &
+            SOUND_PIDS+=($!)
+            "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" pipewire-pulse >"$SOUND_DIR/pulse.log" 2>&1 &
+            SOUND_PIDS+=($!)
+            ;;
+        *) echo "sound server: unknown kind $kind" >&2; return 1 ;;
+    esac
+    if ! _sound_wait 20; then
+        echo "sound server: $kind did not come up within 20 s:" >&2
+        tail -n 20 "$SOUND_DIR"/*.log >&2
+        return 1
+    fi
+    SOUND_READY_AT=$(date +%s.%N)
+}
+
+sound_server_record() {
+    # Asking for less latency than the game would set a server's pace.
+    parec --device="$SOUND_SINK.monitor" --format=s16le --rate=48000 --channels=1 --latency-msec=50 --raw >"$1" &
+    SOUND_RECORDER=$!
+}
+
+sound_server_stop() {
+    if [ -n "$SOUND_RECORDER" ]; then
+        kill -INT "$SOUND_RECORDER" 2>/dev/null
+        wait "$SOUND_RECORDER" 2>/dev/null
+        SOUND_RECORDER=
+    fi
+    local pid
+    for pid in "${SOUND_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${SOUND_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    SOUND_PIDS=()
+    [ -n "$SOUND_DIR" ] && rm -rf "$SOUND_DIR"
+    SOUND_DIR=
+    unset PULSE_SERVER PULSE_CLIENTCONFIG PIPEWIRE_RUNTIME_DIR
+}
+
+# sound_session ZUBZAB DRIVER OUTDIR KEY...: the game in its window (the X
+# server is the caller's DISPLAY), its sound through the server with SDL's
+# DRIVER. Each KEY is SECONDS:NAME (x, esc) after the introduction's key,
+# which comes just after the server's sink first woke up (see below); the
+# last should end the program. OUTDIR gets stdout, stderr and stream.txt
+# (the server's view of the stream). Returns zubzab's exit status, or 90
+# with a message when the session could not be played.
+sound_session() {
+    local zubzab=$1 driver=$2 out=$3
+    shift 3
+    env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$out/stdout" 2>"$out/stderr" &
+    local game=$! window="" tries
+    for tries in $(seq 400); do
+        window=$(timeout 10 xdotool search --onlyvisible --pid "$game" --name '^ZubZab$' 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -z "$window" ]; then
+        echo "sound session: no window titled ZubZab appeared" >&2
+        kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null
+        return 90
+    fi
+    for tries in $(seq 100); do
+        [ "$(timeout 10 xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+        timeout 10 xdotool windowfocus "$window" 2>/dev/null
+        sleep 0.05
+    done
+    for tries in $(seq 100); do
+        pactl list sink-inputs >"$out/stream.txt" 2>/dev/null && grep -q 'application.name' "$out/stream.txt" && break
+        sleep 0.05
+    done
+    # A freshly started PulseAudio takes the stream's first block and then
+    # nothing until its sink wakes for the first time, two seconds after it
+    # started. The introduction's key comes just after that, as a player
+    # quick off the mark would press it.
+    local start
+    start=$(awk -v t="$SOUND_READY_AT" -v now="$(date +%s.%N)" 'BEGIN { s = t + 2.1; printf "%.3f", (s > now ? s : now) }')
+    _sound_sleep_until "$start"
+    timeout 10 xdotool key x
+    local key at name
+    for key in "$@"; do
+        at=${key%%:*} name=${key#*:}
+        [ "$name" = esc ] && name=Escape
+        _sound_sleep_until "$(awk -v s="$start" -v a="$at" 'BEGIN { printf "%.3f", s + a }')"
+        timeout 10 xdotool key "$name"
+    done
+    for tries in $(seq 200); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$game" 2>/dev/null; then
+        echo "sound session: zubzab did not end after its last key" >&2
+        kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null
+        return 90
+    fi
+    wait "$game"
+}
+
+# sound_session_sim_keys KEY...: the same keys for zubzab-sim, whose
+# introduction's key is at 500 ms.
+sound_session_sim_keys() {
+    local keys="500:x" key
+    for key in "$@"; do
+        keys="$keys,$(awk -v a="${key%%:*}" 'BEGIN { printf "%d", 500 + a * 1000 }'):${key#*:}"
+    done
+    echo "$keys"
+}
+
+_sound_sleep_until() {
+    sleep "$(awk -v t="$1" -v now="$(date +%s.%N)" 'BEGIN { d = t - now; printf "%.3f", (d > 0 ? d : 0) }')"
+}

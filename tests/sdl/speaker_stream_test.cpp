@@ -1,0 +1,495 @@
+// The speaker's tone changes through a sound card that asks for its blocks
+// the way real sound servers do: at a steady pace, in bursts, late, after a
+// long silence at the start, drifting, losing time, suspended. Each card is
+// a model: when it asks for each block, and when each sample it was given
+// comes out of the loudspeaker. What came out is read back from the samples
+// and set against the score the game played.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/speaker_stream.h"
+
+namespace {
+
+using Nanos = SpeakerStream::Nanos;
+
+constexpr int Block = 1024;
+constexpr std::int64_t Ms = 1'000'000;
+constexpr double Rate = SpeakerSampleRate;
+constexpr std::int64_t BlockNs = static_cast<std::int64_t>(Block * 1e9 / Rate);
+
+std::int64_t SampleNs(std::int64_t samples) { return std::llround(static_cast<double>(samples) * 1e9 / Rate); }
+
+// An audible tone, one the synthesiser cannot draw (far above hearing, but
+// the speaker is on), and silence. Notes tied to each other are written as
+// audible and inaudible tones taking turns, so that every start and end can
+// be read off the samples exactly while the speaker never falls silent.
+constexpr std::uint16_t Audible = 1193;   // 1000 Hz
+constexpr std::uint16_t Inaudible = 1;
+constexpr std::uint16_t Off = 0;
+
+struct Change {
+    std::int64_t AtNs;
+    std::uint16_t Divisor;
+};
+
+struct Note {
+    std::int64_t StartNs;
+    std::int64_t EndNs;
+};
+
+struct Score {
+    std::vector<Change> Changes;
+    std::vector<Note> Heard;  // the audible tones, in order
+
+    void Play(std::uint16_t divisor, std::int64_t ms) {
+        const std::int64_t start = end;
+        end += ms * Ms;
+        Changes.push_back({start, divisor});
+        if (divisor == Audible) Heard.push_back({start, end});
+    }
+    std::int64_t end = 0;
+};
+
+// Like the title tune: 32 tied entries of 6, 11 and 16 ticks of 32 ms, then
+// a closing phrase with rests; then a game's clicks, 3 ms each, seconds
+// apart; again and again from `startMs` for about `seconds`.
+Score TuneAndClicks(std::int64_t startMs, int seconds) {
+    Score score;
+    score.end = startMs * Ms;
+    static const int Ticks[8] = {11, 11, 11, 6, 16, 11, 11, 11};
+    while (score.end < (startMs + seconds * 1000) * Ms) {
+        for (int entry = 0; entry < 32; ++entry) {
+            score.Play(entry % 2 == 0 ? Audible : Inaudible, Ticks[entry % 8] * 32);
+        }
+        for (int entry = 0; entry < 4; ++entry) {
+            score.Play(Audible, (entry % 2 == 0 ? 6 : 16) * 32);
+            score.Play(Off, 11 * 32);
+        }
+        for (int click = 0; click < 6; ++click) {
+            score.Play(Audible, 3);
+            score.Play(Inaudible, 3);
+            score.Play(Off, click % 2 == 0 ? 48 : 2300);
+        }
+    }
+    return score;
+}
+
+// A sound card: when it asks for block k, and when sample P is heard.
+struct Card {
+    std::function<std::int64_t(std::int64_t block)> AsksAt;
+    std::function<std::int64_t(std::int64_t sample)> HeardAt;
+};
+
+// Asks for each block `bufferNs` before its first sample is heard.
+Card SteadyCard(std::int64_t startNs, std::int64_t bufferNs) {
+    return {[=](std::int64_t k) { return startNs + k * BlockNs; },
+            [=](std::int64_t p) { return startNs + bufferNs + SampleNs(p); }};
+}
+
+// A server that runs in periods of `quantum` samples and asks, at the start
+// of each period, for as many of our blocks as the next period needs.
+Card QuantumCard(std::int64_t startNs, int quantum) {
+    return {[=](std::int64_t k) {
+                const std::int64_t period = (k * Block) / quantum;
+                return startNs + SampleNs(period * quantum);
+            },
+            [=](std::int64_t p) { return startNs + SampleNs(quantum) + SampleNs(p); }};
+}
+
+struct Output {
+    std::vector<std::int16_t> Samples;
+};
+
+// Runs the score through the stream and the card: each change is handed
+// over `lagNs` after its stamp, each block is filled when the card asks.
+Output Play(const Score& score, const Card& card, std::int64_t lagNs = 200'000) {
+    SpeakerStream stream(Block);
+    Output out;
+    std::size_t next = 0;
+    const std::int64_t until = score.end + 2000 * Ms;
+    for (std::int64_t k = 0;; ++k) {
+        const std::int64_t now = card.AsksAt(k);
+        if (now > until) break;
+        while (next < score.Changes.size() && score.Changes[next].AtNs + lagNs <= now) {
+            stream.ToneChanged(score.Changes[next].Divisor, Nanos(score.Changes[next].AtNs));
+            ++next;
+        }
+        const std::size_t at = out.Samples.size();
+        out.Samples.resize(at + Block);
+        stream.Fill(std::span<std::int16_t>(out.Samples.data() + at, Block), Nanos(now));
+    }
+    return out;
+}
+
+// Where the audible tones are in the samples: the first sample out of
+// silence, and the sample at which the wave stops being driven (the
+// synthesiser's low-pass then halves it within a sample or two).
+struct Span {
+    std::int64_t Start;
+    std::int64_t End;
+};
+std::vector<Span> FindTones(const std::vector<std::int16_t>& s) {
+    std::vector<Span> tones;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        std::size_t loud = i;
+        std::size_t zeros = 0;
+        for (; i < s.size() && zeros < 40; ++i) {
+            zeros = s[i] == 0 ? zeros + 1 : 0;
+            if (std::abs(s[i]) >= 2000) loud = i;
+        }
+        tones.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(loud)});
+    }
+    return tones;
+}
+
+// What a listener heard of each audible note of the score.
+struct Heard {
+    double LatencyMs;  // from the game's change to its sound
+    double LengthErrorMs;
+};
+std::vector<Heard> Listen(const Score& score, const Card& card, const Output& out) {
+    const std::vector<Span> tones = FindTones(out.Samples);
+    EXPECT_EQ(tones.size(), score.Heard.size()) << "every note of the score is heard once, none split or lost";
+    std::vector<Heard> heard;
+    for (std::size_t i = 0; i < std::min(tones.size(), score.Heard.size()); ++i) {
+        const double start = static_cast<double>(card.HeardAt(tones[i].Start));
+        const double end = static_cast<double>(card.HeardAt(tones[i].End));
+        const Note& note = score.Heard[i];
+        heard.push_back({(start - static_cast<double>(note.StartNs)) / 1e6,
+                         ((end - start) - static_cast<double>(note.EndNs - note.StartNs)) / 1e6});
+    }
+    return heard;
+}
+
+// Exact: within two samples, which is what reading the wave back allows.
+constexpr double ExactMs = 0.05;
+
+struct Pattern {
+    std::string Name;
+    std::function<Card()> MakeCard;
+    std::int64_t ScoreStartMs;
+};
+
+// The longest a block waits in the server between being asked for and being
+// heard, from `fromNs` on: the server's own share of the latency.
+double ServerLeadMs(const Card& card, std::int64_t fromNs, std::int64_t untilNs) {
+    std::int64_t lead = 0;
+    for (std::int64_t k = 0; card.AsksAt(k) <= untilNs; ++k) {
+        if (card.AsksAt(k) >= fromNs) lead = std::max(lead, card.HeardAt(k * Block) - card.AsksAt(k));
+    }
+    return static_cast<double>(lead) / 1e6;
+}
+
+void PrintTo(const Pattern& pattern, std::ostream* out) { *out << pattern.Name; }
+
+class SteadyPatterns : public ::testing::TestWithParam<Pattern> {};
+
+// However the server asks for its blocks, as long as it loses no time,
+// every note sounds for exactly its length, at one and the same latency from
+// the first note on, and that latency is the stream's own plus the server's.
+TEST_P(SteadyPatterns, EveryNoteKeepsItsLengthAndPlace) {
+    const Card card = GetParam().MakeCard();
+    const Score score = TuneAndClicks(GetParam().ScoreStartMs, 40);
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_FALSE(heard.empty());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+    }
+    const double stream = static_cast<double>(SpeakerStream(Block).Latency().count()) / 1e6;
+    const double server = ServerLeadMs(card, GetParam().ScoreStartMs * Ms - 1000 * Ms, score.end);
+    EXPECT_LE(heard[0].LatencyMs, stream + server + ExactMs)
+        << "the latency is the stream's and the server's, nothing more";
+}
+
+// How late the card asks for block k on a busy machine: mostly on time,
+// one time in five by up to 15 ms. The same block always gets the same.
+std::int64_t Jittered(std::int64_t k, unsigned seed) {
+    std::mt19937 random(seed + static_cast<unsigned>(k));
+    const bool late = std::uniform_int_distribution<int>(0, 4)(random) == 0;
+    return std::uniform_int_distribution<std::int64_t>(0, late ? 15 * Ms : Ms / 2)(random);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, SteadyPatterns,
+    ::testing::Values(
+        Pattern{"PulseAudioRunning", [] { return SteadyCard(50 * Ms, 2 * BlockNs); }, 300},
+        // A freshly started server takes the first block, then nothing
+        // until its sink first wakes up, 1.7 s later.
+        Pattern{"PulseAudioFreshlyStarted",
+                [] {
+                    return Card{[](std::int64_t k) { return k == 0 ? 50 * Ms : 1750 * Ms + (k - 1) * BlockNs; },
+                                [](std::int64_t p) { return 1750 * Ms + SampleNs(p); }};
+                },
+                2100},
+        // The first request right away, the next ones a few milliseconds
+        // earlier each, as the server fills its buffer.
+        Pattern{"BurstAtTheStart",
+                [] {
+                    return Card{[](std::int64_t k) { return k < 8 ? 50 * Ms : 50 * Ms + (k - 7) * BlockNs; },
+                                [](std::int64_t p) { return 50 * Ms + SampleNs(p); }};
+                },
+                300},
+        // The first requests come before the server is linked to its sink
+        // and runs at its pace, 50 ms later.
+        Pattern{"EarlyFirstRequests",
+                [] {
+                    return Card{[](std::int64_t k) { return k < 3 ? 50 * Ms : 100 * Ms + (k - 2) * BlockNs; },
+                                [](std::int64_t p) { return 100 * Ms + 2 * BlockNs + SampleNs(p); }};
+                },
+                1500},
+        Pattern{"QuantaSmallerThanOurBlocks", [] { return QuantumCard(50 * Ms, 512); }, 300},
+        Pattern{"QuantaOfAPowerSavingServer", [] { return QuantumCard(50 * Ms, 8192); }, 300},
+        Pattern{"QuantaThatDoNotDivideOurBlocks", [] { return QuantumCard(50 * Ms, 1536); }, 300},
+        // A busy machine: one request in five up to 15 ms late; the
+        // server's buffer of three blocks covers them, and the next
+        // requests catch up.
+        Pattern{"LateRequestsCoveredByTheBuffer",
+                [] {
+                    return Card{[](std::int64_t k) {
+                                    std::int64_t at = 0;
+                                    for (std::int64_t j = std::max<std::int64_t>(0, k - 2); j <= k; ++j) {
+                                        at = std::max(at, 50 * Ms + j * BlockNs + Jittered(j, 7));
+                                    }
+                                    return at;
+                                },
+                                [](std::int64_t p) { return 50 * Ms + 3 * BlockNs + SampleNs(p); }};
+                },
+                300}),
+    [](const ::testing::TestParamInfo<Pattern>& param) { return param.param.Name; });
+
+// The card loses some time (a block came too late for the server): from
+// then on everything is heard that much later. The note it fell into is
+// broken; the next notes keep their lengths and their distance to each
+// other, and the stream takes the time back out of the first silence that
+// comes a second or more after the loss: early in the stream's life, and
+// late, where the card has been read for long; a loss too small to break
+// a note audibly as well as a larger one.
+struct Loss {
+    std::int64_t AtMs;
+    std::int64_t LostMs;
+};
+void PrintTo(const Loss& loss, std::ostream* out) { *out << loss.LostMs << " ms at " << loss.AtMs << " ms"; }
+
+class TimeLost : public ::testing::TestWithParam<Loss> {};
+
+TEST_P(TimeLost, IsTakenBackInTheFirstSilenceASecondLater) {
+    const std::int64_t lossAt = GetParam().AtMs * Ms;
+    const std::int64_t lost = GetParam().LostMs * Ms;
+    const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
+    const std::int64_t firstLate = (lossAt - 50 * Ms) / BlockNs + 1;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstLate ? lost : 0); },
+                    [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstLate * Block ? lost : 0); }};
+    const Score score = TuneAndClicks(300, 45);
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+
+    // The first silence that begins a second or more after the loss.
+    std::int64_t backBy = 0;
+    for (const Change& change : score.Changes) {
+        if (change.Divisor == Off && change.AtNs >= lossAt + 1000 * Ms) {
+            backBy = change.AtNs;
+            break;
+        }
+    }
+    ASSERT_GT(backBy, 0);
+    const double before = heard[0].LatencyMs;
+    bool late = false;
+    bool recovered = false;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const Note& note = score.Heard[i];
+        if (note.StartNs < lossAt && note.EndNs > lossAt) continue;  // the broken one
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        if (note.StartNs < lossAt || note.StartNs > backBy) {
+            EXPECT_NEAR(heard[i].LatencyMs, before, ExactMs) << "note " << i;
+        } else if (std::abs(heard[i].LatencyMs - before) <= ExactMs) {
+            recovered = true;
+        } else {
+            EXPECT_FALSE(recovered) << "note " << i << ": once back in place, the notes stay there";
+            EXPECT_NEAR(heard[i].LatencyMs, before + static_cast<double>(GetParam().LostMs), ExactMs) << "note " << i;
+            late = true;
+        }
+    }
+    EXPECT_TRUE(late) << "the notes right after the loss are late by it, not cut";
+}
+
+// 5 s: inside the first run of tied notes. 25 s: inside the second, where
+// the stream is old and its reading of the card reaches back ten seconds,
+// to before the loss, at the first silence after it.
+INSTANTIATE_TEST_SUITE_P(Card, TimeLost,
+                         ::testing::Values(Loss{5000, 30}, Loss{25000, 30}, Loss{25000, 15}),
+                         [](const ::testing::TestParamInfo<Loss>& param) {
+                             return "Lost" + std::to_string(param.param.LostMs) + "MsAt" +
+                                    std::to_string(param.param.AtMs) + "Ms";
+                         });
+
+// The card loses 150 ms while the game is silent between two balls (its
+// server starved for a moment): the stream takes the time back within the
+// same silence, so that nothing heard moves at all.
+TEST(SpeakerStream, TimeLostInASilenceIsTakenBackInThatSilence) {
+    const Score score = TuneAndClicks(300, 40);
+    // The middle of the first long silence between clicks.
+    std::int64_t lossAt = 0;
+    for (std::size_t i = 1; i < score.Changes.size(); ++i) {
+        if (score.Changes[i].AtNs - score.Changes[i - 1].AtNs > 2000 * Ms && score.Changes[i - 1].Divisor == Off) {
+            lossAt = (score.Changes[i - 1].AtNs + score.Changes[i].AtNs) / 2;
+            break;
+        }
+    }
+    ASSERT_GT(lossAt, 0);
+    const std::int64_t lost = 150 * Ms;
+    const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
+    const std::int64_t firstLate = (lossAt - 50 * Ms) / BlockNs + 1;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstLate ? lost : 0); },
+                    [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstLate * Block ? lost : 0); }};
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+    }
+}
+
+// The card's clock runs 0.02 % slow or fast against ours. Notes keep their
+// lengths (but for the card's own error), and the latency stays where it
+// was, give or take what drifts away during the longest run of notes
+// without a silence (12 s: 2.4 ms), while the card's clock is being read
+// (10 s: 2 ms) and what is too little to follow.
+TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
+    for (const double ppm : {200.0, -200.0}) {
+        SCOPED_TRACE(ppm);
+        const double scale = 1 + ppm * 1e-6;
+        const Card card{[=](std::int64_t k) {
+                            return 50 * Ms + std::llround(static_cast<double>(k * BlockNs) * scale);
+                        },
+                        [=](std::int64_t p) {
+                            return 50 * Ms + 2 * BlockNs + std::llround(static_cast<double>(SampleNs(p)) * scale);
+                        }};
+        const Score score = TuneAndClicks(300, 90);
+        const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+        ASSERT_EQ(heard.size(), score.Heard.size());
+        double lowest = heard[0].LatencyMs;
+        double highest = heard[0].LatencyMs;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs + 0.6 * std::abs(ppm) * 1e-3) << "note " << i;
+            lowest = std::min(lowest, heard[i].LatencyMs);
+            highest = std::max(highest, heard[i].LatencyMs);
+        }
+        // Not following would have drifted by 18 ms over the 90 s.
+        EXPECT_LT(highest - lowest, 7.0);
+    }
+}
+
+// The machine is suspended for 5 s in the middle of a note; the game stops
+// with it and goes on afterwards. The clock starts afresh at once, without
+// waiting for a silence: the note after the pause is heard at the usual
+// latency, and every other note keeps its length.
+TEST(SpeakerStream, AfterASuspendTheClockStartsAfreshAtOnce) {
+    const std::int64_t pauseAt = 2000 * Ms;
+    const std::int64_t pause = 5000 * Ms;
+    const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
+    const std::int64_t firstAfter = (pauseAt - 50 * Ms) / BlockNs + 1;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstAfter ? pause : 0); },
+                    [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstAfter * Block ? pause : 0); }};
+    Score score = TuneAndClicks(300, 20);
+    for (Change& change : score.Changes) {
+        if (change.AtNs >= pauseAt) change.AtNs += pause;
+    }
+    for (Note& note : score.Heard) {
+        if (note.StartNs >= pauseAt) note.StartNs += pause;
+        if (note.EndNs >= pauseAt) note.EndNs += pause;
+    }
+    score.end += pause;
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    bool checkedNextNote = false;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const Note& note = score.Heard[i];
+        if (note.StartNs < pauseAt && note.EndNs > pauseAt) continue;  // broken by the pause
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+        checkedNextNote = checkedNextNote || note.StartNs > pauseAt;
+    }
+    EXPECT_TRUE(checkedNextNote);
+}
+
+// The title tune started while a freshly started server was still silent:
+// its notes wait, and when the server wakes they all play, whole and in
+// their rhythm, late by what the server kept back. The stream then takes
+// that delay out of the silences that follow, never out of a note.
+TEST(SpeakerStream, NotesMadeWhileTheServerSleptPlayWholeWhenItWakes) {
+    const Card card{[](std::int64_t k) { return k == 0 ? 50 * Ms : 1750 * Ms + (k - 1) * BlockNs; },
+                    [](std::int64_t p) { return 1750 * Ms + SampleNs(p); }};
+    const Score score = TuneAndClicks(800, 40);
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    EXPECT_GT(heard[0].LatencyMs, 900) << "the first note waited for the server";
+    std::size_t change = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        if (i == 0) continue;
+        // Was there a silence since the note before?
+        bool silence = false;
+        for (; score.Changes[change].AtNs < score.Heard[i].StartNs; ++change) {
+            const Change& c = score.Changes[change];
+            silence = silence || (c.Divisor == Off && c.AtNs >= score.Heard[i - 1].EndNs);
+        }
+        if (silence) {
+            EXPECT_LE(heard[i].LatencyMs, heard[i - 1].LatencyMs + ExactMs) << "note " << i;
+        } else {
+            EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, ExactMs)
+                << "note " << i << " follows the one before without a silence";
+        }
+    }
+    EXPECT_LT(heard.back().LatencyMs, 100) << "in the end, the usual latency";
+}
+
+// An audio thread that stalls for long fills the ring; the changes beyond
+// it are lost, but the speaker ends in the state the game left it in.
+TEST(SpeakerStream, AStalledAudioThreadEndsOnTheGamesLastTone) {
+    for (const std::uint16_t last : {Audible, Off}) {
+        SpeakerStream stream(Block);
+        std::vector<std::int16_t> block(Block);
+        stream.Fill(block, Nanos(0));
+        std::int64_t at = 0;
+        for (int i = 0; i < 3000; ++i) stream.ToneChanged(i % 2 == 0 ? Off : Audible, Nanos(at += Ms));
+        stream.ToneChanged(last, Nanos(at += Ms));
+        // The card comes back long after; two seconds later the ring has
+        // played out.
+        for (int k = 0; k < 100; ++k) stream.Fill(block, Nanos(at + 100 * Ms + k * BlockNs));
+        const bool sounding = std::any_of(block.begin(), block.end(), [](std::int16_t s) { return s != 0; });
+        EXPECT_EQ(sounding, last == Audible);
+    }
+}
+
+// A change must be in the ring before the card asks for the block it falls
+// into; the stream's latency leaves room for the longest wait allowed.
+TEST(SpeakerStream, ChangesHandedOverAsLateAsAllowedStillKeepTheirPlaces) {
+    const Card card = QuantumCard(50 * Ms, 8192);
+    const Score score = TuneAndClicks(300, 20);
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card, SpeakerStream::MaxStampAge.count()));
+    ASSERT_FALSE(heard.empty());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+    }
+}
+
+}  // namespace
