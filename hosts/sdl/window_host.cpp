@@ -33,8 +33,11 @@ std::vector<ScheduledKey> WindowHost::Recording() const {
 }
 
 void WindowHost::Sleep(Machine& machine, unsigned ms) {
-    Publish(machine);
+    // The delay begins when the game asks for it: handing the window its
+    // picture is not the game's time (after a wait for a key it would
+    // lengthen the note that was just started).
     const Clock::time_point now = Clock::now();
+    Publish(machine);
     // Each delay ends where the one before it should have ended, so the
     // lateness of waking up never adds up over many short delays.
     if (!paced_ || now - deadline_ > MaxBehind) deadline_ = now;
