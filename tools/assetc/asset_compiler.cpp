@@ -168,6 +168,19 @@ public:
         if (line_ != 0) src.Fail(line, std::string(what_) + " is already given on line " + std::to_string(line_));
         line_ = line.Number;
     }
+    // `KEYWORD NAME`: the name, held to the rules for names.
+    std::string TakeName(const Source& src, const SourceLine& line, const char* form) {
+        ExpectWords(src, line, 2, form);
+        Take(src, line);
+        src.Check(line.Number, NameProblem(line.Words[1]));
+        return line.Words[1];
+    }
+    // `KEYWORD N`: the whole number.
+    long TakeNumber(const Source& src, const SourceLine& line, const char* form, const char* numberWhat) {
+        ExpectWords(src, line, 2, form);
+        Take(src, line);
+        return WholeNumber(src, line, line.Words[1], numberWhat);
+    }
     bool Given() const { return line_ != 0; }
     int Line() const { return line_; }
 
@@ -211,14 +224,9 @@ AssetBlob CompileDriverSource(std::string_view text, const std::string& file) {
         const SourceLine& line = src.Take();
         const std::string& key = line.Words[0];
         if (key == "driver") {
-            ExpectWords(src, line, 2, "driver NAME");
-            name.Take(src, line);
-            driver.Name = line.Words[1];
-            src.Check(line.Number, NameProblem(driver.Name));
+            driver.Name = name.TakeName(src, line, "driver NAME");
         } else if (key == "number") {
-            ExpectWords(src, line, 2, "number N");
-            number.Take(src, line);
-            const long value = WholeNumber(src, line, line.Words[1], "a driver number");
+            const long value = number.TakeNumber(src, line, "number N", "a driver number");
             src.Check(line.Number, DriverNumberProblem(value));
             driver.Number = static_cast<int>(value);
         } else if (key == "mode") {
@@ -328,12 +336,6 @@ public:
     }
 
 private:
-    long HeaderNumber(Once& once, const SourceLine& line, const char* form, const char* what) {
-        ExpectWords(src_, line, 2, form);
-        once.Take(src_, line);
-        return WholeNumber(src_, line, line.Words[1], what);
-    }
-
     void ReadHeader() {
         Once name("the font's name"), number("the font number"), cell("the cell height"), cap("the cap height"),
             baseline("the baseline");
@@ -342,20 +344,17 @@ private:
             const SourceLine& line = src_.Take();
             const std::string& key = line.Words[0];
             if (key == "font") {
-                ExpectWords(src_, line, 2, "font NAME");
-                name.Take(src_, line);
-                font_.Name = line.Words[1];
-                src_.Check(line.Number, NameProblem(font_.Name));
+                font_.Name = name.TakeName(src_, line, "font NAME");
             } else if (key == "number") {
-                const long value = HeaderNumber(number, line, "number N", "a font number");
+                const long value = number.TakeNumber(src_, line, "number N", "a font number");
                 src_.Check(line.Number, FontNumberProblem(value));
                 font_.Number = static_cast<int>(value);
             } else if (key == "cell-height") {
-                cellHeight = HeaderNumber(cell, line, "cell-height N", "a cell height");
+                cellHeight = cell.TakeNumber(src_, line, "cell-height N", "a cell height");
             } else if (key == "cap-height") {
-                capHeight = HeaderNumber(cap, line, "cap-height N", "a cap height");
+                capHeight = cap.TakeNumber(src_, line, "cap-height N", "a cap height");
             } else if (key == "baseline") {
-                baselineRow = HeaderNumber(baseline, line, "baseline N", "a baseline");
+                baselineRow = baseline.TakeNumber(src_, line, "baseline N", "a baseline");
             } else {
                 src_.Fail(line, "unknown keyword '" + key +
                                     "' (expected font, number, cell-height, cap-height, baseline or char)");
