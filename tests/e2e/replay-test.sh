@@ -61,10 +61,7 @@ launch() {
     env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
         "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
-    window=
-    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
-          [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null' 20
-    [ -n "$window" ] || fail "no window titled ZubZab appeared within 20 s"
+    game_window 20 || fail "no window titled ZubZab appeared within 20 s"
     focus
 }
 
@@ -75,10 +72,7 @@ focus() {
 
 # finish SECONDS: waits for the program's end; its status in $status.
 finish() {
-    poll '! kill -0 "$game_pid" 2>/dev/null' "$1" || fail "zubzab did not end within $1 s"
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    game_end "$1" || fail "zubzab did not end within $1 s"
 }
 
 title() { xdo getwindowname "$window" 2>/dev/null; }

@@ -42,18 +42,12 @@ say "X server on $DISPLAY"
 
 # The program has been started in the background as $game_pid: its window.
 find_window() {
-    window=
-    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
-          [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null' 20
-    [ -n "$window" ] || fail "$1: no window appeared within 20 s (or zubzab ended first)"
+    game_window 20 || fail "$1: no window appeared within 20 s (or zubzab ended first)"
 }
 
 # finish WHAT SECONDS: the program's end; its status in $status.
 finish() {
-    poll '! kill -0 "$game_pid" 2>/dev/null' "$2" || fail "$1: zubzab did not end within $2 s"
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    game_end "$2" || fail "$1: zubzab did not end within $2 s"
     [ "$status" = 0 ] || fail "$1: zubzab ended with status $status, not 0"
 }
 

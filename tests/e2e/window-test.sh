@@ -63,10 +63,7 @@ launch() {
     env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$@" \
         "$zubzab" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
-    window=
-    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
-          [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null' 20
-    [ -n "$window" ] || {
+    game_window 20 || {
         kill -0 "$game_pid" 2>/dev/null && fail "no window titled ZubZab appeared within 20 s"
         fail "zubzab ended before its window appeared"
     }
@@ -74,10 +71,7 @@ launch() {
 
 # finish SECONDS: waits for the program's end; its status in $status.
 finish() {
-    poll '! kill -0 "$game_pid" 2>/dev/null' "$1" || fail "zubzab did not end within $1 s"
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    game_end "$1" || fail "zubzab did not end within $1 s"
 }
 
 window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }

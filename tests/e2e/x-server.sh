@@ -7,6 +7,10 @@
 #   x_server_stop                 ends it
 #   poll 'CONDITION' SECONDS      true as soon as the condition holds
 #   xdo ARGS...                   xdotool, given ten seconds at most
+#   game_window SECONDS           the visible window titled ZubZab of $game_pid, in
+#                                 $window; false if none came or the program ended first
+#   game_end SECONDS              waits for $game_pid to end, its exit status in
+#                                 $status; false if it did not end in time
 
 xvfb_pid=
 
@@ -30,4 +34,18 @@ x_server_start() {
 x_server_stop() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
     xvfb_pid=
+}
+
+game_window() {
+    window=
+    poll 'window=$(xdo search --onlyvisible --pid "$game_pid" --name "^ZubZab$" 2>/dev/null | head -1);
+          [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null' "$1"
+    [ -n "$window" ]
+}
+
+game_end() {
+    poll '! kill -0 "$game_pid" 2>/dev/null' "$1" || return 1
+    wait "$game_pid"
+    status=$?
+    game_pid=
 }

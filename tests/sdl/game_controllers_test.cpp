@@ -54,14 +54,16 @@ TEST(ControllerStick, CountsAsPushedBeyondItsDeadZoneOnly) {
 // SDL's virtual controller, with the buttons and axes of a game controller.
 class VirtualController : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Attach(GameControllerDesc("virtual test controller")); }
+
+    static SDL_VirtualJoystickDesc GameControllerDesc(const char* name) {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "virtual test controller";
-        Attach(desc);
+        desc.name = name;
+        return desc;
     }
     void TearDown() override {
         if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
@@ -146,13 +148,7 @@ TEST_F(VirtualController, ControllersPluggedInAndOutAreTakenAndLetGo) {
     Detach();
     EXPECT_EQ(controllers_.Open(), open - 1) << "the controller pulled out is still held";
 
-    SDL_VirtualJoystickDesc second{};
-    second.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    second.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    second.naxes = SDL_CONTROLLER_AXIS_MAX;
-    second.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    second.name = "another virtual controller";
-    Attach(second);
+    Attach(GameControllerDesc("another virtual controller"));
     EXPECT_EQ(controllers_.Open(), open);
     Press(SDL_CONTROLLER_BUTTON_X);
     EXPECT_EQ(KeysInTheBuffer(), (std::vector<KeyStroke>{KeyStroke{'y', 21}}));
