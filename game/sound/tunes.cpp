@@ -38,13 +38,10 @@ void PlayTuneStep() {
     if (note == 0) NoSound();
 }
 
+const std::array<FanfareNote, 6> FanfareNotes{{{523, 90}, {659, 90}, {784, 90}, {659, 90}, {784, 90}, {1046, 450}}};
+
 void PlayFanfare() {
-    struct Note {
-        unsigned Hz;
-        unsigned Ms;
-    };
-    static constexpr Note Fanfare[] = {{523, 90}, {659, 90}, {784, 90}, {659, 90}, {784, 90}, {1046, 450}};
-    for (const Note& note : Fanfare) {
+    for (const FanfareNote& note : FanfareNotes) {
         Sound(note.Hz);
         Delay(note.Ms);
     }

@@ -10,6 +10,13 @@ extern const std::array<std::uint16_t, 41> TuneNotes;
 // Extra ticks each entry lasts: an entry sounds for TuneLengths + 1 ticks.
 extern const std::array<std::uint16_t, 41> TuneLengths;
 
+// The fanfare before every game: five short notes and a long one.
+struct FanfareNote {
+    std::uint16_t Hz;
+    std::uint16_t Ms;
+};
+extern const std::array<FanfareNote, 6> FanfareNotes;
+
 // One tick of the title tune; returns at once, the tone sounding on.
 void PlayTuneStep();
 // The six notes before every game, about 900 ms; ends silent.

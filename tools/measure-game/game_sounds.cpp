@@ -16,11 +16,6 @@ namespace {
 constexpr double TickMs = 32;  // the title wait's delay per tune tick
 constexpr int TuneEntries = 40;
 
-struct FanfareNote {
-    double Hz;
-    double Ms;
-};
-constexpr std::array<FanfareNote, 6> Fanfare{{{523, 90}, {659, 90}, {784, 90}, {659, 90}, {784, 90}, {1046, 450}}};
 
 constexpr double ClickLowHz = 500;
 constexpr double ClickHighHz = 600;
@@ -69,16 +64,16 @@ private:
     // Five short notes and a long one, without gaps; the first may have run
     // on from the tune's last note when that was the same pitch.
     void FindFanfares() {
-        for (std::size_t i = 0; i + Fanfare.size() <= tones_.size(); ++i) {
+        for (std::size_t i = 0; i + FanfareNotes.size() <= tones_.size(); ++i) {
             bool match = true;
-            for (std::size_t k = 0; k < Fanfare.size() && match; ++k) {
-                match = Is(i + k, Fanfare[k].Hz) && (k == 0 || !tones_[i + k].FromSilence);
-                if (match && k > 0) match = std::abs(Length(i + k) / Fanfare[k].Ms - 1) < 0.35;
+            for (std::size_t k = 0; k < FanfareNotes.size() && match; ++k) {
+                match = Is(i + k, FanfareNotes[k].Hz) && (k == 0 || !tones_[i + k].FromSilence);
+                if (match && k > 0) match = std::abs(Length(i + k) / FanfareNotes[k].Ms - 1) < 0.35;
             }
             if (!match) continue;
-            for (std::size_t k = 0; k < Fanfare.size(); ++k) fanfare_[i + k] = true;
+            for (std::size_t k = 0; k < FanfareNotes.size(); ++k) fanfare_[i + k] = true;
             fanfareStarts_.push_back(i);
-            i += Fanfare.size() - 1;
+            i += FanfareNotes.size() - 1;
         }
     }
 
@@ -192,9 +187,9 @@ private:
             const std::size_t i = fanfareStarts_[f];
             // The first note is measurable unless it ran on from a tune note
             // of the same pitch.
-            const bool firstClean = Length(i) < Fanfare[0].Ms * 1.35;
+            const bool firstClean = Length(i) < FanfareNotes[0].Ms * 1.35;
             std::printf("  fanfare %zu:", f + 1);
-            for (std::size_t k = 0; k < Fanfare.size(); ++k) {
+            for (std::size_t k = 0; k < FanfareNotes.size(); ++k) {
                 if (k == 0 && !firstClean) {
                     std::printf("  (ran on)");
                     continue;
@@ -209,11 +204,11 @@ private:
             }
             std::printf("  (at %.1f s)\n", Ms(tones_[i].Start) / 1000);
         }
-        for (std::size_t k = 0; k < Fanfare.size(); ++k) {
+        for (std::size_t k = 0; k < FanfareNotes.size(); ++k) {
             if (notes[k].Empty()) continue;
             std::printf("  note %zu (%4.0f Hz, %3.0f ms): mean %8.3f  min %8.3f  max %8.3f  error %+.3f %%\n", k + 1,
-                        Fanfare[k].Hz, Fanfare[k].Ms, notes[k].Mean(), notes[k].Min(), notes[k].Max(),
-                        (notes[k].Mean() / Fanfare[k].Ms - 1) * 100);
+                        static_cast<double>(FanfareNotes[k].Hz), static_cast<double>(FanfareNotes[k].Ms), notes[k].Mean(), notes[k].Min(), notes[k].Max(),
+                        (notes[k].Mean() / FanfareNotes[k].Ms - 1) * 100);
         }
         if (!totals.Empty()) {
             std::printf("  whole fanfare: mean %.3f ms, error %+.3f %%\n", totals.Mean(), (totals.Mean() / 900 - 1) * 100);
@@ -310,7 +305,7 @@ void ReportGameSounds(const std::vector<std::int16_t>& samples, int sampleRate, 
         const unsigned hz = TuneNotes[static_cast<std::size_t>(e)];
         if (hz != 0) known.push_back(SpeakerHz(hz));
     }
-    for (const FanfareNote& note : Fanfare) known.push_back(SpeakerHz(note.Hz));
+    for (const FanfareNote& note : FanfareNotes) known.push_back(SpeakerHz(note.Hz));
     known.push_back(SpeakerHz(ClickLowHz));
     known.push_back(SpeakerHz(ClickHighHz));
     std::sort(known.begin(), known.end());

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "game/sound/tunes.h"
 #include "tools/measure-game/tone_track.h"
 
 namespace {
@@ -23,10 +24,8 @@ struct Note {
     double Length() const { return End - Start; }
 };
 
-constexpr std::array<double, 6> FanfareHz{523, 659, 784, 659, 784, 1046};
-constexpr std::array<double, 6> FanfareMs{90, 90, 90, 90, 90, 450};
-constexpr double TuneFirstHz = 523;
-constexpr double TuneFirstMs = 352;
+// The title tune's first entry lasts this many ticks of 32 ms.
+double TuneFirstMs() { return (TuneLengths[1] + 1) * 32.0; }
 constexpr double ClickHz = 500;
 // A title starts afresh after at least this much silence.
 constexpr double TitleGapMs = 1000;
@@ -70,10 +69,10 @@ std::vector<Note> NotesOfRecording(const std::vector<std::int16_t>& samples, int
 }
 
 bool FanfareAt(const std::vector<Note>& n, std::size_t i) {
-    if (i + FanfareHz.size() > n.size()) return false;
-    for (std::size_t k = 0; k < FanfareHz.size(); ++k) {
-        if (!SamePitch(n[i + k].Hz, SpeakerHz(FanfareHz[k]))) return false;
-        if (k > 0 && (n[i + k].FromSilence || !About(n[i + k].Length(), FanfareMs[k], 0.35))) return false;
+    if (i + FanfareNotes.size() > n.size()) return false;
+    for (std::size_t k = 0; k < FanfareNotes.size(); ++k) {
+        if (!SamePitch(n[i + k].Hz, SpeakerHz(FanfareNotes[k].Hz))) return false;
+        if (k > 0 && (n[i + k].FromSilence || !About(n[i + k].Length(), FanfareNotes[k].Ms, 0.35))) return false;
     }
     return true;
 }
@@ -88,14 +87,14 @@ std::vector<Piece> Pieces(const std::vector<Note>& n) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < n.size(); ++i) {
         const bool fanfare = FanfareAt(n, i);
-        const bool title = SamePitch(n[i].Hz, SpeakerHz(TuneFirstHz)) && n[i].FromSilence &&
-                           About(n[i].Length(), TuneFirstMs, 0.3) &&
+        const bool title = SamePitch(n[i].Hz, SpeakerHz(TuneNotes[1])) && n[i].FromSilence &&
+                           About(n[i].Length(), TuneFirstMs(), 0.3) &&
                            (i == 0 || n[i].Start - n[i - 1].End >= TitleGapMs);
         if (fanfare || title || pieces.empty()) pieces.push_back({fanfare, i, 0});
         ++pieces.back().Count;
         if (fanfare) {
-            pieces.back().Count += FanfareHz.size() - 1;
-            i += FanfareHz.size() - 1;
+            pieces.back().Count += FanfareNotes.size() - 1;
+            i += FanfareNotes.size() - 1;
         }
     }
     return pieces;
@@ -184,7 +183,7 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
                 break;
             }
             // The fanfare's first note runs on from a tune note of its pitch.
-            const bool ranOn = !About(e.Length(), FanfareMs[0], 0.35) || !About(h.Length(), FanfareMs[0], 0.35);
+            const bool ranOn = !About(e.Length(), FanfareNotes[0].Ms, 0.35) || !About(h.Length(), FanfareNotes[0].Ms, 0.35);
             if (w.Game && k == 0 && ranOn) continue;
             match.Notes.emplace_back(&e, &h);
         }
