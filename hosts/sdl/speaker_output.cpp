@@ -18,16 +18,20 @@ constexpr int RequestedBlock = 1024;
 // few times a minute when every core is busy; with two it did not.
 constexpr int PulseBufferMs = (2 * RequestedBlock * 1000 + SpeakerSampleRate - 1) / SpeakerSampleRate;
 
-// What the desktop's mixer shows for the game's stream, and how much of it
-// PulseAudio holds, set before the audio subsystem starts. SDL passes the
-// names to every server and the role to PipeWire (which spells it "Game");
-// PulseAudio clients take the role, the icon and the buffer from the
-// environment, PipeWire's take the icon from it. Whatever the user set
-// already stays.
-void SetUpTheStream() {
+// What the desktop's mixer shows for the game's stream, set before the
+// audio subsystem starts. SDL passes the names to every server and the role
+// to PipeWire (which spells it "Game"); the rest comes from the environment.
+void NameTheStream() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZubZab");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
+}
+
+}  // namespace
+
+// PulseAudio clients take the role, the icon and the buffer from the
+// environment, PipeWire's take the icon from it.
+SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
     setenv("PULSE_PROP_application.name", "ZubZab", 0);
     setenv("PULSE_PROP_media.role", "game", 0);
     setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
@@ -35,13 +39,11 @@ void SetUpTheStream() {
     setenv("PULSE_LATENCY_MSEC", std::to_string(PulseBufferMs).c_str(), 0);
 }
 
-}  // namespace
-
 SpeakerOutput::SpeakerOutput(Card card) : stream_(RequestedBlock) {
     if (card == Card::None) return;
     // The audio thread must leave SIGINT and SIGTERM to the game's thread.
     const StopSignalsHeldBack heldBack;
-    SetUpTheStream();
+    NameTheStream();
     audio_ = SdlSubsystem(SDL_INIT_AUDIO);
     if (!audio_) {
         std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());

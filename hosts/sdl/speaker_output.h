@@ -14,6 +14,14 @@
 #include "hosts/sdl/sdl_resources.h"
 #include "hosts/sdl/speaker_stream.h"
 
+// How the sound servers' client libraries are to name and buffer the
+// game's stream, which they read from the environment. Changing the
+// environment is safe only while no other thread may read it: made before
+// any of SDL's subsystems starts. Whatever the user set already stays.
+struct SpeakerStreamEnvironment {
+    SpeakerStreamEnvironment();
+};
+
 class SpeakerOutput {
 public:
     using Clock = std::chrono::steady_clock;
@@ -23,7 +31,8 @@ public:
     // A change must be handed over at most this long after its stamp.
     static constexpr auto MaxStampAge = SpeakerStream::MaxStampAge;
 
-    // Opens the sound card, its stream named for the desktop's mixer.
+    // Opens the sound card, its stream named for the desktop's mixer (fully
+    // so after a SpeakerStreamEnvironment).
     // Without one the game plays silently; that is told once on standard
     // error. Card::None stays silent from the start.
     explicit SpeakerOutput(Card card = Card::Open);

@@ -77,6 +77,7 @@ private:
     void CloseWindow();
     void EndOutput(const TextScreen& screen);
 
+    SpeakerStreamEnvironment speakerEnvironment_;  // first: before SDL starts any thread
     X11WindowWatch watch_;  // before the view: it must see the display open
     ScreenView view_;
     GameControllers controllers_;
