@@ -117,13 +117,15 @@ TEST_F(SimOutputs, AFifoIsWrittenWhereItIsAndNeverRemoved) {
 }
 
 TEST_F(SimOutputs, AReaderThatGoesIsAFailedWriteNotABrokenPipe) {
-    // The FIFO's reader is gone before the sound log is written: EPIPE.
+    // The FIFO's reader goes without reading. Two seconds of sound are far
+    // more than a pipe holds, so however the two are scheduled, writing
+    // them meets a pipe with no reader: EPIPE.
     ASSERT_EQ(::mkfifo((dir_ / "sound.fifo").c_str(), 0644), 0);
     std::thread reader([&] {
         const int fd = ::open((dir_ / "sound.fifo").c_str(), O_RDONLY);
         ::close(fd);
     });
-    const SimResult result = Sim({"--keys", "300:x,2000:esc", "--sound-log", "sound.fifo"});
+    const SimResult result = Sim({"--keys", "300:x,2000:esc", "--wav", "sound.fifo"});
     reader.join();
     EXPECT_EQ(result.Status, 1) << result.Err;
     EXPECT_NE(result.Err.find("\"sound.fifo\" cannot be written"), std::string::npos) << result.Err;
