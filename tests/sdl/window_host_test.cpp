@@ -139,15 +139,17 @@ std::thread PauseLater(WindowLink& link, Clock::duration after, Clock::duration 
 
 TEST_F(WindowHostTest, APauseHoldsADelayAndTheClockDoesNotKnowOfIt) {
     link.PressKey(Char('a'));
+    // The delay is long enough that the pause falls inside it even when
+    // the window's thread is woken late on a busy machine.
     std::thread window = PauseLater(link, 10ms, 300ms);
     const Clock::time_point start = Clock::now();
-    host.Sleep(machine, 50);
+    host.Sleep(machine, 400);
     const Clock::duration took = Clock::now() - start;
     window.join();
-    EXPECT_GE(took, 300ms) << "the delay ran on through the pause";
-    EXPECT_EQ(host.Now(), 50u);
+    EXPECT_GE(took, 700ms) << "the delay ran on through the pause";
+    EXPECT_EQ(host.Now(), 400u);
     EXPECT_EQ(Buffered(machine), std::vector<KeyStroke>{Char('a')});
-    EXPECT_EQ(host.Recording(), (std::vector<ScheduledKey>{{50, Char('a')}}));
+    EXPECT_EQ(host.Recording(), (std::vector<ScheduledKey>{{400, Char('a')}}));
 }
 
 TEST_F(WindowHostTest, APauseInAWaitForAKeyIsNoTimeWaited) {

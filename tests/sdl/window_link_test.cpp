@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -68,15 +69,21 @@ TEST(WindowLink, AWaitForAKeyEndsWithTheKey) {
 
 TEST(WindowLink, APauseEndsAWaitAndHoldsTheGameUntilItEnds) {
     WindowLink link;
-    std::thread window([&] {
+    // The pause ends only once the game has seen it, however late the
+    // game's thread gets to its wait.
+    std::promise<void> seen;
+    std::thread window([&, seen = seen.get_future()] {
         std::this_thread::sleep_for(20ms);
         link.SetPaused(true);
-        std::this_thread::sleep_for(50ms);
+        seen.wait();
+        std::this_thread::sleep_for(20ms);
         link.SetPaused(false);
     });
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     link.WaitUntil(deadline, false);
     EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the pause did not end the wait";
+    EXPECT_TRUE(link.Paused());
+    seen.set_value();
     link.WaitWhilePaused();
     EXPECT_FALSE(link.Paused());
     window.join();
