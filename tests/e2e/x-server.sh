@@ -24,8 +24,10 @@ poll() {
 
 xdo() { timeout 10 xdotool "$@"; }
 
+# -noreset: by default the server resets when its last client leaves, and a
+# program that connects during the reset is refused ("x11 not available").
 x_server_start() {
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     poll '[ -s "$work/display" ]' 15 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
