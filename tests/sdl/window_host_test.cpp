@@ -146,7 +146,9 @@ TEST_F(WindowHostTest, APauseHoldsADelayAndTheClockDoesNotKnowOfIt) {
     host.Sleep(machine, 400);
     const Clock::duration took = Clock::now() - start;
     window.join();
-    EXPECT_GE(took, 700ms) << "the delay ran on through the pause";
+    // Run on through the pause, it would take 400 ms; held, 400 ms and as
+    // much of the 300 ms pause as the game's thread saw.
+    EXPECT_GE(took, 600ms) << "the delay ran on through the pause";
     EXPECT_EQ(host.Now(), 400u);
     EXPECT_EQ(Buffered(machine), std::vector<KeyStroke>{Char('a')});
     EXPECT_EQ(host.Recording(), (std::vector<ScheduledKey>{{400, Char('a')}}));
