@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,15 +254,23 @@ TEST_F(AssetCompilerTest, AFifoAsTheOutputIsWrittenAndStaysAFifo) {
     }() + " 2>'" + (dir_ / "errors.txt").string() + "'; echo $? >'" + (dir_ / "status").string() + "'";
     ASSERT_EQ(std::system(("(" + command + ") &").c_str()), 0);
     std::string received;
-    const auto finished = [&] { return !ReadFile(dir_ / "status").empty(); };
-    for (int idle = 0; idle < 2000 && !finished(); ++idle) {
-        pollfd ready{reader, POLLIN, 0};
-        ::poll(&ready, 1, 5);
+    const auto take = [&] {
+        const std::size_t before = received.size();
         char buffer[4096];
         for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+        return received.size() > before;
+    };
+    const auto finished = [&] { return !ReadFile(dir_ / "status").empty(); };
+    // Until the shell has written the status, which on a busy machine may
+    // be a while after the compiler has gone.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!finished() && std::chrono::steady_clock::now() < giveUp) {
+        pollfd ready{reader, POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        // Once the writer has gone, poll no longer waits.
+        if (!take()) ::usleep(5000);
     }
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+    take();
     ::close(reader);
     EXPECT_EQ(ReadFile(dir_ / "status"), "0\n") << ReadFile(dir_ / "errors.txt");
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
