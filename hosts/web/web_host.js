@@ -1,12 +1,13 @@
 // The page's side of the web host (web_host.cpp): the clock, the waits,
-// the keyboard, the picture and the speaker. Linked into the game's script
-// as an emscripten library; the page (index.html) hands in its canvas and
+// the keyboard and the picture (the speaker is page_sound.js). Linked into
+// the game's script as an emscripten library; the page (index.html) hands in its canvas and
 // hears of the program's start and end through the module's settings:
 // canvas, onProgramStart(), onProgramEnd(status), onToggleFullScreen().
-// It gets pressKey(name) and restart() on the module in return.
+// It gets pressKey(name), restart() and setMuted(muted) on the module in
+// return.
 
 mergeInto(LibraryManager.library, {
-  $ZubZabPage__deps: ['$Asyncify'],
+  $ZubZabPage__deps: ['$Asyncify', '$ZubZabSound'],
   $ZubZabPage: {
     // The bits of web_host.cpp's wake_on, and of what it answers for a key
     // (PageKeyFlags).
@@ -17,27 +18,10 @@ mergeInto(LibraryManager.library, {
     KeyTaken: 4,
     // The text cursor blinks as the CGA's did: 8 frames on, 8 off.
     BlinkHalfPeriodMs: 133,
-    // The timer chip's clock: a divisor d sounds at PitClockHz / d.
-    PitClockHz: 1193182,
-    // As the window's synthesiser: about a quarter of full scale, through
-    // one gentle pole at 5 kHz, like a small speaker's cone.
-    Level: 9000 / 32768,
-    CutoffHz: 5000,
-    // From a tone change on the game's timeline to its sound: enough for a
-    // busy page to have scheduled it before it is due.
-    LatencyMs: 50,
-    // The audio clock and the page's drift apart slowly; the offset
-    // between them follows by at most this per change, so that no note
-    // changes its length audibly, and starts afresh after a jump.
-    MaxSlewSeconds: 0.0001,
-    MaxDriftSeconds: 0.2,
-
     hiddenSince: null,
     hiddenTotal: 0,
     waiting: null,
     channel: null,
-    audio: null,        // null: not started; false: none to be had
-    divisor: 0,         // the tone sounding now, for a late start of the sound
     context2d: null,
     shownSerial: 0,
     shownCursor: false,
@@ -59,14 +43,10 @@ mergeInto(LibraryManager.library, {
       ZubZabPage.channel.port1.onmessage = ZubZabPage.check;
       document.addEventListener('visibilitychange', ZubZabPage.visibilityChanged);
       window.addEventListener('keydown', ZubZabPage.keyDown);
-      // The first gesture may start the sound: browsers allow no sooner.
-      // A touch counts as one when it ends, a mouse button when pressed.
-      ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
-        window.addEventListener(name, ZubZabPage.startAudio, true);
-      });
+      ZubZabSound.open();
       if (document.hidden) ZubZabPage.hiddenSince = performance.now();
       Module['pressKey'] = function(name) {
-        ZubZabPage.startAudio();
+        ZubZabSound.start();
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
         if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
       };
@@ -141,20 +121,20 @@ mergeInto(LibraryManager.library, {
       var t = performance.now();
       if (document.hidden) {
         if (ZubZabPage.hiddenSince === null) ZubZabPage.hiddenSince = t;
-        if (ZubZabPage.audio) ZubZabPage.audio.context.suspend();
+        ZubZabSound.pageShown(false);
         return;
       }
       if (ZubZabPage.hiddenSince !== null) {
         ZubZabPage.hiddenTotal += t - ZubZabPage.hiddenSince;
         ZubZabPage.hiddenSince = null;
       }
-      if (ZubZabPage.audio) ZubZabPage.audio.context.resume();
+      ZubZabSound.pageShown(true);
       if (ZubZabPage.waiting) ZubZabPage.check();
       ZubZabPage.requestDraw();
     },
 
     keyDown: function(event) {
-      ZubZabPage.startAudio();
+      ZubZabSound.start();
       if (event.isComposing) return;
       // The bits as zubzab_web_key unpacks them.
       var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
@@ -205,73 +185,6 @@ mergeInto(LibraryManager.library, {
       ZubZabPage.shownSerial = serial;
       ZubZabPage.shownCursor = cursor;
     },
-
-    startAudio: function() {
-      var audio = ZubZabPage.audio;
-      if (audio === false) return;
-      if (audio) {
-        if (audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
-        return;
-      }
-      try {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) throw new Error('this browser has no Web Audio');
-        var context = new Context({latencyHint: 'interactive'});
-        var oscillator = context.createOscillator();
-        oscillator.type = 'square';
-        var gain = context.createGain();
-        gain.gain.value = 0;
-        var a = 1 - Math.exp(-2 * Math.PI * ZubZabPage.CutoffHz / context.sampleRate);
-        var cone = context.createIIRFilter([a], [1, a - 1]);
-        oscillator.connect(gain);
-        gain.connect(cone);
-        cone.connect(context.destination);
-        oscillator.start();
-        ZubZabPage.audio = {
-          context: context, oscillator: oscillator, gain: gain,
-          offset: null, lastScheduled: 0,
-        };
-        if (context.state === 'suspended' && !document.hidden) context.resume();
-        ZubZabPage.tone(ZubZabPage.divisor, ZubZabPage.now());
-      } catch (e) {
-        ZubZabPage.audio = false;
-        console.warn('zubzab: no sound (' + e.message + '); playing silently');
-      }
-    },
-
-    // The audio clock's time for a moment of the page's clock, plus the
-    // fixed latency; never in the past, never before a change already placed.
-    audioTime: function(atMs) {
-      var audio = ZubZabPage.audio;
-      var context = audio.context;
-      var measured = context.currentTime - ZubZabPage.now() / 1000;
-      if (audio.offset === null || Math.abs(measured - audio.offset) > ZubZabPage.MaxDriftSeconds) {
-        audio.offset = measured;
-      } else {
-        audio.offset += Math.max(-ZubZabPage.MaxSlewSeconds,
-                                 Math.min(ZubZabPage.MaxSlewSeconds, measured - audio.offset));
-      }
-      var t = (atMs + ZubZabPage.LatencyMs) / 1000 + audio.offset;
-      t = Math.max(t, context.currentTime, audio.lastScheduled);
-      audio.lastScheduled = t;
-      return t;
-    },
-
-    tone: function(divisor, atMs) {
-      ZubZabPage.divisor = divisor;
-      var audio = ZubZabPage.audio;
-      if (!audio) return;
-      var t = ZubZabPage.audioTime(atMs);
-      var hz = divisor === 0 ? 0 : ZubZabPage.PitClockHz / divisor;
-      // At or above half the sample rate a square wave cannot be drawn;
-      // the speaker could not have been heard there either.
-      if (hz > 0 && hz < audio.context.sampleRate / 2) {
-        audio.oscillator.frequency.setValueAtTime(hz, t);
-        audio.gain.gain.setValueAtTime(ZubZabPage.Level, t);
-      } else {
-        audio.gain.gain.setValueAtTime(0, t);
-      }
-    },
   },
 
   zubzab_page_now__deps: ['$ZubZabPage'],
@@ -281,9 +194,6 @@ mergeInto(LibraryManager.library, {
   zubzab_page_wait: function(ms, wakeOn) {
     return Asyncify.handleSleep(function(wakeUp) { ZubZabPage.wait(ms, wakeOn, wakeUp); });
   },
-
-  zubzab_page_tone__deps: ['$ZubZabPage'],
-  zubzab_page_tone: function(divisor, atMs) { ZubZabPage.tone(divisor, atMs); },
 
   zubzab_page_open__deps: ['$ZubZabPage'],
   zubzab_page_open: function() { ZubZabPage.open(); },
