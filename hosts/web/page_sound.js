@@ -1,29 +1,31 @@
 // The page's speaker: the tone changes that web_host.cpp stamps on the
-// game's timeline, played through Web Audio. Linked into the game's script
-// as an emscripten library beside web_host.js, which starts it at the
-// player's first gesture and tells it when the page is hidden. One master
-// gain carries everything to the output: Module.setMuted(muted) turns it
-// down and up.
+// game's timeline, played by the same synthesiser as the window's sound
+// and the WAV files. That synthesiser is a small wasm module of its own
+// (speaker_synth.wasm) that runs in an audio worklet (speaker_worklet.js)
+// at the audio context's rate; this side places each change on the audio
+// clock and sends it there. Linked into the game's script as an emscripten
+// library beside web_host.js, which starts it at the player's first
+// gesture and says when the page is hidden. One master gain carries it all
+// to the output: Module.setMuted(muted) turns it down and up. The audio
+// clock stops while the speaker is silent, the program's end included.
 
 mergeInto(LibraryManager.library, {
+  $ZubZabSound__deps: ['$ZubZabPage'],
   $ZubZabSound: {
-    // The timer chip's clock: a divisor d sounds at PitClockHz / d.
-    PitClockHz: 1193182,
-    // As the window's synthesiser: about a quarter of full scale, through
-    // one gentle pole at 5 kHz, like a small speaker's cone.
-    Level: 9000 / 32768,
-    CutoffHz: 5000,
     // From a tone change on the game's timeline to its sound: enough for a
-    // busy page to have scheduled it before it is due.
+    // busy page to have sent it before it is due.
     LatencyMs: 50,
-    // The audio clock and the page's drift apart slowly; the offset
-    // between them follows by at most this per change, so that no note
-    // changes its length audibly, and starts afresh after a jump.
-    MaxSlewSeconds: 0.0001,
-    MaxDriftSeconds: 0.2,
+    // The page's clock and the audio clock drift apart slowly. The changes
+    // keep one mapping between them, so that every note is as long as the
+    // game timed it, while a change lands this far ahead of the audio
+    // clock; beyond, or at a start out of silence that is more than a
+    // little off, the mapping starts afresh.
+    MinLeadMs: 5,
+    MaxLeadMs: 150,
+    MaxSilentSlipMs: 2,
 
-    audio: null,        // null: not started; false: none to be had
-    divisor: 0,         // the tone sounding now, for a late start of the sound
+    audio: null,      // null: not started; false: none to be had
+    divisor: 0,       // the tone sounding now, for a late start of the sound
     muted: false,
 
     open: function() {
@@ -44,78 +46,134 @@ mergeInto(LibraryManager.library, {
     pageShown: function(shown) {
       var audio = ZubZabSound.audio;
       if (!audio) return;
-      if (shown) audio.context.resume();
-      else audio.context.suspend();
+      if (!shown) {
+        audio.context.suspend();
+      } else if (!audio.quiet) {
+        audio.context.resume();
+      }
+    },
+
+    fail: function(error) {
+      var audio = ZubZabSound.audio;
+      ZubZabSound.audio = false;
+      if (audio) audio.context.close().catch(function() {});
+      console.warn('zubzab: no sound (' + (error && error.message || error) + '); playing silently');
     },
 
     start: function() {
       var audio = ZubZabSound.audio;
       if (audio === false) return;
       if (audio) {
-        if (audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
+        // A context made before the page could play starts suspended.
+        if (!audio.quiet && audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
         return;
       }
       try {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) throw new Error('this browser has no Web Audio');
         var context = new Context({latencyHint: 'interactive'});
-        var oscillator = context.createOscillator();
-        oscillator.type = 'square';
-        var gain = context.createGain();
-        gain.gain.value = 0;
-        var a = 1 - Math.exp(-2 * Math.PI * ZubZabSound.CutoffHz / context.sampleRate);
-        var cone = context.createIIRFilter([a], [1, a - 1]);
+        if (!context.audioWorklet) {
+          context.close();
+          throw new Error('this page has no audio worklets');
+        }
         var master = context.createGain();
         master.gain.value = ZubZabSound.muted ? 0 : 1;
-        oscillator.connect(gain);
-        gain.connect(cone);
-        cone.connect(master);
         master.connect(context.destination);
-        oscillator.start();
-        ZubZabSound.audio = {
-          context: context, oscillator: oscillator, gain: gain, master: master,
-          offset: null, lastScheduled: 0,
+        ZubZabSound.audio = audio = {
+          context: context, master: master, node: null,
+          waiting: [],      // changes not sent yet: [divisor, page ms]
+          origin: null,     // the mapping: {ms, frame}
+          lastFrame: 0,
+          serial: 0,
+          quiet: false,     // stopped for silence, until the next change
         };
         if (context.state === 'suspended' && !document.hidden) context.resume();
-        ZubZabSound.tone(ZubZabSound.divisor, ZubZabPage.now());
+        if (ZubZabSound.divisor !== 0) audio.waiting.push([ZubZabSound.divisor, ZubZabPage.now()]);
+        ZubZabSound.load(audio).catch(ZubZabSound.fail);
       } catch (e) {
-        ZubZabSound.audio = false;
-        console.warn('zubzab: no sound (' + e.message + '); playing silently');
+        ZubZabSound.fail(e);
       }
     },
 
-    // The audio clock's time for a moment of the page's clock, plus the
-    // fixed latency; never in the past, never before a change already placed.
-    audioTime: function(atMs) {
-      var audio = ZubZabSound.audio;
-      var context = audio.context;
-      var measured = context.currentTime - ZubZabPage.now() / 1000;
-      if (audio.offset === null || Math.abs(measured - audio.offset) > ZubZabSound.MaxDriftSeconds) {
-        audio.offset = measured;
-      } else {
-        audio.offset += Math.max(-ZubZabSound.MaxSlewSeconds,
-                                 Math.min(ZubZabSound.MaxSlewSeconds, measured - audio.offset));
-      }
-      var t = (atMs + ZubZabSound.LatencyMs) / 1000 + audio.offset;
-      t = Math.max(t, context.currentTime, audio.lastScheduled);
-      audio.lastScheduled = t;
-      return t;
+    load: function(audio) {
+      var wasm = fetch(locateFile('speaker_synth.wasm')).then(function(response) {
+        if (!response.ok) throw new Error('speaker_synth.wasm: ' + response.status);
+        return response.arrayBuffer();
+      });
+      return Promise.all([audio.context.audioWorklet.addModule(locateFile('speaker_worklet.js')), wasm])
+        .then(function(loaded) {
+          var node = new AudioWorkletNode(audio.context, 'zubzab-speaker', {
+            numberOfInputs: 0,
+            numberOfOutputs: 1,
+            outputChannelCount: [1],
+            processorOptions: {wasm: loaded[1]},
+          });
+          node.port.onmessage = function(event) { ZubZabSound.heardQuiet(audio, event.data.quiet); };
+          node.connect(audio.master);
+          audio.node = node;
+          ZubZabSound.send(audio);
+        });
     },
 
     tone: function(divisor, atMs) {
+      var fromSilence = ZubZabSound.divisor === 0;
       ZubZabSound.divisor = divisor;
       var audio = ZubZabSound.audio;
       if (!audio) return;
-      var t = ZubZabSound.audioTime(atMs);
-      var hz = divisor === 0 ? 0 : ZubZabSound.PitClockHz / divisor;
-      // At or above half the sample rate a square wave cannot be drawn;
-      // the speaker could not have been heard there either.
-      if (hz > 0 && hz < audio.context.sampleRate / 2) {
-        audio.oscillator.frequency.setValueAtTime(hz, t);
-        audio.gain.gain.setValueAtTime(ZubZabSound.Level, t);
-      } else {
-        audio.gain.gain.setValueAtTime(0, t);
+      audio.waiting.push([divisor, atMs, fromSilence]);
+      ZubZabSound.send(audio);
+    },
+
+    // Sends the waiting changes once the worklet runs and the audio clock
+    // moves; a clock stopped for silence starts again first.
+    send: function(audio) {
+      if (!audio.node || audio.waiting.length === 0) return;
+      var context = audio.context;
+      if (context.state !== 'running') {
+        if (audio.quiet && !document.hidden && !audio.resuming) {
+          audio.resuming = true;
+          context.resume().then(function() {
+            audio.resuming = false;
+            audio.quiet = false;
+            ZubZabSound.send(audio);
+          }, ZubZabSound.fail);
+        }
+        return;
       }
+      var tones = audio.waiting.map(function(change) {
+        return [ZubZabSound.frameOf(audio, change[1], change[2]), change[0]];
+      });
+      audio.waiting = [];
+      audio.serial += 1;
+      audio.node.port.postMessage({serial: audio.serial, tones: tones});
+    },
+
+    // The audio clock's frame for a moment of the page's clock, plus the
+    // latency; never before a change already placed.
+    frameOf: function(audio, atMs, fromSilence) {
+      var context = audio.context;
+      var perMs = context.sampleRate / 1000;
+      var now = context.currentTime * context.sampleRate;
+      var fresh = Math.round(now + Math.max(atMs - ZubZabPage.now() + ZubZabSound.LatencyMs,
+                                            ZubZabSound.LatencyMs / 2) * perMs);
+      var frame = audio.origin === null ? fresh : audio.origin.frame + Math.round((atMs - audio.origin.ms) * perMs);
+      var lead = (frame - now) / perMs;
+      if (audio.origin === null || lead < ZubZabSound.MinLeadMs || lead > ZubZabSound.MaxLeadMs ||
+          (fromSilence && Math.abs(frame - fresh) > ZubZabSound.MaxSilentSlipMs * perMs)) {
+        audio.origin = {ms: atMs, frame: fresh};
+        frame = fresh;
+      }
+      frame = Math.max(frame, audio.lastFrame);
+      audio.lastFrame = frame;
+      return frame;
+    },
+
+    // The worklet has been silent since the batch `serial`: unless a change
+    // came meanwhile, the audio clock stops until the next one.
+    heardQuiet: function(audio, serial) {
+      if (serial !== audio.serial || audio.waiting.length > 0 || audio.context.state !== 'running') return;
+      audio.quiet = true;
+      audio.context.suspend();
     },
   },
 

@@ -1,23 +1,17 @@
 // The page's side of the web host (web_host.cpp): the clock, the waits,
 // the keyboard and the picture (the speaker is page_sound.js). Linked into
-// the game's script as an emscripten library; the page (index.html) hands in its canvas and
-// hears of the program's start and end through the module's settings:
+// the game's script as an emscripten library; the page (index.html) hands
+// in its canvas and hears of the program's start and end through the
+// module's settings:
 // canvas, onProgramStart(), onProgramEnd(status), onToggleFullScreen().
 // It gets pressKey(name), restart() and setMuted(muted) on the module in
 // return.
 
 mergeInto(LibraryManager.library, {
-  $ZubZabPage__deps: ['$Asyncify', '$ZubZabSound'],
+  // The numbers shared with the C++ (wake bits, key flags, the cursor's
+  // blink) are ZubZabBridge's, which the build writes from its headers.
+  $ZubZabPage__deps: ['$Asyncify', '$ZubZabBridge', '$ZubZabSound'],
   $ZubZabPage: {
-    // The bits of web_host.cpp's wake_on, and of what it answers for a key
-    // (PageKeyFlags).
-    WakeOnKey: 1,
-    WakeOnRestart: 2,
-    KeyKeepFromPage: 1,
-    KeyToggleFullScreen: 2,
-    KeyTaken: 4,
-    // The text cursor blinks as the CGA's did: 8 frames on, 8 off.
-    BlinkHalfPeriodMs: 133,
     hiddenSince: null,
     hiddenTotal: 0,
     waiting: null,
@@ -48,9 +42,9 @@ mergeInto(LibraryManager.library, {
       Module['pressKey'] = function(name) {
         ZubZabSound.start();
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
-        if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+        if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
       };
-      Module['restart'] = function() { ZubZabPage.wake(ZubZabPage.WakeOnRestart); };
+      Module['restart'] = function() { ZubZabPage.wake(ZubZabBridge.WakeOnRestart); };
     },
 
     // Calls the game's side with strings on its stack. Not ccall: while the
@@ -136,14 +130,14 @@ mergeInto(LibraryManager.library, {
     keyDown: function(event) {
       ZubZabSound.start();
       if (event.isComposing) return;
-      // The bits as zubzab_web_key unpacks them.
-      var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-          (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
-          (event.metaKey ? 8 : 0) | (event.repeat ? 16 : 0);
+      var bridge = ZubZabBridge;
+      var modifiers = (event.ctrlKey ? bridge.ModifierCtrl : 0) | (event.altKey ? bridge.ModifierAlt : 0) |
+          (event.getModifierState && event.getModifierState('AltGraph') ? bridge.ModifierAltGraph : 0) |
+          (event.metaKey ? bridge.ModifierMeta : 0) | (event.repeat ? bridge.ModifierRepeat : 0);
       var flags = ZubZabPage.callWithStrings(_zubzab_web_key, [event.code || '', event.key || ''], modifiers);
-      if (flags & ZubZabPage.KeyKeepFromPage) event.preventDefault();
-      if ((flags & ZubZabPage.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
-      if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+      if (flags & ZubZabBridge.KeyKeepFromPage) event.preventDefault();
+      if ((flags & ZubZabBridge.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
+      if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
     },
 
     // A new frame, or the cursor's blink, asks for the next display frame;
@@ -162,9 +156,9 @@ mergeInto(LibraryManager.library, {
       if (serial === 0) return;
       var text = _zubzab_web_picture_is_text() !== 0;
       var now = performance.now();
-      var cursor = Math.floor(now / ZubZabPage.BlinkHalfPeriodMs) % 2 === 0;
+      var cursor = Math.floor(now / ZubZabBridge.BlinkHalfPeriodMs) % 2 === 0;
       if (text && ZubZabPage.blinkTimer === null) {
-        var half = ZubZabPage.BlinkHalfPeriodMs;
+        var half = ZubZabBridge.BlinkHalfPeriodMs;
         ZubZabPage.blinkTimer = setTimeout(function() {
           ZubZabPage.blinkTimer = null;
           ZubZabPage.requestDraw();
@@ -174,7 +168,7 @@ mergeInto(LibraryManager.library, {
       var canvas = Module['canvas'];
       var pixels = _zubzab_web_picture(cursor ? 1 : 0);
       var width = _zubzab_web_picture_width();
-      var height = 200;
+      var height = ZubZabBridge.ScreenHeight;
       if (canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d) {
         canvas.width = width;
         canvas.height = height;
