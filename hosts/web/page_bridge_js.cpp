@@ -1,6 +1,6 @@
 // Writes page_bridge.js: what the page's script must know of the C++ (the
 // bits that pass between web_host.cpp and web_host.js, the cursor's
-// blink, the screen's size), taken from the headers that define them, as
+// blink, the screen's size, the largest key file), taken from the headers that define them, as
 // an emscripten library object, ZubZabBridge. Runs at build time.
 //
 //   zubzab-page-bridge OUTPUT.js
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/common/cursor_blink.h"
+#include "hosts/common/key_script.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
 #include "machine/machine.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         {"ModifierRepeat", PageModifierRepeat},
         {"BlinkHalfPeriodMs", CursorBlinkHalfPeriod.count()},
         {"ScreenHeight", ScreenHeight},
+        {"MaxKeyFileBytes", static_cast<long long>(MaxKeyFileBytes)},
     });
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << text;

@@ -5,12 +5,16 @@
 // module's settings:
 // canvas, onProgramStart(), onProgramEnd(status), onToggleFullScreen().
 // It gets pressKey(name), restart() and setMuted(muted) on the module in
-// return.
+// return, and for recordings recording() (the session's keys as a key
+// file) and watch(text) ("" when the next run replays that key file, else
+// why not). Other scripts of the page hear of the module and its runs
+// through events on the window whose detail is the module: zubzab-open
+// (before the first run), zubzab-programstart and zubzab-programend.
 
 mergeInto(LibraryManager.library, {
   // The numbers shared with the C++ (wake bits, key flags, the cursor's
   // blink) are ZubZabBridge's, which the build writes from its headers.
-  $ZubZabPage__deps: ['$Asyncify', '$ZubZabBridge', '$ZubZabSound'],
+  $ZubZabPage__deps: ['$Asyncify', '$ZubZabBridge', '$ZubZabSound', 'malloc', 'free'],
   $ZubZabPage: {
     hiddenSince: null,
     hiddenTotal: 0,
@@ -45,6 +49,28 @@ mergeInto(LibraryManager.library, {
         if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
       };
       Module['restart'] = function() { ZubZabPage.wake(ZubZabBridge.WakeOnRestart); };
+      Module['recording'] = function() { return UTF8ToString(_zubzab_web_recording()); };
+      Module['watch'] = ZubZabPage.watch;
+      Module['maxKeyFileBytes'] = ZubZabBridge.MaxKeyFileBytes;
+      ZubZabPage.announce('zubzab-open');
+    },
+
+    announce: function(name) {
+      window.dispatchEvent(new CustomEvent(name, {detail: Module}));
+    },
+
+    // A key file may be far larger than the stack: it goes on the heap.
+    watch: function(text) {
+      text = String(text);
+      var size = lengthBytesUTF8(text) + 1;
+      var pointer = _malloc(size);
+      if (!pointer) return 'it is too large to be watched here';
+      try {
+        stringToUTF8(text, pointer, size);
+        return UTF8ToString(_zubzab_web_watch(pointer));
+      } finally {
+        _free(pointer);
+      }
     },
 
     // Calls the game's side with strings on its stack. Not ccall: while the
@@ -195,11 +221,15 @@ mergeInto(LibraryManager.library, {
   zubzab_page_picture_changed__deps: ['$ZubZabPage'],
   zubzab_page_picture_changed: function() { ZubZabPage.requestDraw(); },
 
+  zubzab_page_program_started__deps: ['$ZubZabPage'],
   zubzab_page_program_started: function() {
     if (Module['onProgramStart']) Module['onProgramStart']();
+    ZubZabPage.announce('zubzab-programstart');
   },
 
+  zubzab_page_program_ended__deps: ['$ZubZabPage'],
   zubzab_page_program_ended: function(status) {
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
+    ZubZabPage.announce('zubzab-programend');
   },
 });

@@ -395,13 +395,13 @@ describe('without Web Audio', () => {
 describe('the site', () => {
   it('is one folder of static files, under 500 KB in all', () => {
     const files = fs.readdirSync(siteFolder).sort();
-    assert.deepEqual(files, ['index.html', 'page.js', 'speaker_synth.wasm', 'speaker_worklet.js', 'zubzab.js', 'zubzab.wasm']);
+    assert.deepEqual(files, ['index.html', 'page.js', 'recording.js', 'speaker_synth.wasm', 'speaker_worklet.js', 'zubzab.js', 'zubzab.wasm']);
     const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(siteFolder, file)).size, 0);
     assert.ok(bytes < 500 * 1024, `${bytes} bytes`);
   });
 
   it('was served only what it asked for, from its own folder', () => {
     const asked = [...new Set(site.requests.map((r) => `${r.url} ${r.status}`))].sort();
-    assert.deepEqual(asked, ['/ 200', '/page.js 200', '/speaker_synth.wasm 200', '/speaker_worklet.js 200', '/zubzab.js 200', '/zubzab.wasm 200']);
+    assert.deepEqual(asked, ['/ 200', '/page.js 200', '/recording.js 200', '/speaker_synth.wasm 200', '/speaker_worklet.js 200', '/zubzab.js 200', '/zubzab.wasm 200']);
   });
 });

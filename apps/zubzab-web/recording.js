@@ -1,0 +1,145 @@
+// Recordings in the page. The game records every session as the window
+// does, in the same key files: "Save recording" downloads the session's
+// as zubzab-YYYYMMDD-HHMMSS.keys, and "Watch a recording" plays a key file,
+// chosen or dropped on the page, as zubzab --replay does, from the
+// program's start. The game's module comes with its zubzab-open event.
+'use strict';
+
+(function () {
+  var game = null;
+  var running = false;
+  // A recording chosen while a run plays waits here over a reload, to be
+  // replayed from the program's start.
+  var pendingKey = 'zubzab-watch';
+
+  var style = document.createElement('style');
+  style.textContent =
+    '#recording { margin: 4px 0 0; display: flex; gap: 8px; justify-content: center; flex-wrap: wrap; }' +
+    '#recording-note { margin: 2px 0 0; }' +
+    '#recording-note.problem { color: #ff7777; }' +
+    'body.dropping #screen { outline: 2px dashed #55ffff; outline-offset: 2px; }';
+  document.head.appendChild(style);
+
+  var controls = document.createElement('p');
+  controls.id = 'recording';
+  controls.innerHTML =
+    '<button id="save-recording" type="button" disabled>Save recording</button>' +
+    '<button id="watch-recording" type="button" disabled title="Or drop a .keys file on the page">Watch a recording</button>' +
+    '<input id="recording-file" type="file" accept=".keys,text/plain" hidden>';
+  var note = document.createElement('p');
+  note.id = 'recording-note';
+  note.setAttribute('role', 'status');
+  note.hidden = true;
+  var place = document.getElementById('below') || document.body;
+  place.appendChild(controls);
+  place.appendChild(note);
+
+  var save = document.getElementById('save-recording');
+  var watch = document.getElementById('watch-recording');
+  var picker = document.getElementById('recording-file');
+
+  function say(text, problem) {
+    note.textContent = text;
+    note.classList.toggle('problem', !!problem);
+    note.hidden = !text;
+  }
+
+  function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
+
+  // zubzab-YYYYMMDD-HHMMSS.keys, by the player's clock.
+  function fileName(when) {
+    return 'zubzab-' + when.getFullYear() + twoDigits(when.getMonth() + 1) + twoDigits(when.getDate()) + '-' +
+        twoDigits(when.getHours()) + twoDigits(when.getMinutes()) + twoDigits(when.getSeconds()) + '.keys';
+  }
+
+  function download(text, name) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  function watchText(text, name) {
+    // The game takes the file as one C string.
+    var answer = text.indexOf('\0') >= 0 ? 'it holds a NUL byte, which no key file does' : game.watch(text);
+    if (answer) {
+      say(name + ' cannot be watched: ' + answer, true);
+      return;
+    }
+    if (!running) {
+      say('Watching ' + name + '.');
+      game.restart();
+      return;
+    }
+    // A run is playing: the replay starts with a fresh program.
+    try {
+      sessionStorage.setItem(pendingKey, JSON.stringify({name: name, text: text}));
+    } catch (e) {
+      say(name + ' plays when this run of the program has ended.');
+      return;
+    }
+    location.reload();
+  }
+
+  function open(file) {
+    if (!game || !file) return;
+    if (file.size > game.maxKeyFileBytes) {
+      say(file.name + ' cannot be watched: it is larger than any key file (' + file.size + ' bytes)', true);
+      return;
+    }
+    file.text().then(function (text) { watchText(text, file.name); }, function (error) {
+      say(file.name + ' cannot be read: ' + error.message, true);
+    });
+  }
+
+  save.addEventListener('click', function () {
+    save.blur();
+    if (game) download(game.recording(), fileName(new Date()));
+  });
+  watch.addEventListener('click', function () {
+    watch.blur();
+    picker.value = '';
+    picker.click();
+  });
+  picker.addEventListener('change', function () { open(picker.files[0]); });
+
+  function carriesFiles(event) {
+    return event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
+  window.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dropping');
+  });
+  window.addEventListener('dragleave', function (event) {
+    if (event.relatedTarget === null) document.body.classList.remove('dropping');
+  });
+  window.addEventListener('drop', function (event) {
+    document.body.classList.remove('dropping');
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    open(event.dataTransfer.files[0]);
+  });
+
+  window.addEventListener('zubzab-open', function (event) {
+    game = event.detail;
+    save.disabled = false;
+    watch.disabled = false;
+    var pending = null;
+    try {
+      pending = JSON.parse(sessionStorage.getItem(pendingKey));
+      sessionStorage.removeItem(pendingKey);
+    } catch (e) {
+      pending = null;
+    }
+    if (!pending) return;
+    var answer = game.watch(pending.text);
+    say(answer ? pending.name + ' cannot be watched: ' + answer : 'Watching ' + pending.name + '.', !!answer);
+  });
+  window.addEventListener('zubzab-programstart', function () { running = true; });
+  window.addEventListener('zubzab-programend', function () { running = false; });
+})();
