@@ -149,11 +149,14 @@ describe('recordings in the page', () => {
 
   it("watches a window's recording, chosen by the file picker, as zubzab-sim plays it", { timeout: 60000 }, async (t) => {
     const { page } = tab;
-    // The program ends first: the game, the title.
-    await page.keyboard.press('Escape');
-    assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen after ESC');
-    await page.keyboard.press('Escape');
-    assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'no closing notice');
+    // The program ends first: ESC leaves the game, if it still runs, and
+    // then the title.
+    let ended = false;
+    for (let i = 0; i < 3 && !ended; ++i) {
+      await page.keyboard.press('Escape');
+      ended = (await waitForPicture(page, shots.closing, 2000)).equal;
+    }
+    assert.ok(ended, 'ESC did not end the program');
     const startsBefore = (await runStarts(page)).length;
 
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#watch-recording')]);
@@ -177,7 +180,7 @@ describe('recordings in the page', () => {
     assert.deepEqual(await note(page), { shown: true, text: 'Watching window-game.keys.', problem: false });
   });
 
-  it('refuses a broken key file dropped on the page, with a message and no replay', { timeout: 30000 }, async () => {
+  it('refuses a broken key file dropped on the page, with a message and no replay', { timeout: 30000 }, async (t) => {
     const { page } = tab;
     const broken = path.join(work, 'broken.keys');
     fs.writeFileSync(broken, '# not quite a recording\n800:space\n2080:jump\n');
@@ -190,10 +193,12 @@ describe('recordings in the page', () => {
       await sleep(20);
     }
     assert.equal(said.shown && said.problem, true, `no problem was shown: ${JSON.stringify(said)}`);
+    t.diagnostic(`the page says: ${said.text}`);
     assert.match(said.text, /^broken\.keys cannot be watched: .*jump/);
     await sleep(1500);
     assert.equal((await runStarts(page)).length, startsBefore, 'the broken file started the program');
-    assert.ok((await waitForPicture(page, shots.closing, 100)).equal, 'the closing notice went away');
+    // The cursor blinks: within a second the two agree.
+    assert.ok((await waitForPicture(page, shots.closing, 1000)).equal, 'the closing notice went away');
   });
 
   it('watches a recording dropped while the program runs, from a fresh start', { timeout: 60000 }, async () => {
