@@ -49,8 +49,19 @@ mergeInto(LibraryManager.library, {
       if (!shown) {
         audio.context.suspend();
       } else if (!audio.quiet) {
-        audio.context.resume();
+        ZubZabSound.resume(audio);
       }
+    },
+
+    // Starts the audio clock again, and then sends what waits for it.
+    resume: function(audio) {
+      if (audio.resuming || document.hidden) return;
+      audio.resuming = true;
+      audio.context.resume().then(function() {
+        audio.resuming = false;
+        audio.quiet = false;
+        ZubZabSound.send(audio);
+      }, ZubZabSound.fail);
     },
 
     fail: function(error) {
@@ -65,7 +76,7 @@ mergeInto(LibraryManager.library, {
       if (audio === false) return;
       if (audio) {
         // A context made before the page could play starts suspended.
-        if (!audio.quiet && audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
+        if (!audio.quiet && audio.context.state === 'suspended') ZubZabSound.resume(audio);
         return;
       }
       try {
@@ -86,8 +97,9 @@ mergeInto(LibraryManager.library, {
           lastFrame: 0,
           serial: 0,
           quiet: false,     // stopped for silence, until the next change
+          resuming: false,
         };
-        if (context.state === 'suspended' && !document.hidden) context.resume();
+        if (context.state === 'suspended') ZubZabSound.resume(audio);
         if (ZubZabSound.divisor !== 0) audio.waiting.push([ZubZabSound.divisor, ZubZabPage.now()]);
         ZubZabSound.load(audio).catch(ZubZabSound.fail);
       } catch (e) {
@@ -125,19 +137,14 @@ mergeInto(LibraryManager.library, {
     },
 
     // Sends the waiting changes once the worklet runs and the audio clock
-    // moves; a clock stopped for silence starts again first.
+    // moves; a clock stopped for silence starts again first. (One stopped
+    // by the browser or for a hidden page starts with the next gesture or
+    // when the page is shown.)
     send: function(audio) {
       if (!audio.node || audio.waiting.length === 0) return;
       var context = audio.context;
       if (context.state !== 'running') {
-        if (audio.quiet && !document.hidden && !audio.resuming) {
-          audio.resuming = true;
-          context.resume().then(function() {
-            audio.resuming = false;
-            audio.quiet = false;
-            ZubZabSound.send(audio);
-          }, ZubZabSound.fail);
-        }
+        if (audio.quiet) ZubZabSound.resume(audio);
         return;
       }
       var tones = audio.waiting.map(function(change) {
