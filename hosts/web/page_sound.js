@@ -18,11 +18,12 @@ mergeInto(LibraryManager.library, {
     // The page's clock and the audio clock drift apart slowly. The changes
     // keep one mapping between them, so that every note is as long as the
     // game timed it, while a change lands this far ahead of the audio
-    // clock; beyond, or at a start out of silence that is more than a
-    // little off, the mapping starts afresh.
+    // clock; beyond, the mapping starts afresh. So does a start out of
+    // silence that is further off than the audio clock's steps (it moves
+    // a device buffer at a time), where nobody hears it.
     MinLeadMs: 5,
     MaxLeadMs: 150,
-    MaxSilentSlipMs: 2,
+    MaxSilentSlipMs: 20,
 
     audio: null,      // null: not started; false: none to be had
     divisor: 0,       // the tone sounding now, for a late start of the sound
