@@ -7,6 +7,7 @@
 
 #include "hosts/sdl/renderer_presenter.h"
 #include "hosts/sdl/surface_presenter.h"
+#include "hosts/sdl/x11_window_watch.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ ScreenView::ScreenView() {
         presenter_ = std::make_unique<RendererPresenter>(window_.get());
         std::fprintf(stderr, "zubzab: drawing through SDL's renderer, not the window's surface (%s)\n", why.c_str());
     }
+}
+
+ScreenView::~ScreenView() {
+    presenter_.reset();
+    // The window may have been destroyed from outside.
+    if (window_) X11WindowWatch::BeforeWindowDestroyed();
 }
 
 void ScreenView::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {

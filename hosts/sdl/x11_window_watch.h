@@ -30,4 +30,12 @@ public:
     bool WindowLost() const;
     // Sends what is queued and takes in the errors it brings.
     void Sync();
+
+    // To be called just before the watched window is destroyed. SDL hides
+    // a shown window first and waits for the server's word that it is
+    // unmapped, which never comes for a window destroyed from outside
+    // while that news was still unread (as under a window manager): the
+    // wait would last for ever. For a window that is gone, that word is put
+    // where SDL looks for it.
+    static void BeforeWindowDestroyed();
 };
