@@ -127,7 +127,8 @@ record_run() {
     xdo windowfocus "$window"
     sleep 0.5
     xdo key x
-    sleep 0.5
+    # Time for the game to read the key, on a busy machine too.
+    sleep 1
     kill -s "$1" "$game_pid"
 }
 for signal in HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PWR RTMIN RTMAX; do
@@ -153,11 +154,13 @@ say "SIGPIPE: ignored"
 # kept_nowhere WHAT: the run has ended by ESC; its status and messages.
 kept_nowhere() {
     game_end 10 || fail "$1: zubzab did not end within 10 s"
+    [ -z "$reader_pid" ] || wait "$reader_pid"
     [ "$status" = 1 ] || fail "$1: the status was $status, not 1"
     [ "$(grep -c 'the recording was not kept' "$work/stderr")" = 1 ] || fail "$1: not one warning"
     [ -z "$(part_files)" ] || fail "$1: left $(part_files)"
     say "$1: $(grep 'not kept' "$work/stderr")"
 }
+reader_pid=
 "${run_env[@]}" "$zubzab" --record /dev/full >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
 find_window "/dev/full"
@@ -167,6 +170,7 @@ kept_nowhere "--record /dev/full"
 # No file may grow under the limit: standard error goes through a pipe.
 mkfifo "$work/errors"
 cat "$work/errors" >"$work/stderr" &
+reader_pid=$!
 (ulimit -f 0 && exec "${run_env[@]}" "$zubzab" --record "$work/limited.keys" >/dev/null 2>"$work/errors") &
 game_pid=$!
 find_window "a file size limit"
