@@ -8,6 +8,7 @@
 (function () {
   var game = null;
   var running = false;
+  var replayNext = false;  // the next run replays a key file
   // A recording chosen while a run plays waits here over a reload, to be
   // replayed from the program's start.
   var pendingKey = 'zubzab-watch';
@@ -69,6 +70,7 @@
       say(name + ' cannot be watched: ' + answer, true);
       return;
     }
+    replayNext = true;
     if (!running) {
       say('Watching ' + name + '.');
       game.restart();
@@ -138,8 +140,14 @@
     }
     if (!pending) return;
     var answer = game.watch(pending.text);
+    replayNext = !answer;
     say(answer ? pending.name + ' cannot be watched: ' + answer : 'Watching ' + pending.name + '.', !!answer);
   });
-  window.addEventListener('zubzab-programstart', function () { running = true; });
+  window.addEventListener('zubzab-programstart', function () {
+    running = true;
+    // What was said of a recording belongs to the run it was about.
+    if (!replayNext) say('');
+    replayNext = false;
+  });
   window.addEventListener('zubzab-programend', function () { running = false; });
 })();
