@@ -15,8 +15,10 @@ import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from './lib/chromium.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
-import { downloadsTo, dropFile, framesLike, simFrames, waitForDownload } from './lib/recordings.mjs';
-import { findSim, simShot } from './lib/sim.mjs';
+import {
+  ballAndPaddle, downloadsTo, dropFile, framesLike, simFrames, simTraceOfFile, waitForDownload,
+} from './lib/recordings.mjs';
+import { findSim, paletteOf, simShot } from './lib/sim.mjs';
 import { serveSite } from './lib/site_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -33,6 +35,7 @@ let work;
 let downloads;
 let sim;
 const shots = {};
+let palette;
 
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-recording-test-'));
@@ -42,6 +45,7 @@ before(async () => {
   shots.intro = simShot(sim, work, 'intro', null, 500);
   shots.title = simShot(sim, work, 'title', '100:space', 2000);
   shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
+  palette = paletteOf(shots.title);
   site = await serveSite(siteFolder);
   chromium = await launchChromium();
   await downloadsTo(chromium.browser, downloads);
@@ -92,14 +96,37 @@ async function note(page) {
   });
 }
 
-// zubzab-sim's frame that `picture` shows: searched among those of the
-// `ShownWithinMs` up to virtual time `byMs` of a replay of `keysFile`.
-function simFrameOf(keysFile, byMs, picture, name) {
+// zubzab-sim's frames of a replay of `keysFile` that are `picture`:
+// searched among those of the `ShownWithinMs` up to virtual time `byMs`.
+function simFramesBefore(keysFile, byMs, picture, name) {
+  return simFramesBetween(keysFile, byMs - ShownWithinMs, byMs, picture, name);
+}
+
+function simFramesBetween(keysFile, fromMs, toMs, picture, name) {
   const folder = path.join(work, name);
   fs.mkdirSync(folder, { recursive: true });
-  const found = framesLike(simFrames(sim, folder, keysFile, byMs - ShownWithinMs, byMs), picture);
+  const found = framesLike(simFrames(sim, folder, keysFile, fromMs, toMs), picture);
   fs.rmSync(folder, { recursive: true, force: true });
   return found;
+}
+
+// The same for a picture of the play screen whose time is not known: the
+// steps of zubzab-sim's trace that have its ball and paddle where it has
+// them (the paddle within a step or two) say where to look.
+function simFramesLikePlay(keysFile, untilMs, picture, name) {
+  const { ball, paddle } = ballAndPaddle(picture, palette);
+  assert.ok(ball && paddle !== null, 'no ball and paddle on the canvas');
+  const steps = simTraceOfFile(sim, work, keysFile, untilMs)
+    .filter((step) => step.x === ball[0] && step.y === ball[1] && Math.abs(step.paddle - paddle) <= 3);
+  assert.ok(steps.length > 0, `zubzab-sim's replay never has the ball at ${ball} with the paddle at ${paddle}`);
+  const equal = [];
+  let closest = null;
+  for (const step of steps) {
+    const found = simFramesBetween(keysFile, step.t - 20, step.t + 20, picture, name);
+    equal.push(...found.equal);
+    if (!closest || found.closest.differing < closest.differing) closest = found.closest;
+  }
+  return { equal: [...new Set(equal)].sort((a, b) => a - b), closest };
 }
 
 const endedAt = (text) => Number((text.match(/^# the session ended at (\d+) ms$/m) || [])[1]);
@@ -140,7 +167,7 @@ describe('recordings in the page', () => {
 
     const shown = asPicture(await page.evaluate(() => window.__atSave));
     assert.equal(shown.width, 320, 'the game was not on the canvas when the recording was saved');
-    const found = simFrameOf(file, end, shown, 'saved');
+    const found = simFramesBefore(file, end, shown, 'saved');
     t.diagnostic(`saved at ${end} ms of the game; the canvas was zubzab-sim's frame at ${found.equal.join(', ') || 'none'} ms`);
     assert.ok(found.equal.length > 0,
       `the canvas is none of zubzab-sim's frames of the ${ShownWithinMs} ms before ${end} ms; ` +
@@ -167,11 +194,11 @@ describe('recordings in the page', () => {
     // In the middle of the game, after four of its turns.
     await sleep(Math.max(0, starts[starts.length - 1] + 5600 - (await page.evaluate(() => performance.now()))));
     const mid = await snapshot(page);
-    const virtual = Math.round(mid.t - starts[starts.length - 1]);
-    const found = simFrameOf(windowGame, virtual + ShownWithinMs / 2, mid, 'watched');
-    t.diagnostic(`at about ${virtual} ms the canvas was zubzab-sim's frame at ${found.equal.join(', ') || 'none'} ms`);
+    const pageMs = Math.round(mid.t - starts[starts.length - 1]);
+    const found = simFramesLikePlay(windowGame, 12000, mid, 'watched');
+    t.diagnostic(`${pageMs} ms into the run the canvas was zubzab-sim's frame at ${found.equal.join(', ') || 'none'} ms`);
     assert.ok(found.equal.length > 0,
-      `mid-game the canvas is none of zubzab-sim's frames near ${virtual} ms; ` +
+      `mid-game the canvas is none of zubzab-sim's frames where its ball and paddle are; ` +
       `the nearest, at ${found.closest?.t} ms, has ${found.closest?.differing} pixels different`);
     // The recording ends the program as the window's session ended.
     const end = await waitForPicture(page, shots.closing, 12000);
@@ -201,7 +228,7 @@ describe('recordings in the page', () => {
     assert.ok((await waitForPicture(page, shots.closing, 1000)).equal, 'the closing notice went away');
   });
 
-  it('watches a recording dropped while the program runs, from a fresh start', { timeout: 60000 }, async () => {
+  it('watches a recording dropped while the program runs, from a fresh start', { timeout: 60000 }, async (t) => {
     const { page } = tab;
     await page.click('#again');
     assert.ok((await waitForPicture(page, shots.intro, 5000)).equal, 'no introduction after Play again');
@@ -209,6 +236,14 @@ describe('recordings in the page', () => {
     // The replay's keys take the game from the introduction to its game.
     assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'the replay did not reach the title screen');
     assert.deepEqual(await note(page), { shown: true, text: 'Watching window-game.keys.', problem: false });
+    // In the game, after its second turn.
+    await sleep(3800);
+    const mid = await snapshot(page);
+    const found = simFramesLikePlay(windowGame, 12000, mid, 'dropped');
+    t.diagnostic(`the canvas was zubzab-sim's frame at ${found.equal.join(', ') || 'none'} ms`);
+    assert.ok(found.equal.length > 0,
+      `mid-game the canvas is none of zubzab-sim's frames where its ball and paddle are; ` +
+      `the nearest, at ${found.closest?.t} ms, has ${found.closest?.differing} pixels different`);
     const end = await waitForPicture(page, shots.closing, 20000);
     assert.ok(end.equal, `the replay did not end on zubzab-sim's closing notice (${end.differing} pixels differ)`);
   });

@@ -60,3 +60,44 @@ export function framesLike(frames, picture) {
     closest: differing.reduce((best, frame) => (best && best.differing <= frame.differing ? best : frame), null),
   };
 }
+
+// zubzab-sim's ball steps of a replay of `keysFile` (as simTrace's).
+export function simTraceOfFile(sim, folder, keysFile, untilMs) {
+  const file = path.join(folder, 'replay-trace.txt');
+  runSim(sim, ['--keys-file', keysFile, '--until', String(untilMs), '--trace', file]);
+  return fs.readFileSync(file, 'utf8').trim().split('\n').map((line) => {
+    const field = (name) => line.match(new RegExp(`\\b${name}=([^ ]+)`))[1];
+    const [x, y] = field('ball').split(',').map(Number);
+    return { t: Number(field('t')), x, y, paddle: Number(field('paddle')) };
+  });
+}
+
+// Where a picture of the play screen has the ball and the paddle (their
+// images' top-left corners, as the trace gives them), by their colours.
+export function ballAndPaddle(picture, palette) {
+  const { width, rgb } = picture;
+  const is = (x, y, colour) => {
+    const at = (y * width + x) * 3;
+    return rgb[at] === colour[0] && rgb[at + 1] === colour[1] && rgb[at + 2] === colour[2];
+  };
+  let ball = null;
+  // Inside the walls (three pixels thick) and above the paddle's row.
+  for (let y = 7; y < 175 && !ball; ++y) {
+    for (let x = 7; x <= 313; ++x) {
+      if (is(x, y, palette[1])) {
+        ball = [x - 1, y - 1];
+        break;
+      }
+    }
+  }
+  let paddle = null;
+  for (let x = 7; x <= 313 && paddle === null; ++x) {
+    for (let y = 175; y <= 181; ++y) {
+      if (is(x, y, palette[2])) {
+        paddle = x - 1;
+        break;
+      }
+    }
+  }
+  return { ball, paddle };
+}
