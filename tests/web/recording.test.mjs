@@ -23,6 +23,9 @@ import { serveSite } from './lib/site_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
+// A key file as zubzab --record writes it (its heading, a key at each
+// moment the game read one, the session's end): a game with six turns,
+// back to the title when its balls are lost, and ESC there.
 const windowGame = path.join(here, 'fixtures/window-game.keys');
 // The page shows a frame at its next display frame, and a busy page
 // later: the picture at a moment is one of zubzab-sim's frames this long
