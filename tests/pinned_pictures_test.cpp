@@ -104,6 +104,9 @@ void ExpectPinned(const std::string& name, const std::vector<std::string>& got) 
     }
 }
 
+// A failing case names its screen.
+void PrintTo(const PinnedPicture& picture, std::ostream* out) { *out << picture.Name; }
+
 class PinnedPictureShot : public SimRun, public ::testing::WithParamInterface<PinnedPicture> {};
 
 }  // namespace
