@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/program.h"
+#include "game/registration.h"
 #include "game/run.h"
 #include "game/state.h"
 #include "game/title.h"
