@@ -8,9 +8,9 @@
 #include <fstream>
 #include <optional>
 
+#include "hosts/common/key_names.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
-#include "machine/keys.h"
 #include "support/sim.h"
 
 namespace {
