@@ -18,7 +18,7 @@ namespace {
 // One screen: the zubzab-sim arguments that lead to it, and the virtual time
 // at which it is shot.
 struct PinnedPicture {
-    const char* Name;  // tests/pictures/NAME.txt
+    std::string Name;  // tests/pictures/NAME.txt
     std::vector<std::string> Args;
     std::uint64_t ShotMs;
 };
@@ -28,9 +28,7 @@ const std::string Fixtures = std::string(ZUBZAB_SOURCE_DIR) + "/tests/fixtures/"
 // The first key at 100 ms, the game started at 1000 ms, the fanfare over at
 // 1928 ms: a level stands as its set-up drew it.
 PinnedPicture FirstFrameOfLevel(int level) {
-    static const std::string names[] = {"level-1", "level-2", "level-3", "level-4", "level-5",
-                                        "level-6", "level-7", "level-8", "level-9", "level-10"};
-    return {names[level - 1].c_str(), {"--warp", std::to_string(level), "--keys", "100:x,1000:x"}, 1930};
+    return {"level-" + std::to_string(level), {"--warp", std::to_string(level), "--keys", "100:x,1000:x"}, 1930};
 }
 
 std::vector<PinnedPicture> PinnedPictures() {
@@ -40,8 +38,9 @@ std::vector<PinnedPicture> PinnedPictures() {
         {"closing-notice", {"--keys", "100:esc"}, 100},
         // Level 2 given up with ESC: the question waits for Y or N.
         {"continue", {"--warp", "2", "--keys", "100:x,1000:x,3000:esc"}, 4000},
-        // Level 10 cleared by play at 7892 ms; the win screen stands from
-        // the end of the first fanfare, at 8792 ms, for four seconds.
+        // Level 10 cleared by play at 7892 ms (the win screen is the same
+        // whichever level the game began on); it stands from the end of the
+        // first fanfare, at 8792 ms, for four seconds.
         {"win", {"--warp", "10", "--keys-file", Fixtures + "clear-level-10.keys"}, 10000},
     };
     for (int level = 1; level <= 10; ++level) pictures.push_back(FirstFrameOfLevel(level));
