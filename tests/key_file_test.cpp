@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/quoted.h"
+#include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
-#include "machine/keys.h"
 
 namespace {
 

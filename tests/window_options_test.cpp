@@ -7,7 +7,7 @@
 
 #include "apps/zubzab/window_options.h"
 #include "cli/quoted.h"
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 #include "support/sim.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "cli/quoted.h"
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 namespace {
 
