@@ -1,5 +1,6 @@
 #include "apps/zubzab-sim/run_outputs.h"
 
+#include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "hosts/common/frame_image.h"
 #include "hosts/common/png.h"
@@ -9,15 +10,13 @@
 
 namespace {
 
-// One file that a run writes, and the option that asked for it, as the user
-// wrote it.
-struct NamedOutput {
-    std::string Option;  // "--trace \"t.txt\"", "--shot \"500:s\""
-    std::string Path;
-};
+// The most sound a WAV file holds: its sizes are 32-bit.
+constexpr std::uint64_t MostWavMs = (0xFFFF'FFFFull - 36) / 2 * 1000 / SpeakerSampleRate;
 
-std::vector<NamedOutput> OutputsOf(const SimOptions& options) {
-    std::vector<NamedOutput> outputs;
+// Each file that a run writes, and the option that asked for it, as the
+// user wrote it ("--trace \"t.txt\"", "--shot \"500:s\"").
+std::vector<NamedPath> OutputsOf(const SimOptions& options) {
+    std::vector<NamedPath> outputs;
     const std::pair<const char*, const std::string*> streams[] = {{"--trace", &options.TracePath},
                                                                   {"--sound-log", &options.SoundLogPath},
                                                                   {"--wav", &options.WavPath},
@@ -42,12 +41,12 @@ std::string Lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
-    const std::vector<NamedOutput> outputs = OutputsOf(options);
-    for (const NamedOutput& output : outputs) {
+    const std::vector<NamedPath> outputs = OutputsOf(options);
+    for (const NamedPath& output : outputs) {
         if (auto problem = OutputPathProblem(output.Path)) return output.Option + ": " + Quoted(output.Path) + " " + *problem;
     }
     std::vector<OutputPlace> places;
-    for (const NamedOutput& output : outputs) places.push_back(PlaceOf(output.Path));
+    for (const NamedPath& output : outputs) places.push_back(PlaceOf(output.Path));
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (places[i] == places[j] && !places[i].IsCharacterDevice) {
@@ -57,7 +56,19 @@ std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
             }
         }
     }
-    return std::nullopt;
+    std::vector<NamedPath> inputs;
+    for (const std::string& path : options.KeyFiles) inputs.push_back({"--keys-file " + Quoted(path), path});
+    if (auto problem = OutputOverInputProblem(outputs, inputs)) return problem;
+    return WavLengthProblem(options);
+}
+
+std::optional<std::string> RunOutputs::WavLengthProblem(const SimOptions& options) {
+    // Refused before the run rather than cut short or given a header
+    // that lies: a run may go on to its --until.
+    if (options.WavPath.empty() || options.UntilMs <= MostWavMs) return std::nullopt;
+    return "--wav " + Quoted(options.WavPath) + ": a WAV file holds at most " + std::to_string(MostWavMs) +
+           " ms of sound (about 12 hours), and the run may go on to --until " + std::to_string(options.UntilMs) +
+           " ms: give a --until of at most " + std::to_string(MostWavMs);
 }
 
 std::optional<OutputFile> RunOutputs::OpenOne(const std::string& path) {
@@ -117,6 +128,8 @@ bool RunOutputs::CommitAll() {
         file->reset();
     }
     if (!problems_.empty()) return false;
+    // All of them or, should a signal come first, none.
+    const HeldSignals held;
     for (OutputFile& file : finished_) {
         if (!file.Commit()) problems_.push_back(Quoted(file.Path()) + " " + file.Error());
     }

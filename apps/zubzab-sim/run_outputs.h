@@ -17,8 +17,10 @@
 class RunOutputs {
 public:
     // What keeps the outputs that `options` name from being written: a path
-    // that cannot be, or two outputs naming the same file (a device such as
-    // /dev/null may take several). nullopt when nothing does.
+    // that cannot be, two outputs naming the same file (a device such as
+    // /dev/null may take several), an output that is a key file, or a WAV
+    // file asked for a run longer than one can hold. nullopt when nothing
+    // does.
     static std::optional<std::string> Check(const SimOptions& options);
 
     // Opens the trace, the logs and the WAV file that `options` ask for.
@@ -39,6 +41,7 @@ public:
     const std::vector<std::string>& Problems() const { return problems_; }
 
 private:
+    static std::optional<std::string> WavLengthProblem(const SimOptions& options);
     std::optional<OutputFile> OpenOne(const std::string& path);
     void Keep(OutputFile file);
 

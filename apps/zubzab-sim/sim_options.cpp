@@ -26,6 +26,7 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
         if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
+        options.KeyFiles.push_back(value);
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
         if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);
