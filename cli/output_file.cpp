@@ -310,6 +310,19 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
     Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    Flush();
+    std::size_t done = 0;
+    while (Ok() && done < bytes.size()) {
+        const ssize_t wrote = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (wrote < 0) {
+            if (errno != EINTR) Fail("cannot be written", errno);
+            continue;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
 void OutputFile::Flush() {
     std::size_t done = 0;
     while (Ok() && done < buffer_.size()) {

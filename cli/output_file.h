@@ -82,6 +82,11 @@ public:
 
     void Write(std::string_view bytes);
     void Write(std::span<const std::uint8_t> bytes);
+    // A file written beside its name can be written again where it was
+    // written before (a header whose sizes are known only at the end);
+    // a pipe or a device cannot.
+    bool Seekable() const { return !direct_; }
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
     // Writes out what is buffered and closes the file, which for a regular
     // file then waits, complete, beside its name. False when anything failed.
     bool Finish();

@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/speaker_synth.h"
+#include "hosts/common/wav.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/keys.h"
 #include "support/sim.h"
 
 namespace {
@@ -338,6 +342,49 @@ TEST_F(SimOutputs, AnOutputOfTheLongestNameIsWritten) {
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_TRUE(ReadFile(Path(name)).starts_with("t="));
     EXPECT_EQ(Files(), std::vector<std::string>{name});
+}
+
+// The sound log reaches its file as the run goes, not at its end: a run
+// as long as a script may ask for keeps its memory flat.
+TEST_F(SimOutputs, TheSoundReachesItsFileAsTheRunGoes) {
+    const pid_t sim = StartSim(dir_, {"--keys", "300:x", "--until", "1000000000000", "--sound-log", "sound.txt"});
+    ASSERT_GT(sim, 0);
+    const auto partSize = [&] {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().filename().string().starts_with("sound.txt.part-")) return fs::file_size(entry.path());
+        }
+        return std::uintmax_t{0};
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (partSize() < (4u << 20) && std::chrono::steady_clock::now() < giveUp) ::usleep(20'000);
+    EXPECT_GE(partSize(), 4u << 20);
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+}
+
+// What is written change by change is what the whole run's tones give, to
+// a file on the disk (its header written last) and to a FIFO (first).
+TEST_F(SimOutputs, TheSoundWrittenAsItGoesIsTheWholeRunsSound) {
+    const std::vector<ScheduledKey> keys = {{300, *PrintableKey(' ')}, {700, LeftKey}, {900, EscKey}, {2000, EscKey}};
+    HeadlessRun whole({.Keys = keys, .UntilMs = 5000, .KeepToneLog = true});
+    whole.Run();
+    std::string wav = WavHeader(SpeakerSampleRate, SampleAtMs(whole.Now(), SpeakerSampleRate));
+    AppendWavSamples(whole.RenderSound(SpeakerSampleRate), wav);
+    ASSERT_GT(wav.size(), 100'000u);
+
+    const std::vector<std::string> args = {"--keys", "300:space,700:left,900:esc,2000:esc", "--until", "5000"};
+    std::vector<std::string> toFiles = args;
+    toFiles.insert(toFiles.end(), {"--sound-log", "sound.txt", "--wav", "run.wav"});
+    const SimResult result = Sim(toFiles);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Path("sound.txt")), whole.SoundLogText());
+    EXPECT_TRUE(ReadFile(Path("run.wav")) == wav) << "the WAV file differs";
+
+    FifoReader reader(dir_ / "run.fifo");
+    std::vector<std::string> toFifo = args;
+    toFifo.insert(toFifo.end(), {"--wav", "run.fifo"});
+    EXPECT_EQ(Sim(toFifo).Status, 0);
+    EXPECT_TRUE(reader.Stop() == wav) << "the WAV stream differs";
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     HeadlessRun run({.Keys = options.Keys,
                      .UntilMs = options.UntilMs,
-                     .KeepToneLog = !options.SoundLogPath.empty() || !options.WavPath.empty(),
+                     .ToneSink = [&outputs](std::uint64_t ms, const SpeakerState& tone) { outputs.ToneChanged(ms, tone); },
                      .Program = {.FirstLevel = options.Warp}});
 
     std::vector<bool> shotTaken(options.Shots.size(), false);

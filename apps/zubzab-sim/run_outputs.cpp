@@ -1,5 +1,7 @@
 #include "apps/zubzab-sim/run_outputs.h"
 
+#include <algorithm>
+
 #include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "hosts/common/frame_image.h"
@@ -84,6 +86,8 @@ bool RunOutputs::Open(const SimOptions& options) {
     for (const std::optional<OutputFile>* file : {&trace_, &soundLog_, &textLog_, &wav_}) {
         if (*file && !(*file)->Ok()) problems_.push_back(Quoted((*file)->Path()) + " " + (*file)->Error());
     }
+    // Its place, until the length is known.
+    if (wav_ && wav_->Seekable()) wav_->Write(WavHeader(SpeakerSampleRate, 0));
     return problems_.empty();
 }
 
@@ -106,19 +110,41 @@ void RunOutputs::Shoot(const std::string& file, const Frame& frame) {
     Keep(std::move(text));
 }
 
+void RunOutputs::ToneChanged(std::uint64_t ms, const SpeakerState& tone) {
+    if (soundLog_) soundLog_->Write(std::to_string(ms) + ' ' + std::to_string(tone.Hz) + '\n');
+    if (!wav_) return;
+    // A file on a disk takes the samples as they come, and its header at
+    // the end. A pipe needs the header, and so the length, first: there the
+    // changes wait for the end, a few megabytes at most in the longest run
+    // a WAV file holds.
+    const std::uint64_t sample = SampleAtMs(ms, SpeakerSampleRate);
+    if (wav_->Seekable()) RenderWavTo(sample);
+    sequencer_.Schedule(ToneEvent{sample, tone.Divisor});
+}
+
+void RunOutputs::RenderWavTo(std::uint64_t sample) {
+    std::vector<std::int16_t> block(4096);
+    std::string bytes;
+    while (sequencer_.Position() < sample) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), sample - sequencer_.Position()));
+        const std::span<std::int16_t> part(block.data(), count);
+        sequencer_.Render(part);
+        bytes.clear();
+        AppendWavSamples(part, bytes);
+        wav_->Write(bytes);
+    }
+}
+
 void RunOutputs::WriteRunRecords(const HeadlessRun& run) {
-    if (soundLog_) soundLog_->Write(run.SoundLogText());
     if (textLog_) textLog_->Write(run.TextLog());
-    if (wav_) {
-        // The length is known before the first sample: the header goes
-        // first, so that a pipe can take the file as well as a disk.
-        wav_->Write(WavHeader(SpeakerSampleRate, SampleAtMs(run.Now(), SpeakerSampleRate)));
-        std::string samples;
-        run.RenderSound(SpeakerSampleRate, [&](std::span<const std::int16_t> part) {
-            samples.clear();
-            AppendWavSamples(part, samples);
-            wav_->Write(samples);
-        });
+    if (!wav_) return;
+    const std::uint64_t samples = SampleAtMs(run.Now(), SpeakerSampleRate);
+    if (wav_->Seekable()) {
+        RenderWavTo(samples);
+        wav_->WriteAt(0, WavHeader(SpeakerSampleRate, samples));
+    } else {
+        wav_->Write(WavHeader(SpeakerSampleRate, samples));
+        RenderWavTo(samples);
     }
 }
 
