@@ -52,11 +52,15 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::string& c
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0) return CannotRead(path, std::strerror(errno));
     struct stat st {};
-    if (::fstat(file.Get(), &st) == 0 && S_ISDIR(st.st_mode)) return CannotRead(path, "it is a directory");
+    const bool status = ::fstat(file.Get(), &st) == 0;
+    if (status && S_ISDIR(st.st_mode)) return CannotRead(path, "it is a directory");
+    // A file on a disk always has its bytes at hand; anything else is
+    // waited for, within the bound.
+    const bool waits = !status || !S_ISREG(st.st_mode);
     std::string read;
     // Up to one byte past the limit, so that an endless file is refused.
     while (read.size() <= limits.MaxBytes) {
-        if (!WaitForInput(file.Get(), Clock::now() + limits.Silence)) {
+        if (waits && !WaitForInput(file.Get(), Clock::now() + limits.Silence)) {
             return CannotRead(path, "nothing came through it for " +
                                         std::to_string(std::chrono::ceil<std::chrono::seconds>(limits.Silence).count()) + " s");
         }

@@ -1,9 +1,10 @@
 #pragma once
 // The files one run of zubzab-sim writes: the trace, the sound and text
 // logs, the WAV file and the shots. Every one is checked before any file is
-// touched. Each is written as the run goes (a regular file beside its name,
-// see cli/output_file.h; the sound too, change by change), and they are put in place together, only when
-// every one was written whole: a run that fails leaves each file as it was.
+// touched. Each is written as the run goes, the sound change by change (a
+// regular file beside its name, see cli/output_file.h), and they are put in
+// place together, only when every one was written whole: a run that fails,
+// or is ended by a signal, leaves each file as it was.
 
 #include <optional>
 #include <string>
