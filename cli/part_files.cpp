@@ -1,13 +1,17 @@
 #include "cli/part_files.h"
 
-#include <climits>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+// What follows is the POSIX form: signals, sigaction and the thread's
+// signal mask.
 
 // The slots of noted files form a list that only grows: a slot is reused,
 // never freed, so that a signal handler can walk the list at any moment.
@@ -104,9 +108,13 @@ void NotedPartFile::Forget() {
     slot_ = nullptr;
 }
 
-HeldSignals::HeldSignals() {
+struct HeldSignals::Previous {
+    sigset_t Mask;
+};
+
+HeldSignals::HeldSignals() : previous_(std::make_unique<Previous>()) {
     const sigset_t held = SetOf(EndingSignals());
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_->Mask);
 }
 
-HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_->Mask, nullptr); }

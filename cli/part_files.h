@@ -6,7 +6,7 @@
 // before stays as it was: a signal either comes before the files are put in
 // place, or it waits until they all are.
 
-#include <csignal>
+#include <memory>
 #include <string>
 
 // From now on, each signal whose default ends the program (a hang-up, ^C,
@@ -47,5 +47,6 @@ public:
     HeldSignals& operator=(const HeldSignals&) = delete;
 
 private:
-    sigset_t previous_{};
+    struct Previous;  // the system's own form of what was held before
+    std::unique_ptr<Previous> previous_;
 };
