@@ -16,7 +16,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t Piece = 1 << 16;
 
-std::string CannotRead(const std::string& path, const std::string& why) { return "cannot read " + Quoted(path) + ": " + why; }
+std::string CannotRead(const std::string& path, const std::string& why) {
+    return "cannot read " + Quoted(path) + ": " + why;
+}
 
 class Descriptor {
 public:
@@ -61,8 +63,8 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::string& c
     // Up to one byte past the limit, so that an endless file is refused.
     while (read.size() <= limits.MaxBytes) {
         if (waits && !WaitForInput(file.Get(), Clock::now() + limits.Silence)) {
-            return CannotRead(path, "nothing came through it for " +
-                                        std::to_string(std::chrono::ceil<std::chrono::seconds>(limits.Silence).count()) + " s");
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(limits.Silence).count();
+            return CannotRead(path, "nothing came through it for " + std::to_string(seconds) + " s");
         }
         const std::size_t before = read.size();
         read.resize(before + Piece);
@@ -72,8 +74,8 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::string& c
         if (got < 0 && errno != EINTR && errno != EAGAIN) return CannotRead(path, std::strerror(errno));
     }
     if (read.size() > limits.MaxBytes) {
-        return Quoted(path) + " is larger than " + std::to_string(limits.MaxBytes >> 20) + " MiB, the most " + std::string(limits.What) +
-               " may hold";
+        return Quoted(path) + " is larger than " + std::to_string(limits.MaxBytes >> 20) + " MiB, the most " +
+               std::string(limits.What) + " may hold";
     }
     contents = std::move(read);
     return std::nullopt;

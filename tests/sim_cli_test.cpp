@@ -116,6 +116,7 @@ TEST_F(SimTest, ABadItemIsQuotedShortAndWithoutControlCharacters) {
         {"bytes that are no UTF-8", "100:\xff\xc3", "\"\\xFF\\xC3\""},
         {"a C1 control in UTF-8", "100:\xc2\x9b" "2J", "\"\\xC2\\x9B" "2J\""},
         {"a letter beyond ASCII", "100:\xc3\xa9", "unknown key name \"\xc3\xa9\""},
+        {"a right-to-left override", "100:\xe2\x80\xae" "evil", "unknown key name \"\\u202Eevil\""},
     };
     for (const auto& c : cases) {
         std::ofstream(dir_ / "keys.txt", std::ios::binary) << c.Contents;
