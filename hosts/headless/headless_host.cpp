@@ -159,6 +159,7 @@ void HeadlessHost::WaitForKey(Machine& machine) {
 
 void HeadlessHost::ToneChanged(const SpeakerState& tone) {
     if (keepToneLog_) toneLog_.push_back(ToneLogEntry{now_, tone});
+    if (toneSink_) toneSink_(now_, tone);
 }
 
 void HeadlessHost::TextWritten(std::string_view text) { textLog_ += text; }

@@ -57,6 +57,9 @@ public:
     // RenderSound. Off, nothing of the sound is kept, so that however long
     // a run is its memory stays flat.
     void KeepToneLog(bool keep) { keepToneLog_ = keep; }
+    // `sink` hears every change of the tone as it comes, with its time:
+    // for whoever writes the sound out as the run goes.
+    void OnToneChange(std::function<void(std::uint64_t ms, const SpeakerState& tone)> sink) { toneSink_ = std::move(sink); }
     // `action` sees the screen as it stands at virtual time `ms`, after all
     // that the program did at that time. Actions at the same time run in
     // the order given. A time after the end of the run is never reached,
@@ -122,5 +125,6 @@ private:
     RunEnd end_ = RunEnd::ProgramEnded;
     bool keepToneLog_ = false;
     std::vector<ToneLogEntry> toneLog_;
+    std::function<void(std::uint64_t, const SpeakerState&)> toneSink_;
     std::string textLog_;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 // The page's side (web_host.js).
 extern "C" {
