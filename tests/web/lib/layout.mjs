@@ -91,5 +91,5 @@ export async function measureGamePixels(page, canvas, dpr) {
   const middleColumn = Math.floor((canvas.left + canvas.width / 2) * dpr);
   const columns = runsAlong(shot, middleRow, true);
   const rows = runsAlong(shot, middleColumn, false);
-  return { columns: columns.runs, rows: rows.runs, blended: columns.blended + rows.blended, shot };
+  return { columns: columns.runs, rows: rows.runs, blended: { columns: columns.blended, rows: rows.blended }, shot };
 }
