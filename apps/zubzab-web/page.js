@@ -147,8 +147,12 @@
 
   // Kept for playing offline, and brought up to date when a new build is
   // served (sw.js).
+  // A page that is already kept asks for the newest worker at each visit;
+  // offline, it plays what it has.
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(function (error) {
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      if (registration.active) return registration.update().catch(function () {});
+    }).catch(function (error) {
       console.warn('zubzab: not kept for offline play (' + error.message + ')');
     });
   }
