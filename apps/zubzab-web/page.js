@@ -87,9 +87,9 @@
     onPauseChange: function (paused) {
       document.title = paused ? 'ZubZab (paused)' : 'ZubZab';
     },
-    onPictureDrawn: function (top, bottom) {
-      loading.hidden = true;
-      fit.drawn(top, bottom);
+    onPictureDrawn: function (box) {
+      if (!loading.hidden) loading.hidden = true;
+      fit.drawn(box);
     },
     onAbort: function (what) {
       showProblem('The game stopped: ' + what);

@@ -59,11 +59,11 @@ var ZubZabScreenFit = (function () {
       return {px: px, py: py};
     }
 
-    function drawn(top, bottom) {
+    function drawn(box) {
       if (!fit || fit.whole) return;
       var scale = prescale();
-      var rows = bottom - top;
-      viewContext.drawImage(screen, 0, top, screen.width, rows, 0, top * scale.py, view.width, rows * scale.py);
+      viewContext.drawImage(screen, box.x, box.y, box.width, box.height,
+                            box.x * scale.px, box.y * scale.py, box.width * scale.px, box.height * scale.py);
     }
 
     // The canvas is laid out at its size in device pixels, counted as CSS
@@ -87,7 +87,7 @@ var ZubZabScreenFit = (function () {
       view.hidden = fit.whole;
       place(shown, box, dpr);
       stage.dataset.scale = fit.whole ? fit.sx + 'x' + fit.sy : 'smooth';
-      if (!fit.whole) drawn(0, screen.height);
+      if (!fit.whole) drawn({x: 0, y: 0, width: screen.width, height: screen.height});
     }
 
     new ResizeObserver(refit).observe(stage);
@@ -102,7 +102,7 @@ var ZubZabScreenFit = (function () {
     })();
     refit();
 
-    // Rows of the game's canvas have changed (all of them when it
+    // A box of the game's canvas has changed (all of it when the canvas
     // changed its size, from text to graphics and back).
     return {drawn: drawn};
   }

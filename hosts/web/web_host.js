@@ -3,7 +3,7 @@
 // as an emscripten library; the page (index.html) hands in its canvas and
 // hears of the program's start and end through the module's settings:
 // canvas, muted, onProgramStart(), onProgramEnd(status),
-// onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(top, bottom).
+// onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(box).
 // It gets pressKey(name), restart(), pause() and setMuted(on) on the module
 // in return.
 
@@ -270,30 +270,51 @@ mergeInto(LibraryManager.library, {
       ZubZabPage.shownSerial = serial;
       ZubZabPage.shownCursor = cursor;
       var words = new Uint32Array(HEAPU8.buffer, pixels, width * height);
-      var rows = fresh ? {top: 0, bottom: height} : ZubZabPage.changedRows(words, width, height);
-      if (rows === null) return;
-      // Only the rows that changed go to the canvas: most frames of play
-      // move a ball and a paddle, a few rows of two hundred.
+      var rects = fresh ? [{x: 0, y: 0, width: width, height: height}] : ZubZabPage.changedRects(words, width, height);
+      if (rects.length === 0) return;
+      // Only what changed goes to the canvas: most frames of play move a
+      // ball and a paddle, a few small boxes of the picture.
       var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-      ZubZabPage.context2d.putImageData(image, 0, 0, 0, rows.top, width, rows.bottom - rows.top);
-      ZubZabPage.shownPixels.set(words.subarray(rows.top * width, rows.bottom * width), rows.top * width);
-      if (Module['onPictureDrawn']) Module['onPictureDrawn'](rows.top, rows.bottom);
+      rects.forEach(function(r) {
+        ZubZabPage.context2d.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
+        if (Module['onPictureDrawn']) Module['onPictureDrawn'](r);
+      });
+      ZubZabPage.shownPixels.set(words);
     },
 
-    // The rows from the first to the last that differ from what the canvas
-    // holds, or null when none does.
-    changedRows: function(words, width, height) {
+    // Rows this close together are one box: a box costs more than a few
+    // rows of it.
+    RowsApart: 8,
+
+    // The boxes of the picture that differ from what the canvas holds:
+    // runs of changed rows, each as wide as its changes.
+    changedRects: function(words, width, height) {
       var shown = ZubZabPage.shownPixels;
-      var rowDiffers = function(y) {
-        for (var i = y * width, end = i + width; i < end; ++i) if (words[i] !== shown[i]) return true;
-        return false;
-      };
-      var top = 0;
-      while (top < height && !rowDiffers(top)) ++top;
-      if (top === height) return null;
-      var bottom = height;
-      while (bottom > top + 1 && !rowDiffers(bottom - 1)) --bottom;
-      return {top: top, bottom: bottom};
+      var rects = [];
+      var open = null;
+      for (var y = 0; y < height; ++y) {
+        var row = y * width;
+        var left = -1;
+        var right = -1;
+        for (var x = 0; x < width; ++x) {
+          if (words[row + x] !== shown[row + x]) {
+            if (left < 0) left = x;
+            right = x;
+          }
+        }
+        if (left < 0) continue;
+        if (open && y - open.bottom <= ZubZabPage.RowsApart) {
+          open.left = Math.min(open.left, left);
+          open.right = Math.max(open.right, right);
+          open.bottom = y + 1;
+        } else {
+          open = {left: left, right: right, top: y, bottom: y + 1};
+          rects.push(open);
+        }
+      }
+      return rects.map(function(r) {
+        return {x: r.left, y: r.top, width: r.right - r.left + 1, height: r.bottom - r.top};
+      });
     },
 
     startAudio: function() {
