@@ -295,4 +295,21 @@ describe("the page's own keys and switches", () => {
       await tab.page.close();
     }
   });
+
+  it('offers no full-screen button where the browser has no full screen', { timeout: 20000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 1024, height: 768 },
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        delete Element.prototype.requestFullscreen;
+        Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+      }),
+    });
+    try {
+      assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
+      assert.deepEqual((await pageLayout(tab.page)).tools.map((b) => b.id), ['mute']);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
 });

@@ -1,7 +1,8 @@
-// The page kept for offline play and installable, in headless chromium:
-// loaded once, the server taken away, loaded again, it plays; a new build
-// served replaces the kept one whole. The manifest and its icons, which
-// are the game's own (make-icon's) pixels.
+// The page as it is delivered, in headless chromium: it asks for the
+// program beside its script and says it is loading until the first
+// picture; kept for offline play (loaded once, the server taken away,
+// loaded again, it plays; a new build served replaces the kept one whole);
+// installable, with the game's own (make-icon's) icons.
 //
 //   node --test offline.test.mjs    (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs;
 //                                    ZUBZAB_MAKE_ICON: make-icon, default build/make-icon)
@@ -49,6 +50,43 @@ async function waitForWorker(page) {
 async function keptBuilds(page) {
   return page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('zubzab-')));
 }
+
+describe('starting', () => {
+  it('asks for the program at once, beside its script, and says it is loading until the first picture', { timeout: 30000 }, async () => {
+    const site = await serveSite(siteFolder);
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({ width: 1024, height: 768 });
+      const asked = [];
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        const name = new URL(request.url()).pathname;
+        asked.push(name);
+        // A slow program: the page meanwhile.
+        if (name === '/zubzab.wasm') setTimeout(() => request.continue(), 1500);
+        else request.continue();
+      });
+      await page.goto(site.url, { waitUntil: 'domcontentloaded' });
+      await sleep(700);
+      const loading = await page.evaluate(() => {
+        const line = document.getElementById('loading');
+        return { shown: !line.hidden && line.getBoundingClientRect().height > 0, text: line.textContent };
+      });
+      assert.deepEqual(loading, { shown: true, text: 'Loading the game\u2026' });
+      // The program was asked for before the page's own scripts, not after
+      // the game's script had run.
+      assert.ok(asked.indexOf('/zubzab.wasm') >= 0 && asked.indexOf('/zubzab.wasm') < asked.indexOf('/page.js'),
+        `asked in this order: ${asked.join(' ')}`);
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      assert.equal(await page.evaluate(() => document.getElementById('loading').hidden), true);
+      assert.equal(asked.filter((name) => name === '/zubzab.wasm').length, 1, 'the program was fetched twice');
+    } finally {
+      await context.close();
+      await site.close();
+    }
+  });
+});
 
 describe('offline', () => {
   it('loaded once, plays without its server; a new build served replaces it whole', { timeout: 60000 }, async () => {
