@@ -1,5 +1,6 @@
 // The page around the game: the picture's place (screen_fit.js), full
-// screen, the sound switch, the on-screen keys while the player touches,
+// screen, the sound switch, the text screens for screen readers, the
+// on-screen keys while the player touches,
 // game controllers (gamepads.js), the title while paused, and the offer to
 // play again when the program has ended. The game itself (zubzab.js) draws
 // on the canvas, takes the keyboard and plays the speaker.
@@ -15,7 +16,9 @@
   var loading = document.getElementById('loading');
   var full = document.getElementById('full');
   var mute = document.getElementById('mute');
+  var spoken = document.getElementById('spoken');
   var MutedSetting = 'zubzab.muted';
+  var ReadAfterMs = 250;
 
   var fit = ZubZabScreenFit(document.getElementById('stage'), screen, document.getElementById('view'));
 
@@ -69,6 +72,19 @@
     if (game.setMuted) game.setMuted(on);
   }
 
+  // The text screens for screen readers: read a moment after the picture
+  // changes (a screen is written a line at a time), spoken when it differs.
+  var readTimer = null;
+  function readScreen() {
+    readTimer = null;
+    if (!game._zubzab_web_screen_text) return;
+    var text = game.UTF8ToString(game._zubzab_web_screen_text());
+    if (spoken.textContent !== text) spoken.textContent = text;
+  }
+  function readSoon() {
+    if (readTimer === null) readTimer = setTimeout(readScreen, ReadAfterMs);
+  }
+
   var game = {
     canvas: screen,
     muted: storedMuted(),
@@ -78,6 +94,9 @@
       root.classList.remove('ended');
     },
     onProgramEnd: function () {
+      // The closing notice, while the program's screen is still there.
+      if (readTimer !== null) clearTimeout(readTimer);
+      readScreen();
       // The offer to play again is on the page, not in full screen.
       if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
       root.classList.add('ended');
@@ -90,6 +109,7 @@
     onPictureDrawn: function (box) {
       if (!loading.hidden) loading.hidden = true;
       fit.drawn(box);
+      readSoon();
     },
     onAbort: function (what) {
       showProblem('The game stopped: ' + what);

@@ -33,6 +33,7 @@ before(async () => {
   const sim = findSim();
   shots.intro = simShot(sim, work, 'intro', null, 500);
   shots.title = simShot(sim, work, 'title', '100:space', 2000);
+  shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
   palette = paletteOf(shots.title);
   firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
   site = await serveSite(siteFolder);
@@ -217,6 +218,48 @@ describe('a game controller', () => {
   });
 });
 
+// The lines of a text screen, down to the last with something on it.
+const screenLines = (lines) => {
+  const trimmed = lines.map((line) => line.trimEnd());
+  while (trimmed.length > 0 && trimmed[trimmed.length - 1] === '') trimmed.pop();
+  return trimmed;
+};
+
+describe('for screen readers', () => {
+  it('the text screens are spoken as they read, the picture is an image with a name', { timeout: 30000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+    try {
+      const { page } = tab;
+      const spoken = async (wanted) => {
+        let text = null;
+        for (let i = 0; i < 100; ++i) {
+          text = await page.$eval('#spoken', (region) => region.textContent);
+          if (wanted === undefined || text === wanted) break;
+          await sleep(20);
+        }
+        return text;
+      };
+      assert.equal(await page.$eval('#spoken', (region) => region.getAttribute('aria-live')), 'polite');
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      const intro = screenLines(shots.intro.text).join('\n') + '\n';
+      assert.equal(await spoken(intro), intro);
+      // The title is a picture: nothing to read.
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      assert.equal(await spoken(''), '');
+      await page.keyboard.press('Escape');
+      assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'no closing notice');
+      const closing = screenLines(shots.closing.text).join('\n') + '\n';
+      assert.equal(await spoken(closing), closing);
+      const canvas = await page.$eval('#screen', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
+      assert.deepEqual(canvas, ['img', "The game's screen"]);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
+
 describe("the page's own keys and switches", () => {
   it('the sound switch and Ctrl+M silence the game, are not the game\'s, and are remembered', { timeout: 40000 }, async () => {
     const context = await chromium.browser.createBrowserContext();
@@ -283,13 +326,10 @@ describe("the page's own keys and switches", () => {
         overscroll: [getComputedStyle(document.documentElement).overscrollBehaviorY, getComputedStyle(document.body).overscrollBehaviorY],
         touch: [getComputedStyle(document.getElementById('play')).touchAction,
           getComputedStyle(document.querySelector('#touch [data-key="left"]')).touchAction],
-        canvas: [document.getElementById('screen').getAttribute('role'), document.getElementById('screen').getAttribute('aria-label')],
       }));
       // A drag that starts on the game or a key neither pans nor reloads the page.
       assert.deepEqual(style.overscroll, ['none', 'none']);
       assert.deepEqual(style.touch, ['none', 'none']);
-      assert.equal(style.canvas[0], 'img');
-      assert.ok(style.canvas[1]);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();
