@@ -68,14 +68,18 @@ var ZubZabScreenFit = (function () {
 
     // The canvas is laid out at its size in device pixels, counted as CSS
     // pixels, and scaled down by the density with a transform: layout
-    // rounds lengths to its own units (a 64th of a CSS pixel), which a
-    // third or an eighth of one is not, but a transform does not round.
+    // rounds lengths and places to its own units (a 64th of a CSS pixel),
+    // which a third or an eighth of one is not, but a transform does not
+    // round. It is placed from the corner of the viewport, which is on a
+    // whole device pixel wherever the stage is.
     function place(canvas, box, dpr) {
-      var left = Math.round(box.left * dpr + (Math.floor(box.width * dpr) - fit.width) / 2) / dpr - box.left;
-      var top = Math.round(box.top * dpr + (Math.floor(box.height * dpr) - fit.height) / 2) / dpr - box.top;
+      var offset = function (start, space, size) {
+        return Math.round(start * dpr + (Math.floor(space * dpr) - size) / 2) / dpr;
+      };
       canvas.style.width = fit.width + 'px';
       canvas.style.height = fit.height + 'px';
-      canvas.style.transform = 'translate(' + left + 'px, ' + top + 'px) scale(' + 1 / dpr + ')';
+      canvas.style.transform = 'translate(' + offset(box.left, box.width, fit.width) + 'px, ' +
+          offset(box.top, box.height, fit.height) + 'px) scale(' + 1 / dpr + ')';
     }
 
     function refit() {
@@ -91,7 +95,10 @@ var ZubZabScreenFit = (function () {
     }
 
     new ResizeObserver(refit).observe(stage);
+    // The picture is placed from the viewport: a stage that moves without
+    // changing its size moves it too.
     window.addEventListener('resize', refit);
+    document.addEventListener('fullscreenchange', refit);
     // A move to a screen of another density changes no CSS size.
     (function followDensity() {
       var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');

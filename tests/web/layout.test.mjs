@@ -29,6 +29,7 @@ const Screens = [
   { name: 'phone 360x640', viewport: phone(360, 640, 2), kind: 'upright' },
   { name: 'phone 412x915', viewport: phone(412, 915, 2.625), kind: 'upright' },
   { name: 'phone turned 640x360', viewport: phone(640, 360, 2), kind: 'turned' },
+  { name: 'short window 640x360', viewport: { width: 640, height: 360 }, kind: 'desk' },
   { name: 'phone turned 844x390 with a notch', viewport: phone(844, 390, 3), kind: 'turned',
     insets: { top: 0, left: 47, right: 47, bottom: 21 } },
   { name: 'laptop 1366x768', viewport: { width: 1366, height: 768 }, kind: 'desk' },
@@ -91,6 +92,7 @@ function checkLayout(screen, layout) {
   for (const { id, box } of layout.tools) {
     assert.ok(within(box, safe), `the ${id} button is outside the safe area: ${describeBox(box)}`);
     assert.ok(!layout.buttons.some((b) => overlaps(b.box, box)), `the ${id} button covers a key`);
+    assert.ok(!overlaps(box, canvas), `the ${id} button covers the picture: ${describeBox(box)}`);
   }
   const keys = Object.fromEntries(layout.buttons.map((b) => [b.key, b.box]));
   if (screen.kind === 'upright') {
@@ -136,7 +138,9 @@ describe('the picture and the keys on every screen', () => {
         if (screen.kind === 'desk') {
           assert.equal(layout.buttons.length, 0, 'touch keys before any touch');
           assert.ok(layout.canvas.height >= 0.85 * (viewport.height - 80), `the picture is small: ${describeBox(canvas)}`);
-          assert.match(layout.hint.join(), /Shift\+K/);
+          // A short window keeps its height for the picture, without hints.
+          if (viewport.height > 520) assert.match(layout.hint.join(), /Shift\+K/);
+          else assert.deepEqual(layout.hint, []);
         }
         if (screen.viewport.hasTouch) {
           // A touch brings the keys, a key press takes them away again.
