@@ -410,7 +410,7 @@ describe('the site', () => {
   it('was asked only for its own files, each of which it had', () => {
     // The service worker fetches the rest of the site when it can.
     const asked = [...new Set(site.requests.map((r) => `${r.url} ${r.status}`))].sort();
-    const served = ['/', ...SiteFiles.filter((f) => f !== 'index.html').map((f) => `/${f}`)].map((u) => `${u} 200`);
+    const served = ['/', ...SiteFiles.map((f) => `/${f}`)].map((u) => `${u} 200`);
     assert.deepEqual(asked.filter((request) => !served.includes(request)), []);
     for (const needed of ['/ 200', '/page.js 200', '/zubzab.js 200', '/zubzab.wasm 200']) assert.ok(asked.includes(needed), needed);
   });

@@ -114,6 +114,9 @@ describe('offline', () => {
       assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen offline');
       // The browser's look for a new worker fails offline; nothing else may.
       assert.deepEqual(tab.problems.filter((p) => !/sw\.js/.test(p)), []);
+      // The page by its own name too.
+      await page.goto(`${site.url}index.html`, { waitUntil: 'load' });
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction offline at index.html');
 
       // A new build: other files, and so another stamp in its worker.
       const worker = path.join(copy, 'sw.js');
