@@ -148,8 +148,14 @@ describe('the picture and the keys on every screen', () => {
           await sleep(200);
           const touched = await pageLayout(page);
           assert.equal(touched.input, 'touch');
-          checkLayout({ ...screen, kind: screen.kind === 'desk' ? 'upright-or-wide' : screen.kind }, touched);
+          // A wide screen keeps the picture's size, with the keys beside it.
+          checkLayout({ ...screen, kind: screen.kind === 'desk' ? 'wide' : screen.kind }, touched);
           assert.equal(touched.buttons.length, 6, 'no touch keys after a touch');
+          if (screen.kind === 'desk') {
+            assert.ok(touched.canvas.height >= 0.95 * canvas.height, `with the keys, the picture is ${describeBox(touched.canvas)}`);
+            const keys = Object.fromEntries(touched.buttons.map((b) => [b.key, b.box]));
+            assert.ok(keys.left.right <= touched.canvas.left && keys.right.left >= touched.canvas.right, 'the turning keys are not beside the picture');
+          }
           await page.keyboard.press('Shift');
           await sleep(200);
           const typed = await pageLayout(page);
