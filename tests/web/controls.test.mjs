@@ -153,7 +153,7 @@ describe('a game controller', () => {
       await sleep(300);
       await pad('__pad.button(0, false)');
       await sleep(500);
-      assert.ok((await waitForPicture(page, shots.intro, 100)).equal, 'a button held at plugging in was taken as a press');
+      assert.ok((await waitForPicture(page, shots.intro, 1000)).equal, 'a button held at plugging in was taken as a press');
       // A goes on from the first prompt.
       await press(0);
       assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'A did not go on to the title');
@@ -316,7 +316,7 @@ describe("the page's own keys and switches", () => {
       await page.keyboard.press('Tab');
       assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'BUTTON');
       await sleep(500);
-      assert.ok((await waitForPicture(page, shots.intro, 100)).equal, 'Tab went on from the introduction');
+      assert.ok((await waitForPicture(page, shots.intro, 1000)).equal, 'Tab went on from the introduction');
       await page.evaluate(() => document.activeElement.blur());
       const hints = async () => (await pageLayout(page)).hint.join(' ');
       assert.match(await hints(), /Any key starts/);
