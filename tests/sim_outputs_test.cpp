@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/key_names.h"
 #include "hosts/common/speaker_synth.h"
 #include "hosts/common/wav.h"
 #include "hosts/headless/headless_run.h"

@@ -5,9 +5,9 @@
 // at the audio context's rate; this side places each change on the audio
 // clock and sends it there. Linked into the game's script as an emscripten
 // library beside web_host.js, which starts it at the player's first
-// gesture and says when the page is hidden. One master gain carries it all
-// to the output: Module.setMuted(muted) turns it down and up. The audio
-// clock stops while the speaker is silent, the program's end included.
+// gesture and says whether it may be heard (not while the game is held or
+// the player has muted it). The audio clock stops while it may not be
+// heard, and while the speaker is silent, the program's end included.
 
 mergeInto(LibraryManager.library, {
   $ZubZabSound__deps: ['$ZubZabPage'],
@@ -27,7 +27,7 @@ mergeInto(LibraryManager.library, {
 
     audio: null,      // null: not started; false: none to be had
     divisor: 0,       // the tone sounding now, for a late start of the sound
-    muted: false,
+    heard: true,      // whether the speaker may be heard now
 
     open: function() {
       // The first gesture may start the sound: browsers allow no sooner.
@@ -35,19 +35,15 @@ mergeInto(LibraryManager.library, {
       ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
         window.addEventListener(name, ZubZabSound.start, true);
       });
-      Module['setMuted'] = ZubZabSound.setMuted;
     },
 
-    setMuted: function(muted) {
-      ZubZabSound.muted = !!muted;
-      var audio = ZubZabSound.audio;
-      if (audio) audio.master.gain.value = ZubZabSound.muted ? 0 : 1;
-    },
-
-    pageShown: function(shown) {
+    // Not heard, the audio clock stands; heard again, the tone sounding
+    // goes on where it stood.
+    setHeard: function(heard) {
+      ZubZabSound.heard = heard;
       var audio = ZubZabSound.audio;
       if (!audio) return;
-      if (!shown) {
+      if (!heard) {
         audio.context.suspend();
       } else if (!audio.quiet) {
         ZubZabSound.resume(audio);
@@ -56,7 +52,7 @@ mergeInto(LibraryManager.library, {
 
     // Starts the audio clock again, and then sends what waits for it.
     resume: function(audio) {
-      if (audio.resuming || document.hidden) return;
+      if (audio.resuming || !ZubZabSound.heard) return;
       audio.resuming = true;
       audio.context.resume().then(function() {
         audio.resuming = false;
@@ -88,11 +84,8 @@ mergeInto(LibraryManager.library, {
           context.close();
           throw new Error('this page has no audio worklets');
         }
-        var master = context.createGain();
-        master.gain.value = ZubZabSound.muted ? 0 : 1;
-        master.connect(context.destination);
         ZubZabSound.audio = audio = {
-          context: context, master: master, node: null,
+          context: context, node: null,
           waiting: [],      // changes not sent yet: [divisor, page ms]
           origin: null,     // the mapping: {ms, frame}
           lastFrame: 0,
@@ -100,7 +93,7 @@ mergeInto(LibraryManager.library, {
           quiet: false,     // stopped for silence, until the next change
           resuming: false,
         };
-        if (context.state === 'suspended') ZubZabSound.resume(audio);
+        ZubZabSound.setHeard(ZubZabSound.heard);
         if (ZubZabSound.divisor !== 0) audio.waiting.push([ZubZabSound.divisor, ZubZabPage.now()]);
         ZubZabSound.load(audio).catch(ZubZabSound.fail);
       } catch (e) {
@@ -122,7 +115,7 @@ mergeInto(LibraryManager.library, {
             processorOptions: {wasm: loaded[1]},
           });
           node.port.onmessage = function(event) { ZubZabSound.heardQuiet(audio, event.data.quiet); };
-          node.connect(audio.master);
+          node.connect(audio.context.destination);
           audio.node = node;
           ZubZabSound.send(audio);
         });
@@ -133,14 +126,17 @@ mergeInto(LibraryManager.library, {
       ZubZabSound.divisor = divisor;
       var audio = ZubZabSound.audio;
       if (!audio) return;
+      // What is not heard is not kept: the tone sounding when the speaker
+      // is heard again starts then.
+      if (!ZubZabSound.heard) audio.waiting = [];
       audio.waiting.push([divisor, atMs, fromSilence]);
       ZubZabSound.send(audio);
     },
 
     // Sends the waiting changes once the worklet runs and the audio clock
     // moves; a clock stopped for silence starts again first. (One stopped
-    // by the browser or for a hidden page starts with the next gesture or
-    // when the page is shown.)
+    // by the browser, or while the speaker may not be heard, starts with
+    // the next gesture, or when it may be heard again.)
     send: function(audio) {
       if (!audio.node || audio.waiting.length === 0) return;
       var context = audio.context;

@@ -1,7 +1,7 @@
 // The page's sound is the window's and the WAV's: the samples that leave
 // the page's audio graph are those of zubzab-sim's --wav for the same
 // keys, sample for sample, once the two are aligned; the page's audio
-// clock stops in silence and at the program's end; the mute hook mutes.
+// clock stops in silence, while muted and at the program's end.
 //
 //   node --test sound.test.mjs     (settings as browser.test.mjs's)
 
@@ -159,10 +159,10 @@ describe('the speaker in the page', () => {
     assert.ok(found.maxDifference <= MaxSampleDifference, found.summary);
   });
 
-  it('is silent while muted, and sounds again', { timeout: 20000 }, async () => {
+  it('stops while muted, and sounds again', { timeout: 20000 }, async () => {
     const { page } = tab;
     await page.evaluate(() => window.__zubzabModule.setMuted(true));
-    await sleep(300);
+    assert.ok(await waitForState(page, 'suspended', 5000), `the audio clock runs on while muted: ${await contextState(page)}`);
     await takeAudio(page);
     await sleep(500);
     const muted = await takeAudio(page);
@@ -171,7 +171,6 @@ describe('the speaker in the page', () => {
     await takeAudio(page);
     await sleep(500);
     const unmuted = await takeAudio(page);
-    assert.ok(muted.samples.length >= Rate / 4, `only ${muted.samples.length} samples while muted`);
     assert.ok(muted.samples.every((sample) => sample === 0), 'sound came out while muted');
     assert.ok(unmuted.samples.some((sample) => Math.abs(sample) > 0.1), 'no sound after the mute ended');
   });
