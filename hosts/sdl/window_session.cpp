@@ -12,6 +12,7 @@
 #include "cli/output_file.h"
 #include "cli/standard_streams.h"
 #include "hosts/common/screen_text.h"
+#include "hosts/common/timeline.h"
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/stop_signals.h"
 #include "machine/host.h"
@@ -213,10 +214,7 @@ void WindowSession::ShowPaused() {
 
 void WindowSession::SaveRecording() const {
     if (settings_.RecordPath.empty()) return;
-    const std::string text =
-        KeyFileText("ZubZab: the keys of a game in the window, each at the virtual time (ms) at which the game could "
-                    "first read it. Replay: zubzab-sim --keys-file, or zubzab --replay.",
-                    host_.Recording(), "the session ended at " + std::to_string(host_.Now()) + " ms");
+    const std::string text = RecordingText("the window", host_.Recording(), host_.Now());
     // The game is over either way: a recording that cannot be kept is said
     // once and changes nothing else.
     if (const auto error = WriteOutputFile(settings_.RecordPath, text)) {
