@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct PaceCase {
     std::vector<Step> Steps;
     std::uint64_t VirtualMs;  // the game's time after the steps
 };
+void PrintTo(const PaceCase& row, std::ostream* out) { *out << row.Name; }
 
 class TimelinePace : public testing::TestWithParam<PaceCase> {};
 
@@ -93,6 +95,7 @@ struct ToneCase {
     double ChangeAt;
     double StampedAt;
 };
+void PrintTo(const ToneCase& row, std::ostream* out) { *out << row.Name; }
 
 class TimelineTones : public testing::TestWithParam<ToneCase> {};
 
@@ -163,6 +166,7 @@ struct DueCase {
     std::uint64_t By;
     std::string Taken;  // the keys taken by `By`, pauses as '|'
 };
+void PrintTo(const DueCase& row, std::ostream* out) { *out << row.Name; }
 
 class KeyScheduleDue : public testing::TestWithParam<DueCase> {};
 
@@ -199,7 +203,9 @@ TEST(KeySchedule, KeysAddedLaterSortAmongThoseNotTakenYet) {
 
 TEST(KeySchedule, APauseEndsAtTheNextKeyThatIsNoPauseWhichIsTaken) {
     KeySchedule schedule(std::vector<ScheduledKey>{{10, {}, true}, {20, {}, true}, {90, Char('e')}, {95, Char('f')}});
-    ASSERT_TRUE(schedule.TakeDue(10)->Pause);
+    const ScheduledKey* pause = schedule.TakeDue(10);
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->Pause);
     const ScheduledKey* end = schedule.TakePauseEnd();
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(*end, (ScheduledKey{90, Char('e')}));
@@ -207,7 +213,7 @@ TEST(KeySchedule, APauseEndsAtTheNextKeyThatIsNoPauseWhichIsTaken) {
     schedule.TakeNext();
     EXPECT_TRUE(schedule.Done());
     KeySchedule dry(std::vector<ScheduledKey>{{10, {}, true}, {20, {}, true}});
-    dry.TakeDue(10);
+    ASSERT_NE(dry.TakeDue(10), nullptr);
     EXPECT_EQ(dry.TakePauseEnd(), nullptr);
 }
 
@@ -251,6 +257,7 @@ struct HandOverCase {
     std::uint64_t EndMs;
     std::string Sound;  // the sound log, when the case is about it
 };
+void PrintTo(const HandOverCase& row, std::ostream* out) { *out << row.Name; }
 
 class HeadlessHandOver : public testing::TestWithParam<HandOverCase> {};
 
