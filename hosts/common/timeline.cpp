@@ -10,7 +10,7 @@ double GameTimeline::BeginDelay(double now, unsigned ms) {
     if (!paced_ || now - deadline_ > MaxBehindMs) deadline_ = now;
     deadline_ += ms;
     paced_ = true;
-    emptyPolls_ = 0;
+    emptyPolls_.Reset();
     const double ahead = deadline_ - now;
     return ahead >= minWaitMs_ && ahead > 0.0 ? ahead : 0.0;
 }
@@ -23,7 +23,7 @@ bool GameTimeline::EndDelay(unsigned ms) {
 
 void GameTimeline::BeginKeyWait() {
     paced_ = false;
-    emptyPolls_ = 0;
+    emptyPolls_.Reset();
 }
 
 void GameTimeline::EndKeyWait(double waitedMs) {
@@ -33,9 +33,9 @@ void GameTimeline::EndKeyWait(double waitedMs) {
 
 void GameTimeline::WaitedUntil(std::uint64_t virtualMs) { now_ = std::max(now_, virtualMs); }
 
-bool GameTimeline::EmptyPoll() {
-    if (++emptyPolls_ < PollsBeforeWaitingForKey) return false;
-    emptyPolls_ = 0;
+bool EmptyPolls::Count() {
+    if (++count_ < PollsBeforeWaitingForKey) return false;
+    count_ = 0;
     return true;
 }
 

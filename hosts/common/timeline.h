@@ -21,7 +21,22 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
+#include "machine/keys.h"
 #include "machine/machine.h"
+
+// A loop that polls without delays is waiting for a key at its
+// PollsBeforeWaitingForKey-th empty poll in a row: one count for every host.
+class EmptyPolls {
+public:
+    // A poll found no key; true at the N-th in a row, and the count starts
+    // again.
+    bool Count();
+    // A key came, or a delay or a wait for a key.
+    void Reset() { count_ = 0; }
+
+private:
+    int count_ = 0;
+};
 
 class GameTimeline {
 public:
@@ -65,9 +80,9 @@ public:
 
     // A poll found no key. True at the PollsBeforeWaitingForKey-th in a
     // row: the game is waiting for a key, and the host lets time pass.
-    bool EmptyPoll();
-    // A key came, or a delay or a wait for a key: the count starts again.
-    void ResetPolls() { emptyPolls_ = 0; }
+    bool EmptyPoll() { return emptyPolls_.Count(); }
+    // A key came: the count starts again, as at a delay or a key wait.
+    void ResetPolls() { emptyPolls_.Reset(); }
 
     // The moment of the host's clock that a tone change made at `now`
     // belongs to: where the chain of delays has got to, so that a wait
@@ -89,7 +104,7 @@ private:
     double minWaitMs_;
     double deadline_ = 0.0;  // where the chain of delays has got to
     bool paced_ = false;     // the last wait was a delay
-    int emptyPolls_ = 0;
+    EmptyPolls emptyPolls_;
     std::uint64_t now_ = 0;
     bool record_ = false;
     std::vector<ScheduledKey> recording_;
@@ -108,6 +123,22 @@ public:
     const ScheduledKey& Next() const { return keys_[next_]; }
     // Takes the next key when it is due by `ms`.
     const ScheduledKey* TakeDue(std::uint64_t ms);
+    // Puts the keys due by the game's time `now()` into the machine's
+    // buffer in their order (a full buffer drops them); a pause among them
+    // calls `pause(itsTime)`, which holds the game (see TakePauseEnd) and
+    // moves the game's time on, so that the keys due by then follow.
+    template <typename Now, typename Pause>
+    void DeliverDue(Machine& machine, Now&& now, Pause&& pause) {
+        while (const ScheduledKey* due = TakeDue(now())) {
+            // A copy: the pause may add keys and move them.
+            const ScheduledKey key = *due;
+            if (key.Pause) {
+                pause(key.TimeMs);
+            } else {
+                DeliverKey(machine, key.Key);
+            }
+        }
+    }
     // The first pending pause at or before `ms`, if any.
     const ScheduledKey* PauseBy(std::uint64_t ms) const;
     // The pause just taken holds the game until the next key that is no

@@ -35,13 +35,7 @@ RunOutcome HeadlessHost::Run(Machine& machine, const std::function<void()>& prog
 void HeadlessHost::Stop() { Stop(RunEnd::Stopped); }
 
 void HeadlessHost::DeliverDueKeys(Machine& machine) {
-    while (const ScheduledKey* key = keys_.TakeDue(now_)) {
-        if (key->Pause) {
-            Pause(machine);
-        } else {
-            DeliverKey(machine, key->Key);
-        }
-    }
+    keys_.DeliverDue(machine, [this] { return now_; }, [&](std::uint64_t) { Pause(machine); });
 }
 
 // The pause (HoldPaused) in virtual time: the screen stands still from the
@@ -119,21 +113,21 @@ void HeadlessHost::JumpToNextKey(Machine& machine) {
 }
 
 void HeadlessHost::Sleep(Machine& machine, unsigned ms) {
-    polls_.ResetPolls();
+    emptyPolls_.Reset();
     AdvanceTo(machine, now_ + ms);
 }
 
 void HeadlessHost::Poll(Machine& machine) {
     DeliverDueKeys(machine);
     if (!machine.Keys.Empty()) {
-        polls_.ResetPolls();
+        emptyPolls_.Reset();
         return;
     }
-    if (polls_.EmptyPoll()) JumpToNextKey(machine);
+    if (emptyPolls_.Count()) JumpToNextKey(machine);
 }
 
 void HeadlessHost::WaitForKey(Machine& machine) {
-    polls_.ResetPolls();
+    emptyPolls_.Reset();
     DeliverDueKeys(machine);
     if (machine.Keys.Empty()) JumpToNextKey(machine);
 }

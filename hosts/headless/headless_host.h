@@ -120,7 +120,7 @@ private:
     Frame frame_;  // the frame actions see, taken afresh for each
     std::uint64_t now_ = 0;
     std::uint64_t until_ = NoLimit;
-    GameTimeline polls_;  // virtual time is the clock here: only the count of empty polls
+    EmptyPolls emptyPolls_;  // the clock is the virtual time itself: no chain of delays to keep
     RunEnd end_ = RunEnd::ProgramEnded;
     bool keepToneLog_ = false;
     std::vector<ToneLogEntry> toneLog_;

@@ -140,13 +140,8 @@ void WindowHost::WaitForTypedKey(Machine& machine) {
 }
 
 void WindowHost::HandOverReplayed(Machine& machine) {
-    while (const ScheduledKey* key = replay_->TakeDue(timeline_.Now())) {
-        if (key->Pause) {
-            PauseReplay(machine, key->TimeMs);
-        } else {
-            DeliverKey(machine, key->Key);
-        }
-    }
+    replay_->DeliverDue(
+        machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
 }
 
 // The Pause key of a key file, as zubzab-sim plays it (HoldPaused). What of

@@ -140,13 +140,8 @@ void WebHost::HandOverTyped(Machine& machine) {
 }
 
 void WebHost::HandOverReplayed(Machine& machine) {
-    while (const ScheduledKey* key = replay_->TakeDue(timeline_.Now())) {
-        if (key->Pause) {
-            PauseReplay(machine, key->TimeMs);
-        } else {
-            DeliverKey(machine, key->Key);
-        }
-    }
+    replay_->DeliverDue(
+        machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
 }
 
 void WebHost::WaitForReplayedKey(Machine& machine) {
