@@ -33,7 +33,7 @@ Clock::time_point WindowHost::At(double ms) const {
 }
 
 std::vector<ScheduledKey> WindowHost::Recording() const {
-    const std::lock_guard lock(timelineMutex_);
+    const std::lock_guard lock(recordingMutex_);
     return timeline_.Recording();
 }
 
@@ -86,10 +86,12 @@ void WindowHost::WaitForKey(Machine& machine) {
 
 void WindowHost::ToneChanged(const SpeakerState& tone) {
     // A tone change belongs to the moment the game's delays have reached,
-    // not to when this thread happened to wake up (GameTimeline::ToneTime); it
-    // is never later than now.
+    // not to when this thread happened to wake up (GameTimeline::ToneTime).
+    // The clamp only keeps the rounding to the clock's ticks in the range
+    // the sound card takes.
     const Clock::time_point now = Clock::now();
-    speaker_.ToneChanged(tone.Divisor, std::min(now, At(timeline_.ToneTime(Ms(now)))));
+    const Clock::time_point when = At(timeline_.ToneTime(Ms(now)));
+    speaker_.ToneChanged(tone.Divisor, std::clamp(when, now - SpeakerOutput::MaxStampAge, now));
 }
 
 void WindowHost::Publish(const Machine& machine) {
@@ -123,7 +125,7 @@ Clock::duration WindowHost::HoldWhilePaused(const Machine& machine) {
 void WindowHost::HandOverTyped(Machine& machine) {
     const std::span<const KeyStroke> keys = link_.TakeKeys();
     if (keys.empty()) return;
-    const std::lock_guard lock(timelineMutex_);
+    const std::lock_guard lock(recordingMutex_);
     timeline_.GiveKeys(machine, keys);
 }
 

@@ -92,7 +92,7 @@ private:
     SpeakerOutput& speaker_;
     const Clock::time_point origin_;
 
-    mutable std::mutex timelineMutex_;  // the recording is read from other threads
+    mutable std::mutex recordingMutex_;  // held while the timeline records: Recording is read from other threads
     GameTimeline timeline_;
     std::atomic<std::uint64_t> now_{0};
     std::optional<KeySchedule> replay_;
