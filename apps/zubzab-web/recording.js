@@ -2,7 +2,10 @@
 // does, in the same key files: "Save recording" downloads the session's
 // as zubzab-YYYYMMDD-HHMMSS.keys, and "Watch a recording" plays a key file,
 // chosen or dropped on the page, as zubzab --replay does, from the
-// program's start. The game's module comes with its zubzab-open event.
+// program's start. Both are in a small panel that the "Recordings" button
+// beside the page's other tools opens over the page, so that the picture
+// keeps all of its room. The game's module comes with its zubzab-open
+// event.
 'use strict';
 
 (function () {
@@ -15,34 +18,59 @@
 
   var style = document.createElement('style');
   style.textContent =
-    '#recording { margin: 4px 0 0; display: flex; gap: 8px; justify-content: center; flex-wrap: wrap; }' +
-    '#recording-note { margin: 2px 0 0; }' +
+    '#recording-panel { position: fixed; z-index: 10; right: 12px; max-width: calc(100vw - 24px);' +
+    ' box-sizing: border-box; padding: 8px; background: #181a20; border: 1px solid #3a3f4a; border-radius: 6px; }' +
+    '#recording-panel[hidden] { display: none; }' +
+    '#recording-panel .row { display: flex; gap: 8px; flex-wrap: wrap; }' +
+    '#recording-note { margin: 6px 0 0; max-width: 40em; }' +
+    '#recording-note[hidden] { display: none; }' +
     '#recording-note.problem { color: #ff7777; }' +
-    'body.dropping #screen { outline: 2px dashed #55ffff; outline-offset: 2px; }';
+    'body.dropping #stage { outline: 2px dashed #55ffff; outline-offset: 2px; }' +
+    // A narrow screen has room for a sign only.
+    '#recordings .short { display: none; }' +
+    '@media (max-width: 480px) { #recordings .long { display: none; } #recordings .short { display: inline; } }';
   document.head.appendChild(style);
 
-  var controls = document.createElement('p');
-  controls.id = 'recording';
-  controls.innerHTML =
+  var toggle = document.createElement('button');
+  toggle.id = 'recordings';
+  toggle.type = 'button';
+  toggle.innerHTML = '<span class="long">Recordings</span><span class="short" aria-hidden="true">&#9679;</span>';
+  toggle.setAttribute('aria-label', 'Recordings');
+  toggle.title = 'Save this session, or watch a key file (or drop one on the page)';
+  toggle.setAttribute('aria-expanded', 'false');
+  toggle.setAttribute('aria-controls', 'recording-panel');
+  var panel = document.createElement('div');
+  panel.id = 'recording-panel';
+  panel.setAttribute('role', 'group');
+  panel.setAttribute('aria-label', 'Recordings');
+  panel.hidden = true;
+  panel.innerHTML =
+    '<div class="row">' +
     '<button id="save-recording" type="button" disabled>Save recording</button>' +
-    '<button id="watch-recording" type="button" disabled title="Or drop a .keys file on the page">Watch a recording</button>' +
-    '<input id="recording-file" type="file" accept=".keys,text/plain" hidden>';
-  var note = document.createElement('p');
-  note.id = 'recording-note';
-  note.setAttribute('role', 'status');
-  note.hidden = true;
-  var place = document.getElementById('below') || document.body;
-  place.appendChild(controls);
-  place.appendChild(note);
+    '<button id="watch-recording" type="button" disabled>Watch a recording</button>' +
+    '</div>' +
+    '<input id="recording-file" type="file" accept=".keys,text/plain" hidden>' +
+    '<p id="recording-note" role="status" hidden></p>';
+  (document.getElementById('tools') || document.querySelector('header') || document.body).appendChild(toggle);
+  document.body.appendChild(panel);
 
   var save = document.getElementById('save-recording');
   var watch = document.getElementById('watch-recording');
   var picker = document.getElementById('recording-file');
+  var note = document.getElementById('recording-note');
 
+  function showPanel(shown) {
+    if (shown) panel.style.top = Math.round(toggle.getBoundingClientRect().bottom + 6) + 'px';
+    panel.hidden = !shown;
+    toggle.setAttribute('aria-expanded', String(shown));
+  }
+
+  // A problem opens the panel to be read; other notes wait in it.
   function say(text, problem) {
     note.textContent = text;
     note.classList.toggle('problem', !!problem);
     note.hidden = !text;
+    if (problem) showPanel(true);
   }
 
   function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
@@ -97,12 +125,18 @@
     });
   }
 
+  toggle.addEventListener('click', function () {
+    toggle.blur();
+    showPanel(panel.hidden);
+  });
   save.addEventListener('click', function () {
     save.blur();
+    showPanel(false);
     if (game) download(game.recording(), fileName(new Date()));
   });
   watch.addEventListener('click', function () {
     watch.blur();
+    showPanel(false);
     picker.value = '';
     picker.click();
   });

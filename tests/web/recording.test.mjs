@@ -92,6 +92,11 @@ async function runStarts(page) {
   return page.evaluate(() => window.__runStarts);
 }
 
+// Opens the recordings' panel, unless it is open.
+async function openRecordings(page) {
+  if (await page.evaluate(() => document.getElementById('recording-panel').hidden)) await page.click('#recordings');
+}
+
 async function note(page) {
   return page.evaluate(() => {
     const element = document.getElementById('recording-note');
@@ -156,6 +161,7 @@ describe('recordings in the page', () => {
       await page.keyboard.press(key);
     }
     await sleep(400);
+    await openRecordings(page);
     await page.click('#save-recording');
     const file = await waitForDownload(downloads, (name) => name.endsWith('.keys'));
     assert.ok(file, `nothing was downloaded: ${fs.readdirSync(downloads)}`);
@@ -189,6 +195,7 @@ describe('recordings in the page', () => {
     assert.ok(ended, 'ESC did not end the program');
     const startsBefore = (await runStarts(page)).length;
 
+    await openRecordings(page);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#watch-recording')]);
     await chooser.accept([windowGame]);
     for (let i = 0; i < 100 && (await runStarts(page)).length === startsBefore; ++i) await sleep(20);
@@ -215,7 +222,7 @@ describe('recordings in the page', () => {
     const broken = path.join(work, 'broken.keys');
     fs.writeFileSync(broken, '# not quite a recording\n800:space\n2080:jump\n');
     const startsBefore = (await runStarts(page)).length;
-    await dropFile(page, '#screen', broken);
+    await dropFile(page, '#stage', broken);
     let said;
     for (let i = 0; i < 100; ++i) {
       said = await note(page);
@@ -235,7 +242,7 @@ describe('recordings in the page', () => {
     const { page } = tab;
     await page.click('#again');
     assert.ok((await waitForPicture(page, shots.intro, 5000)).equal, 'no introduction after Play again');
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), dropFile(page, '#screen', windowGame)]);
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), dropFile(page, '#stage', windowGame)]);
     // The replay's keys take the game from the introduction to its game.
     assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'the replay did not reach the title screen');
     assert.deepEqual(await note(page), { shown: true, text: 'Watching window-game.keys.', problem: false });
