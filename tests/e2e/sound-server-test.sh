@@ -133,6 +133,7 @@ else
 fi
 trap 'wait; rm -rf "$top"' EXIT
 pending=("${runs[@]}")
+failed=()
 for attempt in 1 2 3; do
     pids=()
     for i in "${!pending[@]}"; do
@@ -151,13 +152,16 @@ for attempt in 1 2 3; do
             0) say "through $server ($driver) every note and rest in its place" ;;
             2) say "through $server ($driver) the server ran dry under the machine's load: once more"
                again+=("${pending[$i]}") ;;
-            *) keep=${TMPDIR:-/tmp}/zubzab-sound-test-failure
+            *) keep=${TMPDIR:-/tmp}/zubzab-sound-test-failure-$server-$driver
                rm -rf "$keep" && cp -r "$top/run-$i-$attempt" "$keep" && cp "$top"/*.log "$keep"/
                say "the recordings (raw 16-bit mono 48 kHz) and the sound logs are kept in $keep"
-               echo "sound-server-test: FAIL: through $server ($driver) the sound did not keep to the game's timing" >&2
-               exit 1 ;;
+               failed+=("$server ($driver)") ;;
         esac
     done
+    if [ "${#failed[@]}" != 0 ]; then
+        echo "sound-server-test: FAIL: the sound did not keep to the game's timing through ${failed[*]}" >&2
+        exit 1
+    fi
     [ "${#again[@]}" = 0 ] && { say "all passed"; exit 0; }
     pending=("${again[@]}")
 done
