@@ -61,6 +61,9 @@ public:
     // The audio thread: the next block, asked for at `now`.
     void Fill(std::span<std::int16_t> out, Nanos now) noexcept;
 
+    // The game's speaker is off, as far as the changes handed over say.
+    bool Silent() const { return latestDivisor_.load(std::memory_order_relaxed) == 0; }
+
     // From a change's stamp to the moment its sample is due at the card.
     Nanos Latency() const { return Nanos(latencyNs_); }
 

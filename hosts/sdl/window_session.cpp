@@ -70,8 +70,8 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     game.join();
 
     if (failure) {
-        speaker_.Silence();
         SaveRecording();
+        speaker_.Silence();
         std::rethrow_exception(failure);
     }
     CloseWindow();
@@ -86,13 +86,15 @@ void WindowSession::CloseWindow() {
 }
 
 void WindowSession::EndOutput(const TextScreen& screen) {
-    speaker_.Silence();
+    // What the player keeps comes first: a sound card that does not answer
+    // cannot lose it.
     SaveRecording();
     // The closing notice stays in the terminal, as it stayed on the PC's
     // screen after the program had gone. A reader that does not take it
     // changes neither how long the end takes nor its status.
     const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
     WriteWithin(STDOUT_FILENO, text, NoticeBound);
+    speaker_.Silence();
 }
 
 void WindowSession::RunWindow() {
