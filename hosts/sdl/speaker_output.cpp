@@ -57,8 +57,8 @@ struct SpeakerOutput::Device {
 // environment, PipeWire's take the icon from it.
 SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
     setenv("PULSE_PROP_application.name", "ZubZab", 0);
-    setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
     setenv("PULSE_PROP_media.role", "game", 0);
+    setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
     setenv("PIPEWIRE_PROPS", "{ application.icon-name = zubzab }", 0);
     setenv("PULSE_LATENCY_MSEC", std::to_string(PulseBufferMs).c_str(), 0);
 }

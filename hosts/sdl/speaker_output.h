@@ -65,11 +65,11 @@ public:
     // must not be shut down (SDL_Quit would wait for it for ever).
     static bool SoundLeftBehind() { return leftBehind_.load(); }
 
+private:
     // What the card's own thread and the sound library's callback share;
     // it outlives this object if the library is left inside a call.
     struct Device;
 
-private:
     void Keep();
     bool Stopping();
     // Runs `call` on a thread of its own for at most AnswerBound: what it

@@ -254,9 +254,9 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
                 if (badRest) ++result.RestsOutOfTolerance;
                 result.WorstRestMs = std::max(result.WorstRestMs, std::abs(rest));
                 if (verbose || badRest) {
-                    std::printf("  %4s rest before it: %.1f ms in the log, %.2f ms heard (%+.2f)%s\n",
-                                (std::to_string(p + 1) + "." + std::to_string(k + 1)).c_str(), e.Start - ep.End,
-                                h.Start - hp.End, rest, badRest ? "  <-- out of tolerance" : "");
+                    std::printf("  %4s rest before it, heard at %.1f: %.1f ms in the log, %.2f ms heard (%+.2f)%s\n",
+                                (std::to_string(p + 1) + "." + std::to_string(k + 1)).c_str(), hp.End,
+                                e.Start - ep.End, h.Start - hp.End, rest, badRest ? "  <-- out of tolerance" : "");
                 }
             }
             if (m.Game && SamePitch(e.Hz, SpeakerHz(ClickHz))) {
