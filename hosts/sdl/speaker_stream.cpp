@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -90,7 +91,6 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
         slices_.fill(Slice{});
         steadySinceNs_ = nowNs;
         settled_ = false;
-        pendingJump_ = true;
     }
     const std::int64_t card = ReadCard(nowNs);
     if (!started_) {
@@ -108,12 +108,12 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
         movedInSilence_ = false;
         return;
     }
-    if (behind < FollowLaterNs && behind > -FollowEarlierNs) return;
     // Until the stream's sound is under way, and after the card lost time
     // (the sound broke there already), the clock moves all the way at once.
-    if (!settled_ || pendingJump_ || !paced_) {
+    const bool jump = !settled_ || !paced_ || std::exchange(pendingJump_, false);
+    if (behind < FollowLaterNs && behind > -FollowEarlierNs) return;
+    if (jump) {
         originNs_ = card;
-        pendingJump_ = false;
     } else if (!movedInSilence_) {
         originNs_ += std::clamp(behind, -FollowStepNs, FollowStepNs);
         movedInSilence_ = true;

@@ -406,6 +406,23 @@ TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
     }
 }
 
+// Three seconds in, while the tune sounds, the server starts asking for
+// each block 6 ms later than before, keeping that much less in hand (its
+// buffer renegotiated, say); nothing is lost. The stream may take its
+// clock there, but no rest may change by more than a millisecond for it.
+TEST(SpeakerStream, AServerThatNowAsksLaterChangesNoRestAudibly) {
+    const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
+    const std::int64_t from = (3000 * Ms - 50 * Ms) / BlockNs;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= from ? 6 * Ms : 0); }, steady.HeardAt};
+    const Score score = TuneAndClicks(300, 40);
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        if (i > 0) EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, 1 + ExactMs) << "note " << i;
+    }
+}
+
 // The machine is suspended for 5 s in the middle of a note; the game stops
 // with it and goes on afterwards. The clock starts afresh at once, without
 // waiting for a silence: the note after the pause is heard at the usual
