@@ -419,7 +419,9 @@ TEST(SpeakerStream, AServerThatNowAsksLaterChangesNoRestAudibly) {
     ASSERT_EQ(heard.size(), score.Heard.size());
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
-        if (i > 0) EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, 1 + ExactMs) << "note " << i;
+        if (i > 0) {
+            EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, 1 + ExactMs) << "note " << i;
+        }
     }
 }
 
