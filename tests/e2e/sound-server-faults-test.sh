@@ -47,8 +47,11 @@ unset WAYLAND_DISPLAY
 # (2 s) and room for a busy machine. Frozen, today's SDL waits for ever.
 EndBound=8
 
+# A sound card left inside a call keeps what it holds to the end: in a
+# sanitizer's build that is no leak to report.
 start_game() {
-    env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
+    env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     game_window 20 || fail "$what: no window titled ZubZab appeared"
 }
