@@ -80,20 +80,20 @@ session() {
 }
 
 # judge NAME LOG [OPTION]: 0 when the session's sound kept to the log, 1
-# when it did not, 2 when only the server's dropouts spoiled it: every note
-# and rest out of place comes after the first dropout (the server ran dry,
-# and what follows is late by what it lost).
+# when it did not, 2 when only the server's dropouts spoiled it: the notes
+# and rests out of place are off by no more than the server lost (what
+# follows a dropout is late by it, until a silence takes it back).
 judge() {
     "$measure" compare "$work/$1.raw" "$2" 8 ${3:+"$3"} >"$work/$1.txt" 2>&1
     local verdict=$?
     sed "s/^/$server ($driver), $1: /" "$work/$1.txt" | grep -E 'first note|pace|worst|rests|notes compared|verdict|<--|dropout'
     [ "$verdict" != 0 ] && grep -q '^dropout' "$work/$1.txt" || return $verdict
-    awk '/^dropout/ && !first { match($0, /at [0-9.]+ s/); first = substr($0, RSTART + 3, RLENGTH - 5) * 1000 }
-         /<--/ && / rest before it, heard at / { match($0, /heard at [0-9.]+/); at = substr($0, RSTART + 9, RLENGTH - 9) }
-         /<--/ && !/ rest before it/ { at = $4 }
-         /<--/ && at < first - 8 { early = 1 }
-         /^piece .* differ|notes in the log.s game/ { early = 1 }
-         END { exit early ? 1 : 2 }' "$work/$1.txt"
+    awk 'function abs(x) { return x < 0 ? -x : x }
+         /^dropout/ { lost += $2 }
+         /<--/ && / rest before it/ { match($0, /\([-+][0-9.]+\)/); if (abs(substr($0, RSTART + 1, RLENGTH - 2)) > lost + 8) worse = 1 }
+         /<--/ && !/ rest before it/ { if (abs($5) > lost + 8 || abs($8) > lost + 8) worse = 1 }
+         /^piece .* differ|notes in the log.s game/ { worse = 1 }
+         END { exit worse ? 1 : 2 }' "$work/$1.txt"
 }
 
 # play SERVER DRIVER WORK: the three sessions on a fresh server, in an X
