@@ -130,6 +130,12 @@ EOF
             local bus="unix:path=$SOUND_DIR/bus"
             "${daemon_env[@]}" pipewire -c "$SOUND_DIR/pipewire.conf" >"$SOUND_DIR/server.log" 2>&1 &
             SOUND_PIDS+=($!)
+            # Its clients give up at once on a socket that is not there yet.
+            local tries
+            for tries in $(seq 200); do
+                [ -S "$SOUND_DIR/pipewire-0" ] && break
+                sleep 0.05
+            done
             "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" wireplumber >"$SOUND_DIR/session.log" 2>&1 &
             SOUND_PIDS+=($!)
             "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" pipewire-pulse >"$SOUND_DIR/pulse.log" 2>&1 &
