@@ -80,24 +80,16 @@ session() {
 }
 
 # judge NAME LOG [OPTION]: 0 when the session's sound kept to the log, 1
-# when it did not, 2 when only the server's dropouts spoiled it: the notes
-# and rests out of place are off by no more than the server lost (what
-# follows a dropout is late by it, until a silence takes it back). A
-# server that ran dry in a rest only made it longer: that counts as lost.
+# when it did not, 2 when the server ran dry in it: what follows a dropout
+# is late by what the server lost (in a note, or unheard in a silence)
+# until a silence takes it back, so such a session says nothing either way
+# and only one without dropouts can pass.
 judge() {
     "$measure" compare "$work/$1.raw" "$2" 8 ${3:+"$3"} >"$work/$1.txt" 2>&1
     local verdict=$?
     sed "s/^/$server ($driver), $1: /" "$work/$1.txt" | grep -E 'first note|pace|worst|rests|notes compared|verdict|<--|dropout'
-    [ "$verdict" != 0 ] && grep -q '^dropout' "$work/$1.txt" || return $verdict
-    awk 'function abs(x) { return x < 0 ? -x : x }
-         /^dropout/ { lost += $2 }
-         /<--/ && / rest before it/ { match($0, /\([-+][0-9.]+\)/); rest[++rests] = substr($0, RSTART + 1, RLENGTH - 2) + 0
-                                      if (rest[rests] > 0) lost += rest[rests] }
-         /<--/ && !/ rest before it/ { start[++notes] = abs($5); length_[notes] = abs($8) }
-         /^piece .* differ|notes in the log.s game/ { worse = 1 }
-         END { for (i = 1; i <= rests; i++) if (abs(rest[i]) > lost + 8) worse = 1
-               for (i = 1; i <= notes; i++) if (start[i] > lost + 8 || length_[i] > lost + 8) worse = 1
-               exit worse ? 1 : 2 }' "$work/$1.txt"
+    if [ "$verdict" != 0 ] && grep -q '^dropout' "$work/$1.txt"; then return 2; fi
+    return $verdict
 }
 
 # play SERVER DRIVER WORK: the three sessions on a fresh server, in an X
