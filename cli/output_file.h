@@ -27,8 +27,8 @@ std::optional<std::string> OutputPathProblem(const std::string& path);
 // name the same file, even through links or "..".
 struct OutputPlace {
     bool Exists = false;
-    dev_t Device = 0;    // when it exists
-    ino_t Inode = 0;
+    std::uint64_t Device = 0;  // when it exists (on Windows: the volume's serial number
+    std::uint64_t Inode = 0;   // and the file index)
     std::string Path;    // when it does not: where it would be made
     bool IsCharacterDevice = false;  // /dev/null, a terminal
     bool operator==(const OutputPlace& other) const;

@@ -49,8 +49,10 @@ std::string EndLine(const RunOutcome& outcome) {
 
 int main(int argc, char** argv) {
     const ClosedStreams closed = OpenStandardStreams();
+#ifdef SIGPIPE
     // An output whose reader has gone is a failed write, not the end.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);

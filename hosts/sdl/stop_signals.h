@@ -1,9 +1,12 @@
 #pragma once
-// Ctrl+C in the terminal and SIGTERM end the program at once. The handlers
+// Ctrl+C in the terminal and SIGTERM end the program at once (on Windows:
+// Ctrl+C, Ctrl+Break and the console closed, see stop_signals_windows.cpp). The handlers
 // only note the signal; the window's thread looks at the note whenever it
 // wakes, at least every 25 ms, and ends the run as the close button does.
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 class StopSignals {
 public:
@@ -28,6 +31,8 @@ public:
     StopSignalsHeldBack& operator=(const StopSignalsHeldBack&) = delete;
     ~StopSignalsHeldBack();
 
+#ifndef _WIN32
 private:
     sigset_t previous_;
+#endif
 };

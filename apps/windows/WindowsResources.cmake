@@ -1,0 +1,20 @@
+# Gives a Windows program its resources (apps/windows/program.rc.in): the
+# version, the manifest and, for the game, the icon.
+#
+#   zubzab_windows_resources(TARGET DESCRIPTION WITH_ICON)
+function(zubzab_windows_resources target description with_icon)
+  set(ZUBZAB_RC_FILE ${target})
+  set(ZUBZAB_RC_DESCRIPTION ${description})
+  set(ZUBZAB_MANIFEST ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zubzab.manifest)
+  set(ZUBZAB_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+  if(NOT ZUBZAB_VERSION_MINOR)
+    set(ZUBZAB_VERSION_MINOR 0)
+  endif()
+  set(ZUBZAB_RC_ICON "")
+  if(with_icon AND ZUBZAB_WINDOWS_ICON)
+    set(ZUBZAB_RC_ICON "1 ICON \"${ZUBZAB_WINDOWS_ICON}\"")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
