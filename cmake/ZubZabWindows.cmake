@@ -38,12 +38,35 @@ ExternalProject_Add(zubzab_host_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${ZUBZAB_HOST_TOOLS}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZUBZAB_BUILD_WINDOW=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target assetc
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target assetc make-icon
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${ZUBZAB_HOST_TOOLS}/assetc)
+  BUILD_BYPRODUCTS ${ZUBZAB_HOST_TOOLS}/assetc ${ZUBZAB_HOST_TOOLS}/make-icon)
 set(ZUBZAB_ASSETC_FOR_BUILD ${ZUBZAB_HOST_TOOLS}/assetc)
 set(ZUBZAB_ASSETC_FOR_BUILD_TARGET zubzab_host_tools)
+
+# The game's icon for Windows: the desktop icon at the sizes Windows shows,
+# in one .ico file (ImageMagick's convert puts them together).
+find_program(ZUBZAB_CONVERT convert)
+if(ZUBZAB_CONVERT)
+  set(ZUBZAB_WINDOWS_ICON ${PROJECT_BINARY_DIR}/windows-icon/zubzab.ico)
+  set(pngs "")
+  set(commands "")
+  foreach(size 16 24 32 48 64 256)
+    set(png ${PROJECT_BINARY_DIR}/windows-icon/${size}.png)
+    list(APPEND pngs ${png})
+    list(APPEND commands COMMAND ${ZUBZAB_HOST_TOOLS}/make-icon ${size} ${png})
+  endforeach()
+  add_custom_command(OUTPUT ${ZUBZAB_WINDOWS_ICON}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows-icon
+    ${commands}
+    COMMAND ${ZUBZAB_CONVERT} ${pngs} ${ZUBZAB_WINDOWS_ICON}
+    DEPENDS zubzab_host_tools
+    COMMENT "Drawing the Windows icon")
+  add_custom_target(zubzab_windows_icon DEPENDS ${ZUBZAB_WINDOWS_ICON})
+else()
+  message(WARNING "No ImageMagick convert: zubzab.exe gets no icon (scripts/install-deps --windows)")
+endif()
 
 # wine with a prefix of its own, made on first use, for ctest and for the
 # tests' discovery at build time.

@@ -107,6 +107,18 @@ if [ -f "$windows" ]; then
     others=$(grep -viE '^(SDL2|KERNEL32|USER32|msvcrt|ADVAPI32|SHELL32|ole32|api-ms-win-.*)\.dll$' "$work/dlls" | tr '\n' ' ')
     [ -z "$others" ] && pass "$exe needs no DLL but the system's and SDL2.dll" || fail "$exe needs $others"
   done
+  # The game is a desktop program (no console window of its own) with the
+  # icon, the names and the version that Windows shows, and its manifest.
+  x86_64-w64-mingw32-objdump -p "$folder/zubzab.exe" | grep -q '^Subsystem.*(Windows GUI)' &&
+    pass "zubzab.exe is a GUI program" || fail "zubzab.exe is not a GUI program"
+  x86_64-w64-mingw32-objdump -p "$folder/zubzab-sim.exe" | grep -q '^Subsystem.*(Windows CUI)' &&
+    pass "zubzab-sim.exe is a console program" || fail "zubzab-sim.exe is not a console program"
+  x86_64-w64-mingw32-windres -i "$folder/zubzab.exe" -J coff -O rc >"$work/resources.rc" 2>/dev/null
+  for wanted in 'RT_GROUP_ICON' 'VALUE "ProductName", "ZubZab"' "VALUE \"ProductVersion\", \"$version\"" \
+      'RT_MANIFEST' 'PerMonitorV2' '>UTF-8<'; do
+    grep -qF "$wanted" "$work/resources.rc" && pass "zubzab.exe's resources hold $wanted" ||
+      fail "zubzab.exe's resources lack $wanted"
+  done
   export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   wineboot --init >/dev/null 2>&1
   [ "$(wine "$folder/zubzab-sim.exe" --version | tr -d '\r')" = "zubzab-sim $version" ] &&
