@@ -32,6 +32,15 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 # when it optimises; only the Release build (this one) meets it.
 add_compile_options(-Wno-restrict)
 
+# GoogleTest for Windows, from Debian's source of it; its targets are those
+# that find_package(GTest) gives the tests.
+if(ZUBZAB_BUILD_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set(GTest_DIR ${PROJECT_BINARY_DIR}/googletest-config)
+  file(WRITE ${GTest_DIR}/GTestConfig.cmake "# The targets are made in this build (cmake/ZubZabWindows.cmake).\n")
+endif()
+
 include(ExternalProject)
 set(ZUBZAB_HOST_TOOLS ${PROJECT_BINARY_DIR}/host-tools)
 ExternalProject_Add(zubzab_host_tools
