@@ -3,7 +3,7 @@
 // from a console) has no standard handles: it takes those of the console it
 // was started from, if any, so that its closing notice reaches the player's
 // console, and NUL for the rest. A write that a full pipe holds is given up
-// after the bound by cancelling it.
+// after the bound.
 
 #include <windows.h>
 
@@ -12,7 +12,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +31,17 @@ void Reopen(int fd, const wchar_t* device) {
     if (_wfreopen(device, fd == 0 ? L"r" : L"w", stream) == nullptr) return;
     const DWORD which = fd == 0 ? STD_INPUT_HANDLE : fd == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
     SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+}
+
+// Every byte of `bytes` to `handle`; false when the system refuses one.
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD wrote = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+        if (!WriteFile(handle, bytes.data(), piece, &wrote, nullptr)) return false;
+        bytes.remove_prefix(wrote);
+    }
+    return true;
 }
 
 }  // namespace
@@ -54,42 +68,37 @@ ClosedStreams OpenStandardStreams() {
 bool WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds bound) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) return false;
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    bool done = false;
-    bool written = false;
-    HANDLE writerThread = nullptr;
-    // The write runs on a thread of its own, which is cancelled when the
-    // reader has not taken the bytes in time.
-    std::thread writer([&] {
+    // The write runs on a thread of its own, which owns what it writes: a
+    // write that the reader holds past the bound is cancelled where the
+    // system can, and otherwise left behind, to end with the process.
+    struct Write {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        std::string Bytes;
+        bool Done = false;
+        bool Written = false;
+        HANDLE Thread = nullptr;
+        ~Write() {
+            if (Thread != nullptr) CloseHandle(Thread);
+        }
+    };
+    auto write = std::make_shared<Write>();
+    write->Bytes.assign(bytes);
+    std::unique_lock lock(write->Mutex);
+    std::thread([write, handle] {
         {
-            const std::lock_guard lock(mutex);
-            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &writerThread, 0, FALSE,
+            const std::lock_guard threadLock(write->Mutex);
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &write->Thread, 0, FALSE,
                             DUPLICATE_SAME_ACCESS);
         }
-        bool ok = true;
-        std::string_view left = bytes;
-        while (ok && !left.empty()) {
-            DWORD wrote = 0;
-            ok = WriteFile(handle, left.data(), static_cast<DWORD>(std::min<std::size_t>(left.size(), 1 << 20)), &wrote,
-                           nullptr) != 0;
-            left.remove_prefix(wrote);
-        }
-        const std::lock_guard lock(mutex);
-        written = ok;
-        done = true;
-        doneChanged.notify_all();
-    });
-    std::unique_lock lock(mutex);
-    if (!doneChanged.wait_for(lock, bound, [&] { return done; })) {
-        // Repeated, since the write may begin only after the first cancel.
-        while (!done) {
-            if (writerThread != nullptr) CancelSynchronousIo(writerThread);
-            doneChanged.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; });
-        }
-    }
-    lock.unlock();
-    writer.join();
-    if (writerThread != nullptr) CloseHandle(writerThread);
-    return written;
+        const bool ok = WriteAll(handle, write->Bytes);
+        const std::lock_guard threadLock(write->Mutex);
+        write->Written = ok;
+        write->Done = true;
+        write->Changed.notify_all();
+    }).detach();
+    if (write->Changed.wait_for(lock, bound, [&] { return write->Done; })) return write->Written;
+    CancelSynchronousIo(write->Thread);
+    write->Changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return write->Done; });
+    return write->Done && write->Written;
 }
