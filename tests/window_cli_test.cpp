@@ -2,6 +2,8 @@
 // before any window would open. A program that tried to open one would end
 // with status 1 and "no display"; these end before that.
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,6 +43,43 @@ TEST_F(WindowCli, ABadCommandLineIsNamedWithStatus2AndTouchesNoFile) {
         EXPECT_EQ(ReadFile(Path("mine.keys")), "kept\n");
     }
     EXPECT_NE(RunProgram(ZUBZAB_PATH, {"--frobnicate"}).Err.find("\"--frobnicate\""), std::string::npos);
+}
+
+// A recording that could not be kept is refused before the session, not
+// found out after it: a place that takes no file, and the file being
+// played back.
+TEST_F(WindowCli, ARecordingThatCouldNotBeKeptIsRefusedBeforeAnyWindow) {
+    std::filesystem::create_directory(Path("folder"));
+    std::ofstream(Path("game.keys")) << "100:x\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;  // what follows "zubzab: "
+    } cases[] = {
+        {{"--record", "missing/r.keys"}, "--record: \"missing/r.keys\" cannot be made: there is no directory \"missing\""},
+        {{"--record", "folder"}, "--record: \"folder\" is a directory"},
+        {{"--record", "game.keys/r.keys"}, "--record: \"game.keys/r.keys\" cannot be made: \"game.keys\" is not a directory"},
+        // Writable to root at first sight, but /proc takes no new file.
+        {{"--record", "/proc/version"}, "--record: \"/proc/version\" "},
+        {{"--replay", "game.keys", "--record", "game.keys"}, "--record and --replay cannot be used together"},
+    };
+    for (const auto& c : cases) {
+        const SimResult result = RunProgram(ZUBZAB_PATH, c.Args);
+        EXPECT_EQ(result.Status, 2) << c.Args.back() << ": " << result.Err;
+        EXPECT_TRUE(result.Err.starts_with("zubzab: " + c.Message)) << result.Err;
+        EXPECT_EQ(result.Err.find("no display"), std::string::npos) << "it tried to open a window: " << result.Err;
+        EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    }
+    EXPECT_EQ(ReadFile(Path("game.keys")), "100:x\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "game.keys"}));
+}
+
+// Without a runtime directory no Wayland compositor can be reached; the
+// first word on standard error is ours, not the Wayland library's.
+TEST_F(WindowCli, WithoutARuntimeDirectoryTheNoDisplayMessageComesAlone) {
+    const SimResult result = RunProgram(ZUBZAB_PATH, {}, {.Before = "env -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER"});
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_TRUE(result.Err.starts_with("zubzab: no display to show the game on")) << result.Err;
+    EXPECT_EQ(result.Err.find("XDG_RUNTIME_DIR"), std::string::npos) << result.Err;
 }
 
 // A key file that does not parse is refused by zubzab --replay with the

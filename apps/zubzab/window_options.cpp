@@ -1,7 +1,10 @@
 #include "apps/zubzab/window_options.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 
+#include "cli/output_file.h"
 #include "cli/quoted.h"
 
 const char* const WindowUsage =
@@ -23,6 +26,20 @@ namespace {
 
 bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay"; }
 
+// What keeps the recording from being written at the session's end, found
+// before the session begins: the rules of every output, and for a file the
+// trial of making one beside it, which goes again at once (a directory
+// such as /proc takes no new file even where it looks writable). A device
+// or a FIFO is written where it is, and whether it takes the keys is only
+// known when they come.
+std::optional<std::string> RecordProblem(const std::string& path) {
+    if (auto problem = OutputPathProblem(path)) return Quoted(path) + " " + *problem;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return std::nullopt;
+    if (const OutputFile trial(path); !trial.Ok()) return Quoted(path) + " " + trial.Error();
+    return std::nullopt;
+}
+
 // Applies one option with its value; an error message when it is bad.
 std::optional<std::string> Apply(WindowOptions& options, const std::string& name, const std::string& value) {
     std::string& path = name == "--record" ? options.RecordPath : options.ReplayPath;
@@ -30,6 +47,8 @@ std::optional<std::string> Apply(WindowOptions& options, const std::string& name
     if (value.empty()) return name + ": no file given";
     if (name == "--replay") {
         if (auto error = ReadKeyFile(value, options.Replay)) return "--replay: " + *error;
+    } else if (auto problem = RecordProblem(value)) {
+        return "--record: " + *problem;
     }
     path = value;
     if (!options.RecordPath.empty() && !options.ReplayPath.empty()) {

@@ -22,7 +22,8 @@ struct ParsedWindowCommandLine {
 };
 
 // `args` without the program's name. A --replay file is read and parsed
-// here, so that a bad one is refused before any window opens.
+// here, and a --record file is checked, so that a bad one is refused before
+// any window opens.
 ParsedWindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);
 
 extern const char* const WindowUsage;

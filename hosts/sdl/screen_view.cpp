@@ -7,6 +7,7 @@
 
 #include "hosts/sdl/renderer_presenter.h"
 #include "hosts/sdl/surface_presenter.h"
+#include "hosts/sdl/x11_window_watch.h"
 
 namespace {
 
@@ -37,9 +38,31 @@ bool AccelerationAsked() {
     return asked != nullptr && *asked != '\0' && std::strcmp(asked, "0") != 0 && SDL_strcasecmp(asked, "false") != 0;
 }
 
+// Wayland's library finds its compositor through XDG_RUNTIME_DIR, unless
+// WAYLAND_DISPLAY is a full path or the socket is handed over. Without it
+// no compositor can be reached, and trying prints the library's own error
+// ahead of ours: then SDL is given its other drivers, in its order, unless
+// the user chose one.
+void SkipUnreachableWayland() {
+    const auto absolute = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] == '/';
+    };
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr) return;
+    if (absolute("XDG_RUNTIME_DIR") || absolute("WAYLAND_DISPLAY")) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "wayland") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 }  // namespace
 
 ScreenView::ScreenView() {
+    SkipUnreachableWayland();
     video_ = SdlSubsystem(SDL_INIT_VIDEO);
     if (!video_) throw DisplayUnavailable(Failure("cannot reach a display"));
     // Without a display SDL falls back to drawing into memory, where nobody
@@ -63,6 +86,12 @@ ScreenView::ScreenView() {
         presenter_ = std::make_unique<RendererPresenter>(window_.get());
         std::fprintf(stderr, "zubzab: drawing through SDL's renderer, not the window's surface (%s)\n", why.c_str());
     }
+}
+
+ScreenView::~ScreenView() {
+    presenter_.reset();
+    // The window may have been destroyed from outside.
+    if (window_) X11WindowWatch::BeforeWindowDestroyed();
 }
 
 void ScreenView::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {

@@ -28,6 +28,7 @@ struct DisplayUnavailable : std::runtime_error {
 class ScreenView {
 public:
     ScreenView();  // throws DisplayUnavailable
+    ~ScreenView();
     ScreenView(const ScreenView&) = delete;
     ScreenView& operator=(const ScreenView&) = delete;
 

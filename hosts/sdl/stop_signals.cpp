@@ -10,10 +10,19 @@ volatile std::sig_atomic_t raised = 0;
 
 extern "C" void NoteStopSignal(int) { raised = 1; }
 
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+// Those whose default ends the program, less the faults and SIGPIPE.
+constexpr int NamedStops[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,   SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGSTKFLT, SIGPWR};
 
 }  // namespace
+
+sigset_t StopSignals::Set() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : NamedStops) sigaddset(&stops, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&stops, signal);
+    return stops;
+}
 
 StopSignals::StopSignals() {
     struct sigaction action {};
@@ -21,22 +30,22 @@ StopSignals::StopSignals() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a wait in progress returns early and sees the note.
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
+    const sigset_t stops = Set();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&stops, signal) != 1) continue;
+        Previous old{.Signal = signal, .Action = {}};
+        if (sigaction(signal, &action, &old.Action) == 0) previous_.push_back(old);
+    }
 }
 
 StopSignals::~StopSignals() {
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
+    for (const Previous& old : previous_) sigaction(old.Signal, &old.Action, nullptr);
 }
 
 bool StopSignals::Raised() { return raised != 0; }
 
 StopSignalsHeldBack::StopSignalsHeldBack() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
+    const sigset_t stops = StopSignals::Set();
     pthread_sigmask(SIG_BLOCK, &stops, &previous_);
 }
 

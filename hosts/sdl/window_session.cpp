@@ -39,6 +39,8 @@ constexpr Clock::duration StopGrace = 2s;
 // Standard output has this long to take the closing notice: a full pipe or
 // a stopped terminal cannot hold the end longer.
 constexpr std::chrono::milliseconds NoticeBound = 2s;
+// The exit status of a session whose recording could not be kept.
+constexpr int RecordingLost = 1;
 
 }  // namespace
 
@@ -75,8 +77,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
         std::rethrow_exception(failure);
     }
     CloseWindow();
-    EndOutput(TextScreenOf(machine));
-    return status;
+    return EndOutput(TextScreenOf(machine)) ? status : RecordingLost;
 }
 
 void WindowSession::CloseWindow() {
@@ -85,14 +86,15 @@ void WindowSession::CloseWindow() {
     if (!watch_.WindowLost()) SDL_HideWindow(SDL_GetWindowFromID(view_.WindowId()));
 }
 
-void WindowSession::EndOutput(const TextScreen& screen) {
+bool WindowSession::EndOutput(const TextScreen& screen) {
     speaker_.Silence();
-    SaveRecording();
+    const bool kept = SaveRecording();
     // The closing notice stays in the terminal, as it stayed on the PC's
     // screen after the program had gone. A reader that does not take it
     // changes neither how long the end takes nor its status.
     const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
     WriteWithin(STDOUT_FILENO, text, NoticeBound);
+    return kept;
 }
 
 void WindowSession::RunWindow() {
@@ -211,17 +213,19 @@ void WindowSession::ShowPaused() {
     view_.SetTitle(paused ? "ZubZab (paused)" : "ZubZab");
 }
 
-void WindowSession::SaveRecording() const {
-    if (settings_.RecordPath.empty()) return;
+bool WindowSession::SaveRecording() const {
+    if (settings_.RecordPath.empty()) return true;
     const std::string text =
         KeyFileText("ZubZab: the keys of a game in the window, each at the virtual time (ms) at which the game could "
                     "first read it. Replay: zubzab-sim --keys-file, or zubzab --replay.",
                     host_.Recording(), "the session ended at " + std::to_string(host_.Now()) + " ms");
     // The game is over either way: a recording that cannot be kept is said
-    // once and changes nothing else.
+    // once, and fails the exit status.
     if (const auto error = WriteOutputFile(settings_.RecordPath, text)) {
         std::fprintf(stderr, "zubzab: the recording was not kept: %s\n", error->c_str());
+        return false;
     }
+    return true;
 }
 
 void WindowSession::AskToStop() {
@@ -237,13 +241,11 @@ void WindowSession::AskToStop() {
 void WindowSession::Abandon() {
     std::fputs("zubzab: the game did not stop in time; leaving without it\n", stderr);
     CloseWindow();
-    EndOutput(lastText_);
-    std::_Exit(0);
+    std::_Exit(EndOutput(lastText_) ? 0 : RecordingLost);
 }
 
 void WindowSession::EndWithoutDisplay() {
-    EndOutput(lastText_);
-    std::_Exit(0);
+    std::_Exit(EndOutput(lastText_) ? 0 : RecordingLost);
 }
 
 bool WindowSession::CursorOn(Clock::time_point now) const { return ((now - started_) / BlinkHalfPeriod) % 2 == 0; }

@@ -52,7 +52,7 @@ public:
     // silent, the window is closed, the recording (if one was asked for)
     // has been written and the text screen has been written to standard
     // output, as far as it takes it within a short time. Returns the exit
-    // status.
+    // status: the program's, or 1 when the recording could not be kept.
     int Run(Machine& machine, const std::function<void()>& program);
 
 private:
@@ -64,7 +64,8 @@ private:
     void Pause();
     void Resume();
     void ShowPaused();
-    void SaveRecording() const;
+    // False when a recording was asked for and could not be kept.
+    bool SaveRecording() const;
     void Look();
     void ShowIfDue(Clock::time_point now, bool hurry);
     bool PictureChanged(Clock::time_point now) const;
@@ -75,7 +76,9 @@ private:
     // The X server is out of reach: the same, from inside Xlib.
     [[noreturn]] void EndWithoutDisplay();
     void CloseWindow();
-    void EndOutput(const TextScreen& screen);
+    // The speaker silenced, the recording saved and the notice written;
+    // false when the recording could not be kept.
+    bool EndOutput(const TextScreen& screen);
 
     SpeakerStreamEnvironment speakerEnvironment_;  // first: before SDL starts any thread
     X11WindowWatch watch_;  // before the view: it must see the display open

@@ -98,3 +98,21 @@ void X11WindowWatch::Sync() {
     if (Display* server = display) XSync(server, False);
 #endif
 }
+
+void X11WindowWatch::BeforeWindowDestroyed() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* server = display;
+    if (server == nullptr || watched == 0) return;
+    // A window destroyed unseen answers with an error, which marks it lost.
+    XWindowAttributes attributes{};
+    if (!lost && XGetWindowAttributes(server, watched, &attributes) == 0) lost = true;
+    if (!lost) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.send_event = True;
+    unmapped.xunmap.display = server;
+    unmapped.xunmap.event = watched;
+    unmapped.xunmap.window = watched;
+    XPutBackEvent(server, &unmapped);
+#endif
+}

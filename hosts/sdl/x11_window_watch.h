@@ -30,4 +30,14 @@ public:
     bool WindowLost() const;
     // Sends what is queued and takes in the errors it brings.
     void Sync();
+
+    // To be called just before the watched window is destroyed. SDL first
+    // hides a window it takes for shown, and waits for the server's word
+    // that it is unmapped. Under a window manager, a window destroyed from
+    // outside can be taken for shown again after its end (the manager's
+    // last change to its state comes after the unmap, and the gone
+    // window's state reads as visible); its unmap has been read already,
+    // and the wait would last for ever. For a window that is gone, that
+    // word is put where SDL looks for it.
+    static void BeforeWindowDestroyed();
 };

@@ -14,3 +14,5 @@ void X11WindowWatch::Take(const SDL_Event&) {}
 bool X11WindowWatch::WindowLost() const { return false; }
 
 void X11WindowWatch::Sync() {}
+
+void X11WindowWatch::BeforeWindowDestroyed() {}

@@ -259,13 +259,16 @@ for how in esc sigint destroyed; do
     grep -q '^[0-9]*:x$' "$work/$how.keys" || fail "ended by $how, the recording lacks its key: $(cat "$work/$how.keys")"
     [ -n "$(recorded_end "$work/$how.keys")" ] || fail "ended by $how, the recording is cut short"
 done
-launch --record "$work/no-such-dir/game.keys"
+# A place that takes no file is refused before the window opens (the
+# window-end test has the cases); a device that fails the write is known
+# only at the end: one warning, and a failure status.
+launch --record /dev/full
 xdo key Escape
 finish 10
-[ "$status" = 0 ] || fail "with an unwritable recording the status was $status, not 0"
+[ "$status" = 1 ] || fail "with a recording that cannot be kept the status was $status, not 1"
 warnings=$(grep -c 'recording was not kept' "$work/stderr")
 [ "$warnings" = 1 ] || fail "$warnings warnings about the recording, not one: $(cat "$work/stderr")"
 grep -q 'Thank you, and have a nice day.' "$work/stdout" || fail "the closing notice did not come"
-say "written at ESC, SIGINT and a destroyed window; unwritable: one warning, status 0: $(grep 'recording was not kept' "$work/stderr")"
+say "written at ESC, SIGINT and a destroyed window; not kept: one warning, status 1: $(grep 'recording was not kept' "$work/stderr")"
 
 say "all passed"

@@ -4,6 +4,9 @@
 # gone, the window destroyed from outside, the X connection cut. Each run
 # ends on its own (SIGTERM, or the window's end) with status 0, in a few
 # seconds, and the window is gone before the closing notice is written.
+# Then the recording at every signal that ends the program, a recording
+# that cannot be kept at the end, and the window destroyed from outside
+# under a window manager, many times over.
 #
 #   tests/e2e/window-end-test.sh PATH/TO/zubzab
 set -uo pipefail
@@ -16,6 +19,7 @@ work=$(mktemp -d)
 source "$(dirname "$0")/x-server.sh"
 game_pid=
 window=
+wm_pid=
 
 fail() {
     echo "window-end-test: FAIL: $*" >&2
@@ -25,6 +29,7 @@ fail() {
 
 cleanup() {
     [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     x_server_stop
     exec 7>&- 8>&- 2>/dev/null
     wait 2>/dev/null
@@ -33,7 +38,7 @@ cleanup() {
 trap cleanup EXIT
 
 [ -x "$zubzab" ] || fail "no program at $zubzab"
-for tool in Xvfb xdotool xwininfo timeout; do
+for tool in Xvfb jwm xdotool xwininfo timeout; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -106,5 +111,92 @@ for how in windowclose windowkill; do
     if grep -q 'X Error\|X connection' "$work/stderr"; then fail "$what: an X error was reported"; fi
     say "$what: ended as the close button does, status 0 and the text screen on standard output"
 done
+
+# --- 6. The recording at every signal that ends the program -----------------
+# Each ends the run as the close button does: the recording with its key
+# and its end, and no part file beside it. SIGPIPE is ignored: a reader
+# that has gone fails a write and ends nothing.
+# part_files: the recordings' unfinished files in $work, if any.
+part_files() { find "$work" -maxdepth 1 -name '.*.part-*' -printf '%f '; }
+# record_run SIGNAL: a session with --record, a key typed, then the signal.
+record_run() {
+    rm -f "$work/rec.keys"
+    "${run_env[@]}" "$zubzab" --record "$work/rec.keys" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    find_window "$1"
+    xdo windowfocus "$window"
+    sleep 0.5
+    xdo key x
+    # Time for the game to read the key, on a busy machine too.
+    sleep 1
+    kill -s "$1" "$game_pid"
+}
+for signal in HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PWR RTMIN RTMAX; do
+    what="SIG$signal"
+    record_run "$signal"
+    finish "$what" 10
+    grep -q '^[0-9]*:x$' "$work/rec.keys" 2>/dev/null || fail "$what: the recording lacks its key: $(cat "$work/rec.keys" 2>&1)"
+    grep -q 'session ended at' "$work/rec.keys" || fail "$what: the recording is cut short"
+    [ -z "$(part_files)" ] || fail "$what: left $(part_files)"
+done
+say "HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PWR RTMIN RTMAX: each kept the recording, no part file"
+record_run PIPE
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "SIGPIPE ended zubzab"
+kill -TERM "$game_pid"
+finish "SIGPIPE, then SIGTERM" 10
+say "SIGPIPE: ignored"
+
+# --- 7. A recording that cannot be kept at the end --------------------------
+# What the device or the disk says is known only when the keys come: one
+# warning, status 1, no part file. A size limit is caught in the write,
+# not by a signal that ends the program half way.
+# kept_nowhere WHAT: the run has ended by ESC; its status and messages.
+kept_nowhere() {
+    game_end 10 || fail "$1: zubzab did not end within 10 s"
+    [ -z "$reader_pid" ] || wait "$reader_pid"
+    [ "$status" = 1 ] || fail "$1: the status was $status, not 1"
+    [ "$(grep -c 'the recording was not kept' "$work/stderr")" = 1 ] || fail "$1: not one warning"
+    [ -z "$(part_files)" ] || fail "$1: left $(part_files)"
+    say "$1: $(grep 'not kept' "$work/stderr")"
+}
+reader_pid=
+"${run_env[@]}" "$zubzab" --record /dev/full >"$work/stdout" 2>"$work/stderr" &
+game_pid=$!
+find_window "/dev/full"
+xdo windowfocus "$window"
+xdo key Escape
+kept_nowhere "--record /dev/full"
+# No file may grow under the limit: standard error goes through a pipe.
+mkfifo "$work/errors"
+cat "$work/errors" >"$work/stderr" &
+reader_pid=$!
+(ulimit -f 0 && exec "${run_env[@]}" "$zubzab" --record "$work/limited.keys" >/dev/null 2>"$work/errors") &
+game_pid=$!
+find_window "a file size limit"
+xdo windowfocus "$window"
+xdo key Escape
+kept_nowhere "ulimit -f 0"
+[ ! -e "$work/limited.keys" ] || fail "ulimit -f 0: an empty recording was left"
+
+# --- 8. The window destroyed from outside under a window manager ------------
+# As often as it takes to meet an unlucky order of the window manager's
+# last words and the program's end.
+jwm >/dev/null 2>&1 &
+wm_pid=$!
+sleep 1
+kill -0 "$wm_pid" 2>/dev/null || fail "the window manager (jwm) did not start"
+runs=20
+for run in $(seq "$runs"); do
+    what="xdotool windowclose under a window manager, run $run of $runs"
+    "${run_env[@]}" "$zubzab" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    find_window "$what"
+    sleep 0.5
+    xdo windowclose "$window" || fail "$what: xdotool failed"
+    finish "$what" 10
+    grep -q 'ZubZab version 1.0' "$work/stdout" || fail "$what: the text screen is not on standard output"
+done
+say "xdotool windowclose under a window manager: ended $runs times of $runs, status 0"
 
 say "all passed"
