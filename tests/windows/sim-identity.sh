@@ -11,20 +11,21 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zubzab-sim-identity.XXXXXX")
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 cp "$fixtures"/clear-level-1.keys "$fixtures"/clear-level-10.keys "$work"/
 
-# name|arguments (the outputs are added to each)
+# name|what the native trace must show (the level cleared)|arguments; the
+# outputs are added to each
 cases=(
-  "intro-and-title|--keys 100:space,2500:esc --shot 50:intro --shot 2000:title --until 4000"
-  "clear-level-1|--keys-file clear-level-1.keys --shot 20000:play --until 120000"
-  "clear-level-10|--warp 10 --keys-file clear-level-10.keys --shot 15000:play --until 200000"
-  "pause-and-continue|--warp 3 --keys 100:x,1000:x,1500:pause,2500:left,4000:right --shot 6000:paused --until 30000"
+  "intro-and-title||--keys 100:space,2500:esc --shot 50:intro --shot 2000:title --until 4000"
+  "clear-level-1| level=2 |--keys-file clear-level-1.keys --shot 20000:play --until 120000"
+  "clear-level-10| level=11 |--warp 10 --keys-file clear-level-10.keys --shot 5000:play --shot 15000:won --until 20000"
+  "pause-and-continue||--warp 3 --keys 100:x,1000:x,1500:pause,2500:left,4000:right --shot 6000:paused --until 30000"
 )
 outputs=(--trace trace.txt --sound-log sound.txt --wav run.wav --text-log text.txt)
 
 failed=0
 printf '%-20s %-10s %s\n' "script" "result" "files compared (bytes)"
 for entry in "${cases[@]}"; do
-  name=${entry%%|*}
-  read -r -a args <<<"${entry#*|}"
+  IFS='|' read -r name cleared arguments <<<"$entry"
+  read -r -a args <<<"$arguments"
   for side in linux windows; do
     mkdir -p "$work/$name/$side"
     cp "$work"/*.keys "$work/$name/$side/"
@@ -48,6 +49,9 @@ for entry in "${cases[@]}"; do
   done
   extra=$(cd "$work/$name/windows" && for f in *; do [ -e "../linux/$f" ] || echo "$f"; done)
   [ -n "$extra" ] && differ+=("only on Windows: $extra")
+  if [ -n "$cleared" ] && ! grep -q -- "$cleared" "$work/$name/linux/trace.txt"; then
+    differ+=("the script no longer clears its level (no '$cleared' in the trace)")
+  fi
   if [ ${#differ[@]} -eq 0 ] && [ "$count" -ge 8 ]; then
     printf '%-20s %-10s %d files, %d bytes\n' "$name" identical "$count" "$bytes"
   else
