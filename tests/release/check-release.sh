@@ -109,9 +109,11 @@ if [ -f "$windows" ]; then
   done
   # The game is a desktop program (no console window of its own) with the
   # icon, the names and the version that Windows shows, and its manifest.
-  x86_64-w64-mingw32-objdump -p "$folder/zubzab.exe" | grep -q '^Subsystem.*(Windows GUI)' &&
+  x86_64-w64-mingw32-objdump -p "$folder/zubzab.exe" >"$work/zubzab.headers"
+  x86_64-w64-mingw32-objdump -p "$folder/zubzab-sim.exe" >"$work/zubzab-sim.headers"
+  grep -q '^Subsystem.*(Windows GUI)' "$work/zubzab.headers" &&
     pass "zubzab.exe is a GUI program" || fail "zubzab.exe is not a GUI program"
-  x86_64-w64-mingw32-objdump -p "$folder/zubzab-sim.exe" | grep -q '^Subsystem.*(Windows CUI)' &&
+  grep -q '^Subsystem.*(Windows CUI)' "$work/zubzab-sim.headers" &&
     pass "zubzab-sim.exe is a console program" || fail "zubzab-sim.exe is not a console program"
   x86_64-w64-mingw32-windres -i "$folder/zubzab.exe" -J coff -O rc >"$work/resources.rc" 2>/dev/null
   for wanted in 'RT_GROUP_ICON' 'VALUE "ProductName", "ZubZab"' "VALUE \"ProductVersion\", \"$version\"" \
