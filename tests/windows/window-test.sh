@@ -71,6 +71,10 @@ focus() {
         fail "could not give the window the keyboard"
 }
 
+# wine's desktop belongs to the prefix's wineserver: one left from programs
+# run without a display has none to open windows on, so it goes first.
+"$wine_run" --wineserver -k 2>/dev/null
+"$wine_run" --wineserver -w 2>/dev/null
 # wine starts in the folder of the recording, which it reaches as a drive.
 (cd "$work" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "$wine_run" "$exe" --record game.keys \
     >"$work/stdout" 2>"$work/stderr") &
