@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,14 +13,12 @@
 #include <filesystem>
 #include <utility>
 
+#include "cli/part_files.h"
 #include "cli/quoted.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Enough to make the many short lines of a trace cheap to write.
-constexpr std::size_t BufferSize = 64 * 1024;
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -107,14 +106,35 @@ std::optional<std::string> FolderProblem(const std::string& folder) {
     return std::nullopt;
 }
 
+// The longest name a file may have in `folder`.
+std::size_t LongestName(const std::string& folder) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+// The name of a part file: the final name, then ".part-" and who writes it.
+// It is in sight, so that one left by a program that was killed outright
+// is seen and removed, and it ends in no name's extension, so that nothing
+// takes it for the file itself. A name too long for the suffix gives up
+// its start, whole characters at a time, so that the part file can be made
+// wherever the final name can.
+std::string PartName(const std::string& name, const std::string& suffix, std::size_t longest) {
+    std::size_t start = 0;
+    while (name.size() - start + suffix.size() > longest && start < name.size()) {
+        ++start;
+        while (start < name.size() && (static_cast<unsigned char>(name[start]) & 0xC0u) == 0x80u) ++start;
+    }
+    return name.substr(start) + suffix;
+}
+
 // A name beside `final` that nobody uses, made and opened.
 int OpenBeside(const std::string& final, std::string& temporary, int& error) {
     static std::atomic<unsigned> counter{0};
     const fs::path target(final);
+    const std::size_t longest = LongestName(FolderOf(final));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++);
-        temporary = (target.parent_path() / name).string();
+        const std::string suffix = ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = (target.parent_path() / PartName(target.filename().string(), suffix, longest)).string();
         // 0666 less the umask: the mode a file made by the program gets.
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
@@ -123,6 +143,22 @@ int OpenBeside(const std::string& final, std::string& temporary, int& error) {
     error = errno;
     temporary.clear();
     return -1;
+}
+
+// Opens a FIFO for writing, waiting at most `bound` for a reader: without
+// one, open() would wait for ever. -1 with errno ENXIO when none came.
+int OpenFifoWithin(const std::string& path, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            // Written like any other file from here on.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return -1;
+        ::usleep(20'000);
+    }
 }
 
 }  // namespace
@@ -147,11 +183,6 @@ std::optional<std::string> OutputPathProblem(const std::string& path) {
     return std::nullopt;
 }
 
-bool OutputPlace::operator==(const OutputPlace& other) const {
-    if (Exists != other.Exists) return false;
-    return Exists ? Device == other.Device && Inode == other.Inode : Path == other.Path;
-}
-
 OutputPlace PlaceOf(const std::string& path) {
     OutputPlace place;
     const Landing landing = LandingOf(path);
@@ -168,7 +199,14 @@ OutputPlace PlaceOf(const std::string& path) {
     return place;
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+bool WritesOver(const std::string& output, const std::string& input) {
+    struct stat in {};
+    if (::stat(input.c_str(), &in) != 0 || !S_ISREG(in.st_mode)) return false;
+    const OutputPlace place = PlaceOf(output);
+    return place.Exists && place.Device == in.st_dev && place.Inode == in.st_ino;
+}
+
+OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds readerWait) : path_(path) {
     const Landing landing = LandingOf(path);
     final_ = landing.Path;
     switch (landing.What) {
@@ -177,7 +215,16 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         case Landing::Kind::Direct:
             // Never removed nor replaced: written where it is.
             direct_ = true;
-            fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (S_ISFIFO(landing.Status.st_mode)) {
+                fd_ = OpenFifoWithin(path, readerWait);
+                if (fd_ < 0 && errno == ENXIO) {
+                    error_ = "cannot be opened: nothing read from the FIFO for " +
+                             std::to_string(std::chrono::ceil<std::chrono::seconds>(readerWait).count()) + " s";
+                    return;
+                }
+            } else {
+                fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            }
             if (fd_ < 0) Fail("cannot be opened", errno);
             return;
         case Landing::Kind::Regular:
@@ -189,6 +236,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         Fail("cannot be made in its directory", error);
         return;
     }
+    noted_ = NotedPartFile(temporary_);
     // The file keeps the mode it had.
     if (landing.What == Landing::Kind::Regular) ::fchmod(fd_, landing.Status.st_mode & 07777);
     buffer_.reserve(BufferSize);
@@ -196,48 +244,17 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 
 OutputFile::~OutputFile() { Discard(); }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      final_(std::move(other.final_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      fd_(std::exchange(other.fd_, -1)),
-      direct_(other.direct_),
-      buffer_(std::move(other.buffer_)),
-      error_(std::move(other.error_)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        Discard();
-        path_ = std::move(other.path_);
-        final_ = std::move(other.final_);
-        temporary_ = std::exchange(other.temporary_, {});
-        fd_ = std::exchange(other.fd_, -1);
-        direct_ = other.direct_;
-        buffer_ = std::move(other.buffer_);
-        error_ = std::move(other.error_);
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    Flush();
+    std::size_t done = 0;
+    while (Ok() && done < bytes.size()) {
+        const ssize_t wrote = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (wrote < 0) {
+            if (errno != EINTR) Fail("cannot be written", errno);
+            continue;
+        }
+        done += static_cast<std::size_t>(wrote);
     }
-    return *this;
-}
-
-void OutputFile::Fail(const std::string& what, int error) {
-    if (error_.empty()) error_ = what + ": " + Reason(error);
-}
-
-void OutputFile::Write(std::string_view bytes) {
-    if (!Ok()) return;
-    if (buffer_.size() + bytes.size() > BufferSize) Flush();
-    if (bytes.size() >= BufferSize) {
-        buffer_ = bytes;
-        Flush();
-        buffer_.clear();
-        buffer_.reserve(BufferSize);
-        return;
-    }
-    buffer_ += bytes;
-}
-
-void OutputFile::Write(std::span<const std::uint8_t> bytes) {
-    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void OutputFile::Flush() {
@@ -272,6 +289,7 @@ bool OutputFile::Commit() {
         return false;
     }
     temporary_.clear();
+    noted_.Forget();
     return true;
 }
 
@@ -280,11 +298,5 @@ void OutputFile::Discard() {
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
-}
-
-std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes) {
-    OutputFile file(path);
-    file.Write(bytes);
-    if (file.Finish() && file.Commit()) return std::nullopt;
-    return Quoted(path) + " " + file.Error();
+    noted_.Forget();
 }

@@ -2,19 +2,22 @@
 // The files a program writes for its user, written so that nothing the user
 // had is lost on the way:
 //  - a regular file, or a name that is not taken yet, is written beside its
-//    final name and moved into place only when it is complete, so a write
-//    that fails leaves the old file as it was;
+//    final name (as NAME.part-PID-N) and moved into place only when it is
+//    complete, so a write that fails leaves the old file as it was;
 //  - anything else (a device such as /dev/null, a FIFO, a terminal,
 //    /dev/stdout) is written directly, and is never removed or replaced;
 //  - a symbolic link is followed: the file it names is written (or made,
 //    for a link that leads nowhere yet), and the link stays.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+#include "cli/part_files.h"
 
 // What stands in the way of writing `path`, found without touching
 // anything: the directory it goes in is missing, is no directory or cannot
@@ -35,11 +38,35 @@ struct OutputPlace {
 };
 OutputPlace PlaceOf(const std::string& path);
 
+// Whether writing `output` would write over the regular file `input` names,
+// by the same name, a link or a hard link. A device or a FIFO may be read
+// and written as such.
+bool WritesOver(const std::string& output, const std::string& input);
+
+// A path as a command line named it: `Option` says where, as the user
+// wrote it ("--trace \"t.txt\"", "the output").
+struct NamedPath {
+    std::string Option;
+    std::string Path;
+};
+// The first output that would write over an input, as a message naming
+// both; nullopt when none would. A program refuses such a command line
+// before it reads or writes anything: zubzab-sim's outputs against its key
+// files, zubzab's recording against its replay, the asset compiler's output
+// against its sources.
+std::optional<std::string> OutputOverInputProblem(std::span<const NamedPath> outputs, std::span<const NamedPath> inputs);
+
+// How long a FIFO given as an output may go without a reader before it is
+// given up: long enough for the reading program to start.
+inline constexpr std::chrono::milliseconds FifoReaderWait{10'000};
+
 class OutputFile {
 public:
     // Opens `path` for writing: a regular file through a new file beside
-    // it, anything else directly. See Ok and Error.
-    explicit OutputFile(const std::string& path);
+    // it (a part file, see cli/part_files.h), anything else directly; a
+    // FIFO that nobody opens for reading within `readerWait` is an error.
+    // See Ok and Error.
+    explicit OutputFile(const std::string& path, std::chrono::milliseconds readerWait = FifoReaderWait);
     // A file that was not committed goes, and `path` is as it was.
     ~OutputFile();
     OutputFile(OutputFile&& other) noexcept;
@@ -55,6 +82,11 @@ public:
 
     void Write(std::string_view bytes);
     void Write(std::span<const std::uint8_t> bytes);
+    // A file written beside its name can be written again where it was
+    // written before (a header whose sizes are known only at the end);
+    // a pipe or a device cannot.
+    bool Seekable() const { return !direct_; }
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
     // Writes out what is buffered and closes the file, which for a regular
     // file then waits, complete, beside its name. False when anything failed.
     bool Finish();
@@ -63,6 +95,9 @@ public:
     bool Commit();
 
 private:
+    // Enough to make the many short lines of a trace cheap to write.
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
     void Fail(const std::string& what, int error);
     void Flush();
     void Discard();
@@ -70,6 +105,7 @@ private:
     std::string path_;       // as the user named it
     std::string final_;      // the file it names, links followed
     std::string temporary_;  // the file beside it, while one is written
+    NotedPartFile noted_;    // ... noted, for a signal to remove
     int fd_ = -1;
     bool direct_ = false;    // not a regular file: written in place
     std::string buffer_;

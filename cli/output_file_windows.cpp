@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough to make the many short lines of a trace cheap to write.
-constexpr std::size_t BufferSize = 64 * 1024;
-
 std::string Reason(int error) { return std::strerror(error); }
 
 // A Windows error in the system's words, without the closing line break.
@@ -198,11 +195,6 @@ std::optional<std::string> OutputPathProblem(const std::string& path) {
     return std::nullopt;
 }
 
-bool OutputPlace::operator==(const OutputPlace& other) const {
-    if (Exists != other.Exists) return false;
-    return Exists ? Device == other.Device && Inode == other.Inode : Path == other.Path;
-}
-
 OutputPlace PlaceOf(const std::string& path) {
     OutputPlace place;
     const Landing landing = LandingOf(path);
@@ -226,7 +218,16 @@ OutputPlace PlaceOf(const std::string& path) {
     return place;
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+bool WritesOver(const std::string& output, const std::string& input) {
+    const Landing in = LandingOf(input);
+    if (in.What != Landing::Kind::Regular) return false;
+    const OutputPlace place = PlaceOf(output);
+    return place.Exists && place.Device == in.Volume && place.Inode == in.Index;
+}
+
+// A named pipe opens at once whether or not it has a reader yet: there is
+// no reader to wait for.
+OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds) : path_(path) {
     const Landing landing = LandingOf(path);
     final_ = landing.Path;
     switch (landing.What) {
@@ -247,53 +248,26 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         Fail("cannot be made in its directory", error);
         return;
     }
+    noted_ = NotedPartFile(temporary_);
     buffer_.reserve(BufferSize);
 }
 
 OutputFile::~OutputFile() { Discard(); }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      final_(std::move(other.final_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      fd_(std::exchange(other.fd_, -1)),
-      direct_(other.direct_),
-      buffer_(std::move(other.buffer_)),
-      error_(std::move(other.error_)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        Discard();
-        path_ = std::move(other.path_);
-        final_ = std::move(other.final_);
-        temporary_ = std::exchange(other.temporary_, {});
-        fd_ = std::exchange(other.fd_, -1);
-        direct_ = other.direct_;
-        buffer_ = std::move(other.buffer_);
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
-void OutputFile::Fail(const std::string& what, int error) {
-    if (error_.empty()) error_ = what + ": " + Reason(error);
-}
-
-void OutputFile::Write(std::string_view bytes) {
-    if (!Ok()) return;
-    if (buffer_.size() + bytes.size() > BufferSize) Flush();
-    if (bytes.size() >= BufferSize) {
-        buffer_ = bytes;
-        Flush();
-        buffer_.clear();
-        buffer_.reserve(BufferSize);
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    Flush();
+    const __int64 end = _lseeki64(fd_, 0, SEEK_CUR);
+    if (!Ok() || end < 0 || _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        Fail("cannot be written", errno);
         return;
     }
-    buffer_ += bytes;
-}
-
-void OutputFile::Write(std::span<const std::uint8_t> bytes) {
-    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::size_t done = 0;
+    while (Ok() && done < bytes.size()) {
+        const int wrote = _write(fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
+        if (wrote < 0) Fail("cannot be written", errno);
+        else done += static_cast<std::size_t>(wrote);
+    }
+    if (_lseeki64(fd_, end, SEEK_SET) < 0) Fail("cannot be written", errno);
 }
 
 void OutputFile::Flush() {
@@ -329,6 +303,7 @@ bool OutputFile::Commit() {
         return false;
     }
     temporary_.clear();
+    noted_.Forget();
     return true;
 }
 
@@ -337,11 +312,5 @@ void OutputFile::Discard() {
     fd_ = -1;
     if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
     temporary_.clear();
-}
-
-std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes) {
-    OutputFile file(path);
-    file.Write(bytes);
-    if (file.Finish() && file.Commit()) return std::nullopt;
-    return Quoted(path) + " " + file.Error();
+    noted_.Forget();
 }

@@ -2,8 +2,10 @@
 // Outside text (an argument, an item of a key file, a path) shown in a
 // message: in double quotes, at most MaxQuotedCharacters characters and then
 // "…", with control characters, quotes, backslashes and bytes that are no
-// UTF-8 written as escapes (\n, \t, \x1B, ...). So a 10 MB line, a NUL or a
-// terminal's escape sequence never reaches the terminal raw.
+// UTF-8 written as escapes (\n, \t, \x1B, ...), and the characters that turn
+// the direction of text (U+202E and its kin) as \u202E. So a 10 MB line, a
+// NUL, a terminal's escape sequence or a name that reads backwards never
+// reaches the terminal raw.
 
 #include <cstddef>
 #include <string>
@@ -12,3 +14,7 @@
 inline constexpr std::size_t MaxQuotedCharacters = 60;
 
 std::string Quoted(std::string_view text);
+
+// The same escapes without the quotes, up to `limit` characters: for a
+// path at the head of a "file:line: error:" message, which editors read.
+std::string Escaped(std::string_view text, std::size_t limit);

@@ -51,5 +51,6 @@ enum class AssetSource : std::uint8_t { Driver, BitmapFont, StrokeFont };
 // given to the output-file rules (cli/output_file.h). Looking at a path
 // and a file not committed change nothing; a path without a problem is
 // written and reads back, with nothing else changed; two paths are one
-// file exactly when they are one place.
+// file exactly when they are one place; an output that writes over a file
+// (an input a program read) was known by WritesOver to do so.
 std::optional<std::string> FuzzOutputPaths(std::span<const std::uint8_t> data);

@@ -5,8 +5,8 @@
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/key_names.h"
 #include "game/state.h"
+#include "hosts/common/key_names.h"
 #include "hosts/headless/headless_run.h"
-#include "machine/keys.h"
 #include "tools/soak/invariants.h"
 
 namespace {

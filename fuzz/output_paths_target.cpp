@@ -8,7 +8,8 @@
 // nothing; a file not committed leaves everything as it was; a path without
 // a problem can be written, and afterwards it reads back what was written
 // and nothing else changed but the one file it names (a link stays a
-// link); two paths of one place are one file.
+// link); two paths of one place are one file; a file it writes over is one
+// that WritesOver saw it would.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 
 // The names a path is made of; "d/.." comes back to the scratch directory.
 constexpr const char* Names[] = {"a", "new", "d", "l", "x", "r", ".", "d/..", "d/b"};
+// The regular files among them, as inputs.
+constexpr const char* Inputs[] = {"a", "d/b", "r"};
 
 struct Entry {
     fs::file_type Type;
@@ -112,6 +115,13 @@ std::optional<std::string> Check(const fs::path& root, const std::vector<std::st
         if (Snapshot(root) != before) return "a file of " + path + " that was not committed changed the directory";
         if (problem) continue;
 
+        // The regular files the run might have read: writing over one is
+        // what WritesOver must have seen coming.
+        std::vector<std::pair<std::string, bool>> inputs;
+        for (const char* input : Inputs) {
+            const std::string inputPath = (root / input).string();
+            inputs.emplace_back(inputPath, WritesOver(path, inputPath));
+        }
         const std::string bytes = "written " + std::to_string(i);
         OutputFile file(path);
         file.Write(bytes);
@@ -130,6 +140,9 @@ std::optional<std::string> Check(const fs::path& root, const std::vector<std::st
             if (!after.contains(name)) return "writing " + path + " removed " + name;
         }
         if (changed != 1) return "writing " + path + " changed " + std::to_string(changed) + " entries, not one";
+        for (const auto& [input, over] : inputs) {
+            if (!over && Read(input) == bytes) return "writing " + path + " wrote over " + input + " unforeseen";
+        }
         // One place is one file, and two places are two: a run that took
         // them for two would write one file twice over.
         for (auto& [j, earlier] : written) {

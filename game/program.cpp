@@ -3,20 +3,22 @@
 #include "game/end_screens.h"
 #include "game/flush_keys.h"
 #include "game/play/play.h"
+#include "game/registration.h"
 #include "game/run.h"
 #include "game/sound/tunes.h"
 #include "game/state.h"
 #include "game/title.h"
+#include "machine/keys.h"
 #include "services/console.h"
 
 namespace {
 void ResetForTitle() {
     Game.AttemptOver = false;
-    Game.BallX = 25;
-    Game.BallY = 29;
+    Game.BallX = StartBallX;
+    Game.BallY = StartBallY;
     Game.BallUp = true;
     Game.BallLeft = true;
-    Game.PaddleX = 150;
+    Game.PaddleX = StartPaddleX;
     Game.TuneIndex = 0;
     Game.TuneTicks = 0;
     Game.Lives = 3;
@@ -41,7 +43,7 @@ void RunGame() {
             PlayTuneStep();
             Delay(32);
         } while (!KeyPressed());
-        if (ReadKey() == 27) {
+        if (ReadKey() == EscCode) {
             NoSound();
             ShowClosingNotice();
         }
@@ -68,21 +70,7 @@ void ShowIntro() {
 
 void WaitFirstKey() {
     FlushKeys();
-    if (ReadKey() == 27) ShowClosingNotice();
-}
-
-void RegisterGraphics() {
-    const GraphicsAssets& assets = ProgramAssets();
-    if (RegisterGraphDriver(assets.Driver) < 0) RegistrationFailed();
-    if (RegisterGraphFont(assets.Font8x8) < 0) RegistrationFailed();
-    if (RegisterGraphFont(assets.Sans) < 0) RegistrationFailed();
-    if (RegisterGraphFont(assets.Litt) < 0) RegistrationFailed();
-}
-
-void RegistrationFailed() {
-    WriteLn();
-    WriteLn("Error with .EXE file!");
-    Halt(0);
+    if (ReadKey() == EscCode) ShowClosingNotice();
 }
 
 void ShowClosingNotice() {

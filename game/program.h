@@ -9,8 +9,4 @@ void RunProgram();
 void RunGame();
 void ShowIntro();
 void WaitFirstKey();
-void RegisterGraphics();
-// The end when the graphics cannot be had: a built-in asset is damaged, or
-// the mode cannot be entered.
-[[noreturn]] void RegistrationFailed();
 [[noreturn]] void ShowClosingNotice();

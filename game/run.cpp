@@ -1,6 +1,8 @@
 #include "game/run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "game/state.h"
@@ -25,7 +27,13 @@ ProgramRun::ProgramRun(Host& host, RunSettings settings)
 
 ProgramRun::~ProgramRun() { current = nullptr; }
 
-ProgramRun& ProgramRun::Current() { return *current; }
+ProgramRun& ProgramRun::Current() {
+    if (current == nullptr) {
+        std::fputs("zubzab: the game was used outside a run of the program\n", stderr);
+        std::abort();
+    }
+    return *current;
+}
 
 int FirstLevel() { return ProgramRun::Current().Settings().FirstLevel; }
 

@@ -50,7 +50,8 @@ public:
     // not know who listens. It may stop the run by throwing HostStop.
     void OnBallStep(std::function<void()> hook) { ballStep_ = std::move(hook); }
 
-    // The run that is alive; there must be one.
+    // The run that is alive. Without one, says so on standard error and
+    // aborts, in every build.
     static ProgramRun& Current();
 
 private:

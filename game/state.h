@@ -3,7 +3,6 @@
 // and writes these fields directly; there is one instance for the whole run.
 
 #include <cstdint>
-#include <string>
 
 #include "services/graphics.h"
 
@@ -15,25 +14,29 @@ struct Obstacle {
     bool MovingLeft = false;
 };
 
+// Where the ball starts every attempt, and the paddle every game.
+constexpr std::int16_t StartBallX = 25;
+constexpr std::int16_t StartBallY = 29;
+constexpr std::int16_t StartPaddleX = 150;
+
 struct GameState {
-    std::int16_t Level = 1;          // 1..10 in play; 11 once level 10 is cleared
-    std::int16_t Lives = 3;          // -1..4
+    std::int16_t Level = 1;               // 1..10 in play; 11 once level 10 is cleared
+    std::int16_t Lives = 3;               // -1..4
     bool AttemptOver = false;
-    std::int16_t BallX = 25;         // top-left pixel of BallSprite
-    std::int16_t BallY = 29;         // 4..182
+    std::int16_t BallX = StartBallX;      // top-left pixel of BallSprite
+    std::int16_t BallY = StartBallY;      // 4..182
     bool BallUp = true;
     bool BallLeft = true;
-    std::int16_t PaddleX = 150;      // 9..291; the paddle's row is always PaddleRow
+    std::int16_t PaddleX = StartPaddleX;  // 9..291; the paddle's row is always PaddleRow
     // Nothing sets this before the first paddle step of the first game: the
     // paddle sets off to the right, away from the ball's side of the screen.
     bool PaddleRight = true;
-    std::int16_t ObstacleCount = 0;  // 0..2
+    std::int16_t ObstacleCount = 0;       // 0..2
     Obstacle Obstacles[2];
-    std::int16_t TuneIndex = 0;      // 0..40; 0 before the first note
+    std::int16_t TuneIndex = 0;           // 0..40; 0 before the first note
     std::int16_t TuneTicks = 0;
-    std::string LivesText;           // at most 80 characters
-    Image BallSprite;                // 4x4
-    Image PaddleSprite;              // 23x7
+    Image BallSprite;                     // 4x4
+    Image PaddleSprite;                   // 23x7
 };
 
 constexpr int PaddleRow = 175;

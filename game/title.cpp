@@ -1,7 +1,7 @@
 #include "game/title.h"
 
 #include "game/centre_x.h"
-#include "game/program.h"
+#include "game/registration.h"
 #include "game/state.h"
 #include "services/console.h"
 

@@ -1,12 +1,11 @@
 #pragma once
-// The keys of the PC keyboard as the BIOS puts them in its buffer, and the
-// names that key scripts use for them. Both hosts feed keys through this
-// table, so a key means the same codes whether typed or scripted.
+// The keys of the PC keyboard as the BIOS puts them in its buffer. Every
+// host feeds keys through this table, so a key means the same codes whether
+// typed or scripted; the names scripts give them are in
+// hosts/common/key_names.h.
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "machine/machine.h"
 
@@ -52,22 +51,6 @@ constexpr KeyStroke CtrlBreakKey{CtrlBreakCode, 0};
 
 // F1..F12; nullopt outside 1..12.
 std::optional<KeyStroke> FunctionKey(int number);
-// A printable character 32..126 as typed, with the scan code of its key on
-// a US layout.
-std::optional<KeyStroke> PrintableKey(char c);
-// Ctrl with a letter a..z (either case): codes 1..26.
-std::optional<KeyStroke> CtrlLetterKey(char letter);
-
-// A key by its script name: a single printable character as typed ("y",
-// "N", ":"), or one of esc enter space comma tab backspace left right up
-// down home end pgup pgdn ins del f1..f12 ctrl-a..ctrl-z ctrl-break
-// (names in any case). nullopt for anything else.
-std::optional<KeyStroke> KeyByName(std::string_view name);
-// The name that KeyByName reads as `key`: the character itself for a
-// printable key, "space" and "comma" for those two, otherwise the key's
-// name in lower case. nullopt for a stroke that no key makes.
-std::optional<std::string> KeyName(KeyStroke key);
-
 // Puts a key into the machine as the keyboard would: Ctrl-Break through the
 // break path, everything else into the buffer. False when it was dropped
 // because the buffer was full.

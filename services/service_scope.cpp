@@ -6,6 +6,11 @@
 
 namespace service_scope_detail {
 Bound bound;
+
+void OutsideARun(const char* what) {
+    std::fprintf(stderr, "zubzab: %s was used outside a run of the program\n", what);
+    std::abort();
+}
 }  // namespace service_scope_detail
 
 using service_scope_detail::bound;
@@ -18,10 +23,6 @@ ServiceScope::ServiceScope(Machine& machine, Host& host) {
 ServiceScope::~ServiceScope() { bound = {}; }
 
 Host& TheHost() {
-    if (bound.TheHost == nullptr) {
-        // A console service called outside any run: a fault of the caller.
-        std::fputs("zubzab: a console service was called outside a run of the program\n", stderr);
-        std::abort();
-    }
+    if (bound.TheHost == nullptr) service_scope_detail::OutsideARun("the host");
     return *bound.TheHost;
 }

@@ -6,8 +6,6 @@
 // at a time; the owner of a run makes it (game/run.h), and a fresh run gets
 // a fresh one, so nothing of a run is ever reset by hand.
 
-#include <cassert>
-
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "services/graphics_library.h"
@@ -31,16 +29,22 @@ struct Bound {
     GraphicsLibrary* Graphics = nullptr;
 };
 extern Bound bound;
+// A service called outside any run: a fault of the caller, named on standard
+// error before the program aborts, in every build.
+[[noreturn]] void OutsideARun(const char* what);
 }  // namespace service_scope_detail
 
 // The machine, host and graphics library of the scope that is alive. The
-// ball reads the screen four times a step, so these stay one load away.
+// ball reads the screen four times a step, so these stay one load and one
+// well-predicted test away.
 inline Machine& TheMachine() {
-    assert(service_scope_detail::bound.TheMachine != nullptr);
-    return *service_scope_detail::bound.TheMachine;
+    Machine* machine = service_scope_detail::bound.TheMachine;
+    if (machine == nullptr) [[unlikely]] service_scope_detail::OutsideARun("the machine");
+    return *machine;
 }
 inline GraphicsLibrary& Graphics() {
-    assert(service_scope_detail::bound.Graphics != nullptr);
-    return *service_scope_detail::bound.Graphics;
+    GraphicsLibrary* graphics = service_scope_detail::bound.Graphics;
+    if (graphics == nullptr) [[unlikely]] service_scope_detail::OutsideARun("the graphics library");
+    return *graphics;
 }
 Host& TheHost();

@@ -16,6 +16,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "cli/quoted.h"
 
 namespace {
 
@@ -88,6 +91,15 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "errors.txt"), fs::exists(out)};
     }
 
+    // The compiler with `args`, its messages in errors.txt.
+    Run RunCompiler(const std::vector<std::string>& args) const {
+        std::string command = "'" + compiler_.string() + "'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " 2>'" + (dir_ / "errors.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "errors.txt"), false};
+    }
+
     // The names in the scratch directory other than the sources.
     std::vector<std::string> OtherFiles() const {
         std::vector<std::string> names;
@@ -120,12 +132,12 @@ TEST_F(AssetCompilerTest, MistakesNameTheFileAndLine) {
         const char* Message;      // part of the message expected
     };
     const Mistake mistakes[] = {
-        {"font-litt.txt", "  0,1 0,5", "  0,1 0,x", "expected a point 'x,y', found '0,x'"},
+        {"font-litt.txt", "  0,1 0,5", "  0,1 0,x", "expected a point 'x,y', found \"0,x\""},
         {"font-litt.txt", "  0,1 0,5", "  0,1 0,11", "lies outside the grid"},
         {"font-litt.txt", "char ! 2", "char ! 0", "advance 0 is out of range"},
         {"font-litt.txt", "char \" 4", "char ! 4", "'!' (33) is already defined on line"},
         {"font-litt.txt", "number 2", "number 9", "font number 9 is out of range"},
-        {"font-litt.txt", "cell-height 11", "height 11", "unknown keyword 'height'"},
+        {"font-litt.txt", "cell-height 11", "height 11", "unknown keyword \"height\""},
         {"font-sans.txt", "  circle 15,17 13,13", "  circle 15,17 13", "expected a pair 'a,b'"},
         {"font-sans.txt", "  arc 15,17 13,13 45 315", "  arc 15,17 13,13 45", "expected 'arc CX,CY RX,RY FROM TO"},
         {"font-sans.txt", "  arc 15,17 13,13 45 315", "  arc 15,17 13,13 45 315 0", "segment count 0 is out of range"},
@@ -133,10 +145,10 @@ TEST_F(AssetCompilerTest, MistakesNameTheFileAndLine) {
         {"font-8x8.txt", "..###...", "..###..", "expected 8 cells of '#' and '.'"},
         {"font-8x8.txt", "..###...", "..###..x", "expected 8 cells of '#' and '.'"},
         {"cga-driver.txt", "  3  white          FF FF FF", "  3  white          FF FF GG",
-         "expected a two-digit hex colour component, found 'GG'"},
+         "expected a two-digit hex colour component, found \"GG\""},
         {"cga-driver.txt", "  3  white          FF FF FF", "  2  white          FF FF FF", "expected colour 3"},
         {"cga-driver.txt", "mode 1 CGAC1 320x200", "mode 2 CGAC1 320x200", "expected mode 1"},
-        {"cga-driver.txt", "number 1", "numero 1", "unknown keyword 'numero'"},
+        {"cga-driver.txt", "number 1", "numero 1", "unknown keyword \"numero\""},
         // What the loader would refuse, or the game could not use.
         {"font-litt.txt", "font LITT", "font LI\x80T", "the name \"LI\\x80T\" holds a character outside"},
         {"font-litt.txt", "font LITT", "font LI\x01T", "holds a character outside the printable ones"},
@@ -145,13 +157,13 @@ TEST_F(AssetCompilerTest, MistakesNameTheFileAndLine) {
         {"font-litt.txt", "cap-height 7", "number 3", "the font number is already given on line 18"},
         {"font-litt.txt", "baseline 7", "cell-height 12", "the cell height is already given on line 19"},
         {"cga-driver.txt", "  3  white          FF FF FF", "  3  white          FF FF -1",
-         "expected a two-digit hex colour component, found '-1'"},
+         "expected a two-digit hex colour component, found \"-1\""},
         {"cga-driver.txt", "  3  white          FF FF FF", "  3  white          FF +f FF",
-         "expected a two-digit hex colour component, found '+f'"},
+         "expected a two-digit hex colour component, found \"+f\""},
         {"cga-driver.txt", "mode 1 CGAC1 320x200", "mode 1 CGAC1 300x200",
          "the game draws in mode 1, which must be 320x200 with 4 colours; this one is 300x200 with 4"},
         {"cga-driver.txt", "number 1", "number 2", "driver number 2 is not 1, the driver the game selects"},
-        {"font-litt.txt", "char ! 2", "char ! +2", "expected an advance (a whole number), found '+2'"},
+        {"font-litt.txt", "char ! 2", "char ! +2", "expected an advance (a whole number), found \"+2\""},
     };
     for (const Mistake& m : mistakes) {
         const std::string& real = sources_[m.File];
@@ -284,13 +296,91 @@ TEST_F(AssetCompilerTest, AnOutputInAMissingDirectoryIsRefusedFirst) {
     EXPECT_NE(run.Errors.find("there is no directory"), std::string::npos) << run.Errors;
 }
 
+// What a source holds and what it is called reach the terminal escaped
+// and short, whatever they are.
+TEST_F(AssetCompilerTest, OutsideTextIsQuotedShortAndEscaped) {
+    const std::string& real = sources_["font-litt.txt"];
+    const int number = LineOf(real, "cell-height 11");
+    const struct {
+        std::string Word;
+        std::string Shown;
+    } cases[] = {
+        {"\x1b]0;title\x07\x1b[31m", "unknown keyword \"\\x1B]0;title\\x07\\x1B[31m\""},
+        {"evil\xe2\x80\xae" "eht", "unknown keyword \"evil\\u202Eeht\""},
+        {std::string(10'000'000, 'w'), "unknown keyword \"" + std::string(60, 'w') + "\xE2\x80\xA6\""},
+    };
+    for (const auto& c : cases) {
+        const Run run = Compile("font-litt.txt", WithLine(real, number, c.Word + " 11"));
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Errors.find(c.Shown), std::string::npos) << run.Errors.substr(0, 300);
+        EXPECT_LT(run.Errors.size(), 400u);
+    }
+    // A file name with a terminal's escape in it, at the head of the message.
+    const fs::path odd = dir_ / "font\x1b[2J\xe2\x80\xae.txt";
+    WriteFile(odd, "not a font\n");
+    std::vector<std::string> args = {(dir_ / "out.cpp").string()};
+    for (const char* source : SourceNames) args.push_back((dir_ / source).string());
+    args.back() = odd.string();
+    const Run run = RunCompiler(args);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Errors.starts_with((dir_ / "font\\x1B[2J\\u202E.txt:").string())) << run.Errors;
+    EXPECT_EQ(run.Errors.find('\x1b'), std::string::npos) << run.Errors;
+}
+
+// A source that never ends, or never comes, is given up at its bound.
+TEST_F(AssetCompilerTest, ASourceWithoutEndIsRefusedAtItsBound) {
+    ASSERT_EQ(::mkfifo((dir_ / "silent.fifo").c_str(), 0644), 0);
+    const struct {
+        std::string Source;
+        std::string Message;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: error: \"/dev/zero\" is larger than 64 MiB, the most an asset source may hold"},
+        {(dir_ / "silent.fifo").string(), ": error: cannot read " + Quoted((dir_ / "silent.fifo").string()) +
+                                              ": nothing came through it for 10 s"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {(dir_ / "out.cpp").string(), c.Source};
+        for (const char* source : SourceNames) args.push_back((dir_ / source).string());
+        args.pop_back();
+        const Run run = RunCompiler(args);
+        EXPECT_EQ(run.Status, 1) << c.Source;
+        EXPECT_NE(run.Errors.find(c.Message), std::string::npos) << run.Errors;
+        EXPECT_FALSE(fs::exists(dir_ / "out.cpp"));
+    }
+}
+
+// The output may be none of the sources, by any name: refused before
+// anything is read or written.
+TEST_F(AssetCompilerTest, AnOutputThatIsASourceIsRefused) {
+    for (const char* source : SourceNames) WriteFile(dir_ / source, sources_[source]);
+    fs::create_hard_link(dir_ / "font-sans.txt", dir_ / "hard.txt");
+    const struct {
+        std::string Output;
+        std::string Message;
+    } cases[] = {
+        {(dir_ / "font-litt.txt").string(), "would write over the source " + Quoted((dir_ / "font-litt.txt").string())},
+        {(dir_ / "." / "cga-driver.txt").string(), "would write over the source " + Quoted((dir_ / "cga-driver.txt").string())},
+        {(dir_ / "hard.txt").string(), "is the same file as " + Quoted((dir_ / "font-sans.txt").string())},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {c.Output};
+        for (const char* source : SourceNames) args.push_back((dir_ / source).string());
+        const Run run = RunCompiler(args);
+        EXPECT_EQ(run.Status, 2) << c.Output;
+        EXPECT_NE(run.Errors.find(c.Message), std::string::npos) << run.Errors;
+        for (const char* source : SourceNames) EXPECT_EQ(ReadFile(dir_ / source), sources_[source]) << source;
+    }
+}
+
 TEST_F(AssetCompilerTest, AMissingFileIsReported) {
     const std::string command = "'" + compiler_.string() + "' '" + (dir_ / "out.cpp").string() +
                                 "' /nonexistent/a.txt b.txt c.txt d.txt 2>'" + (dir_ / "errors.txt").string() + "'";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(ReadFile(dir_ / "errors.txt").find("/nonexistent/a.txt: error: cannot open the file"),
-              std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "errors.txt")
+                  .find("/nonexistent/a.txt: error: cannot read \"/nonexistent/a.txt\": No such file or directory"),
+              std::string::npos)
+        << ReadFile(dir_ / "errors.txt");
 }
 
 }  // namespace

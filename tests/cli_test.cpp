@@ -3,16 +3,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "cli/input_file.h"
 #include "cli/output_file.h"
+#include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "cli/standard_streams.h"
 
@@ -35,6 +43,10 @@ TEST(Quoted, ShowsOutsideTextShortAndWithoutControlCharacters) {
         {"\xc2\x9b" "31m", "\"\\xC2\\x9B" "31m\""},                   // a C1 control does not
         {"\xc3(\xff\xed\xa0\x80", "\"\\xC3(\\xFF\\xED\\xA0\\x80\""},   // broken, invalid, a surrogate
         {"\xc0\xaf", "\"\\xC0\\xAF\""},                                // overlong
+        // What turns the direction of the text after it, whatever else is there.
+        {"evil\xe2\x80\xaetxt.exe", "\"evil\\u202Etxt.exe\""},
+        {"\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "\"\\u2066a\\u2069\\u200F\\u061C\""},
+        {"\xe2\x80\x8b\xe2\x80\xaa", "\"\xe2\x80\x8b\\u202A\""},  // a zero-width space stays
         {std::string(61, 'a'), "\"" + std::string(60, 'a') + "\xE2\x80\xA6\""},
         {std::string(60, 'a'), "\"" + std::string(60, 'a') + "\""},
         {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", "\"" + std::string(59, 'a') + "\xc3\xa9\xE2\x80\xA6\""},
@@ -62,6 +74,12 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::size_t Entries() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
@@ -78,6 +96,8 @@ TEST_F(OutputFileTest, AFileAppearsOnlyWhenCommitted) {
         ASSERT_TRUE(file.Finish()) << file.Error();
         EXPECT_EQ(Read(path), "old") << "finished but not committed";
         EXPECT_EQ(Entries(), 2u) << "the new file waits beside the old one";
+        // In sight, and saying what it is and whose.
+        EXPECT_EQ(Names()[1].rfind("out.txt.part-" + std::to_string(::getpid()) + "-", 0), 0u) << Names()[1];
         ASSERT_TRUE(file.Commit()) << file.Error();
     }
     EXPECT_EQ(Read(path), std::string(200'000, 'x'));
@@ -135,6 +155,148 @@ TEST_F(OutputFileTest, OnePlaceWhateverTheName) {
     EXPECT_EQ(PlaceOf((dir_ / "new").string()), PlaceOf((dir_ / "." / "new").string()));
     EXPECT_FALSE(PlaceOf((dir_ / "a").string()) == PlaceOf((dir_ / "new").string()));
     EXPECT_TRUE(PlaceOf("/dev/null").IsCharacterDevice);
+}
+
+// A name as long as a directory takes: the part file beside it gives up
+// the start of the name, not the write.
+TEST_F(OutputFileTest, TheLongestNamesCanBeWritten) {
+    for (const std::size_t length : {230u, 240u, 250u, 254u, 255u}) {
+        const fs::path path = dir_ / (std::string(length - 4, 'n') + ".txt");
+        const auto failure = WriteOutputFile(path.string(), "long");
+        EXPECT_FALSE(failure) << length << ": " << failure.value_or("");
+        EXPECT_EQ(Read(path), "long") << length;
+        fs::remove(path);
+    }
+    // Characters of more than one byte are cut whole.
+    std::string wide;
+    while (wide.size() < 254) wide += "\xc3\xa9";
+    const auto failure = WriteOutputFile((dir_ / wide).string(), "wide");
+    EXPECT_FALSE(failure) << failure.value_or("");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+// A FIFO that nobody opens to read: given up after the wait, not waited on
+// for ever; one that somebody reads is written.
+TEST_F(OutputFileTest, AFifoNobodyReadsIsGivenUpInTime) {
+    const fs::path fifo = dir_ / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const auto start = std::chrono::steady_clock::now();
+    OutputFile unread(fifo.string(), std::chrono::milliseconds(300));
+    EXPECT_FALSE(unread.Ok());
+    EXPECT_EQ(unread.Error(), "cannot be opened: nothing read from the FIFO for 1 s");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+    std::string received;
+    std::thread reader([&] {
+        // A reader that comes a little late is still in time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(fifo);
+        std::getline(in, received);
+    });
+    OutputFile read(fifo.string(), std::chrono::seconds(30));
+    read.Write("through\n");
+    EXPECT_TRUE(read.Commit()) << read.Error();
+    reader.join();
+    EXPECT_EQ(received, "through");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// An output that is an input by any name: the same path, another path, a
+// link, a hard link. A device or a FIFO read and written is none.
+TEST_F(OutputFileTest, AnOutputOverAnInputIsFoundByAnyName) {
+    std::ofstream(dir_ / "game.keys") << "100:x\n";
+    std::ofstream(dir_ / "other.keys") << "100:x\n";
+    fs::create_symlink("game.keys", dir_ / "link.keys");
+    fs::create_hard_link(dir_ / "game.keys", dir_ / "hard.keys");
+    ASSERT_EQ(::mkfifo((dir_ / "p.fifo").c_str(), 0644), 0);
+    const std::string input = (dir_ / "game.keys").string();
+    const struct {
+        std::string Output;
+        bool Over;
+    } cases[] = {
+        {input, true},
+        {(dir_ / "." / "game.keys").string(), true},
+        {(dir_ / "link.keys").string(), true},
+        {(dir_ / "hard.keys").string(), true},
+        {(dir_ / "other.keys").string(), false},
+        {(dir_ / "new.keys").string(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WritesOver(c.Output, input), c.Over) << c.Output;
+    EXPECT_FALSE(WritesOver("/dev/null", "/dev/null"));
+    EXPECT_FALSE(WritesOver((dir_ / "p.fifo").string(), (dir_ / "p.fifo").string()));
+
+    const std::vector<NamedPath> outputs = {{"--trace \"t\"", (dir_ / "t").string()}, {"--wav \"w\"", (dir_ / "hard.keys").string()}};
+    const std::vector<NamedPath> inputs = {{"--keys-file \"k\"", input}};
+    EXPECT_EQ(OutputOverInputProblem(outputs, inputs).value_or(""),
+              "--wav \"w\" would write over --keys-file \"k\", which it reads: " + Quoted((dir_ / "hard.keys").string()) +
+                  " is the same file as " + Quoted(input));
+    EXPECT_FALSE(OutputOverInputProblem(std::span(outputs).first(1), inputs));
+}
+
+// An input that cannot be read says why; one that never ends or never
+// comes is given up at its bound.
+TEST_F(OutputFileTest, AnInputIsReadWithinItsBoundsOrSaysWhy) {
+    std::ofstream(dir_ / "keys") << "100:x\n";
+    ASSERT_EQ(::mkfifo((dir_ / "silent.fifo").c_str(), 0644), 0);
+    ::chmod(std::string(dir_ / "keys").c_str(), 0);
+    const bool root = ::access((dir_ / "keys").c_str(), R_OK) == 0;  // root reads it anyway
+    const InputLimits limits{.MaxBytes = 1 << 20, .What = "a key file", .Silence = std::chrono::milliseconds(300)};
+    const struct {
+        std::string Path;
+        std::string Message;
+    } cases[] = {
+        {"/nonexistent", "cannot read \"/nonexistent\": No such file or directory"},
+        {"/nonexistent/x", "cannot read \"/nonexistent/x\": No such file or directory"},
+        {dir_.string(), "cannot read " + Quoted(dir_.string()) + ": it is a directory"},
+        {"/dev/zero", "\"/dev/zero\" is larger than 1 MiB, the most a key file may hold"},
+        {(dir_ / "silent.fifo").string(), "cannot read " + Quoted((dir_ / "silent.fifo").string()) + ": nothing came through it for 1 s"},
+        {(dir_ / "keys").string(), root ? "" : "cannot read " + Quoted((dir_ / "keys").string()) + ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        std::string contents = "as it was";
+        const auto error = ReadInputFile(c.Path, contents, limits);
+        EXPECT_EQ(error.value_or(""), c.Message) << c.Path;
+        if (error) {
+            EXPECT_EQ(contents, "as it was") << c.Path;
+        }
+    }
+    // Written to by a program that takes its time, and then ends.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream(dir_ / "silent.fifo") << "100:x\n";
+    });
+    std::string contents;
+    EXPECT_FALSE(ReadInputFile((dir_ / "silent.fifo").string(), contents, {.Silence = std::chrono::seconds(30)}));
+    writer.join();
+    EXPECT_EQ(contents, "100:x\n");
+}
+
+// A signal that ends the program removes the part files on its way, and
+// still ends it; what was in place stays as it was.
+TEST_F(OutputFileTest, ASignalThatEndsTheProgramLeavesNoPartFile) {
+    std::ofstream(dir_ / "out.txt") << "old";
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(signal, SIG_DFL);  // however the test was started
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            RemovePartFilesOnSignals();
+            OutputFile kept((dir_ / "out.txt").string());
+            OutputFile finished((dir_ / "new.txt").string());
+            finished.Write("new");
+            finished.Finish();
+            kept.Write("half");
+            ::raise(signal);
+            ::_exit(99);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": status " << status;
+        EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"}) << signal;
+        EXPECT_EQ(Read(dir_ / "out.txt"), "old");
+    }
 }
 
 // A pipe whose reader never reads, or has gone: the write gives up, at the

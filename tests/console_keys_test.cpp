@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
 

@@ -81,6 +81,23 @@ TEST_F(FrameOutTest, TheTerminalGetsTheLinesDownToTheCursor) {
     EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), false), "ZubZab\n\n  bye\nprompt\n");
 }
 
+// Each of the sixteen colours, as foreground and as background, gets the
+// terminal's number for it: 30..37 and 90..97 in the terminal's own order
+// (red before blue), 40..47 and 100..107 behind.
+TEST_F(FrameOutTest, EveryTextColourHasItsTerminalNumber) {
+    constexpr int AnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    machine().CursorRow = 0;
+    machine().CursorColumn = 1;
+    for (int colour = 0; colour < 16; ++colour) {
+        SCOPED_TRACE(testing::Message() << "colour " << colour);
+        const int other = 15 - colour;
+        machine().Cell(0, 0) = TextCell{'X', static_cast<std::uint8_t>(other << 4 | colour)};
+        EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), true),
+                  "\x1b[0;" + std::to_string(AnsiForeground[colour]) + ";" + std::to_string(AnsiForeground[other] + 10) +
+                      "mX\x1b[0m\n");
+    }
+}
+
 // The picture as the window keeps it, drawn again only where frames changed,
 // is always the picture of the newest frame.
 TEST_F(FrameOutTest, AKeptPictureDrawnWhereRowsChangedIsTheFramesPicture) {

@@ -36,17 +36,23 @@ int BackgroundRegions() {
 
 struct ExtentCase {
     int X, Y, Radius, Thickness;
+    int VerticalRadius;
     Area Extent;
 };
 
-// Radius 40 is 33 down and 15 is 12: the outline spans exactly that, and
-// one pixel more on every side when thick.
+// The vertical radius is five sixths of the horizontal one, rounded down:
+// 40 is 33 down and 15 is 12, and 6 and 12, just short of a whole 5 and 10,
+// are 4 and 9. The outline spans exactly that, and one pixel more on every
+// side when thick.
 TEST_F(CircleTest, OutlineSpansBothRadii) {
     const std::vector<ExtentCase> cases = {
-        {160, 60, 40, NormWidth, {120, 27, 200, 93}},
-        {160, 50, 15, NormWidth, {145, 38, 175, 62}},
-        {160, 60, 40, ThickWidth, {119, 26, 201, 94}},
-        {160, 50, 15, ThickWidth, {144, 37, 176, 63}},
+        {160, 60, 40, NormWidth, 33, {120, 27, 200, 93}},
+        {160, 50, 15, NormWidth, 12, {145, 38, 175, 62}},
+        {160, 60, 40, ThickWidth, 33, {119, 26, 201, 94}},
+        {160, 50, 15, ThickWidth, 12, {144, 37, 176, 63}},
+        {160, 50, 6, NormWidth, 4, {154, 46, 166, 54}},
+        {160, 50, 12, NormWidth, 9, {148, 41, 172, 59}},
+        {160, 50, 12, ThickWidth, 9, {147, 40, 173, 60}},
     };
     for (const ExtentCase& circle : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << circle.Radius << " thickness " << circle.Thickness);
@@ -68,7 +74,7 @@ TEST_F(CircleTest, OutlineSpansBothRadii) {
         EXPECT_EQ(drawn.Right, circle.Extent.Right);
         EXPECT_EQ(drawn.Bottom, circle.Extent.Bottom);
         // The ends of the axes: one pixel thin, or three across the outline.
-        const int ry = circle.Radius * 8333 / 10000;
+        const int ry = circle.VerticalRadius;
         const int half = circle.Thickness == ThickWidth ? 1 : 0;
         for (int d = -half - 1; d <= half + 1; ++d) {
             const int want = (d >= -half && d <= half) ? 2 : 0;

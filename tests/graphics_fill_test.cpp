@@ -172,6 +172,23 @@ TEST_F(FillTest, FloodFillPaintsExactlyTheConnectedArea) {
              SetFillStyle(SolidFill, 0);
          },
          100, 90, 2, &solid, 0},
+        // Strips that the screen's edges bound: the fill runs to the last
+        // column and row on each side.
+        {"strip at the right edge",
+         [] {
+             SetColor(2);
+             Line(300, 0, 300, 199);
+             SetFillStyle(SolidFill, 1);
+         },
+         310, 100, 2, &solid, 1},
+        {"strip at the left edge",
+         [] {
+             SetColor(2);
+             Line(20, 0, 20, 199);
+             Line(0, 0, 20, 0);
+             SetFillStyle(SolidFill, 3);
+         },
+         10, 100, 2, &solid, 3},
     };
     for (const FloodCase& fill : cases) {
         SCOPED_TRACE(fill.Name);

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
+#include "hosts/common/key_names.h"
 #include "hosts/common/screen_text.h"
 #include "machine/frame.h"
-#include "machine/keys.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
 

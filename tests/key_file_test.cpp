@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/quoted.h"
+#include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
-#include "machine/keys.h"
 
 namespace {
 
@@ -87,6 +88,30 @@ TEST(KeyScript, AKeyWithoutANameIsWrittenAsACommentThatSaysSo) {
     EXPECT_EQ(reread, (std::vector<ScheduledKey>{keys[0], keys[2]}));
 }
 
+// The latest time a script may name is one that a steady clock in
+// nanoseconds can still wait for, with a century of uptime on top.
+TEST(KeyScript, TheLatestTimeIsTakenAndAWindowsClockCanWaitForIt) {
+    EXPECT_EQ(ParseMs(std::to_string(LatestMs)), LatestMs);
+    EXPECT_FALSE(ParseMs(std::to_string(LatestMs + 1)));
+    EXPECT_EQ(WhyNotMs(std::to_string(LatestMs + 1)), "is too large (at most " + std::to_string(LatestMs) + " ms)");
+    using namespace std::chrono;
+    const auto room = steady_clock::duration::max() - steady_clock::now().time_since_epoch();
+    const auto century = duration_cast<milliseconds>(years(100));
+    EXPECT_LT(LatestMs, static_cast<std::uint64_t>((duration_cast<milliseconds>(room) - century).count()));
+}
+
+// The keys of several scripts count together against the bound.
+TEST(KeyScript, NoMoreThanTheMostKeysInAll) {
+    std::vector<ScheduledKey> keys(MaxScriptKeys - 2, ScheduledKey{1, EscKey});
+    EXPECT_FALSE(ParseKeyItems("2:a", keys));
+    EXPECT_EQ(ParseKeyFile("3:b\n4:c\n", keys).value_or(""),
+              "line 2: item \"4:c\" is one too many: at most " + std::to_string(MaxScriptKeys) + " keys in all");
+    EXPECT_EQ(ParseKeyItems("3:b,4:c", keys).value_or(""),
+              "item \"4:c\" is one too many: at most " + std::to_string(MaxScriptKeys) + " keys in all");
+    EXPECT_EQ(keys.size(), MaxScriptKeys - 1);
+    EXPECT_LE(sizeof(ScheduledKey), 16u) << "the memory of the most keys stays at 16 MB";
+}
+
 class KeyFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,7 +141,7 @@ TEST_F(KeyFileOnDisk, ReadsItsKeysOrSaysWhatIsWrongNamingTheFile) {
     };
     const std::string missing = (dir_ / "missing.keys").string();
     for (const Case& c : {Case{bad, Quoted(bad) + ": line 2: item \"200:nokey\": unknown key name \"nokey\""},
-                          Case{missing, "cannot read " + Quoted(missing)},
+                          Case{missing, "cannot read " + Quoted(missing) + ": No such file or directory"},
                           Case{dir_.string(), "cannot read " + Quoted(dir_.string()) + ": it is a directory"}}) {
         const auto before = keys;
         const auto error = ReadKeyFile(c.Path, keys);

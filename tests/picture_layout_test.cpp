@@ -24,6 +24,11 @@ TEST(PictureLayout, KeepsFourToThreeAndScalesByWholeNumbersFirst) {
         {800, 1000, 320, 200, {{0, 200, 800, 600}, 2, 3}},
         // A size that does not divide evenly rounds to whole pixels.
         {1001, 1000, 320, 200, {{0, 124, 1001, 751}, 3, 3}},
+        // Half a pixel rounds up: 1002 wide is 751.5 tall, 752.
+        {1002, 1000, 320, 200, {{0, 124, 1002, 752}, 3, 3}},
+        // So does it across: 601 tall is 801.33 wide, 801; 602 is 802.67, 803.
+        {1000, 601, 320, 200, {{99, 0, 801, 601}, 2, 3}},
+        {1000, 602, 320, 200, {{98, 0, 803, 602}, 2, 3}},
         // Smaller than the picture: no enlargement by whole numbers.
         {200, 150, 320, 200, {{0, 0, 200, 150}, 1, 1}},
         // Minimised.

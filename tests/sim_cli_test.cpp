@@ -49,6 +49,9 @@ const BadCase BadCases[] = {
     {"ShotInAMissingDirectory", With({"--shot", "5:no-such-dir/pic"}), "no-such-dir"},
     {"UntilTooLarge", With({"--until", "99999999999999999999"}), "\"99999999999999999999\" is too large"},
     {"KeyTimeTooLarge", With({"--keys", "1000000000000001:esc"}), "\"1000000000000001\" is too large"},
+    {"KeyTimeJustPastTheLimit", With({"--keys", "1000000000001:esc"}), "\"1000000000001\" is too large"},
+    {"UntilJustPastTheLimit", With({"--until", "1000000000001"}), "\"1000000000001\" is too large"},
+    {"WavLongerThanAWavHolds", With({"--until", "44739243"}), "a WAV file holds at most 44739242 ms of sound"},
     {"OutputIsADirectory", With({"--trace", "."}), "\".\" is a directory"},
     {"OutputInAMissingDirectory", With({"--wav", "no-such-dir/x.wav"}), "there is no directory \"no-such-dir\""},
     {"TwoOutputsOneFile", With({"--trace", "text.txt"}), "both write \"text.txt\""},
@@ -85,6 +88,20 @@ TEST_F(SimTest, AnEndlessKeysFileIsRefusedAtItsLimit) {
     EXPECT_TRUE(Files().empty());
 }
 
+// However many files and scripts bring them, the keys a run takes are
+// bounded, and so is their memory.
+TEST_F(SimTest, TheKeysOfAllScriptsTogetherAreBounded) {
+    std::string many;
+    for (int i = 0; i < 600'000; ++i) many += "1:a\n";
+    std::ofstream(dir_ / "many.keys") << many;
+    const SimResult result = Sim({"--keys-file", "many.keys", "--keys-file", "many.keys", "--trace", "trace.txt"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.LastErrLine.find("\"many.keys\": line 400001: item \"1:a\" is one too many: at most 1000000 keys in all"),
+              std::string::npos)
+        << result.LastErrLine;
+    EXPECT_EQ(Files(), std::vector<std::string>{"many.keys"});
+}
+
 // What a message shows of a bad item: a short piece, every control
 // character escaped, whatever the item holds.
 TEST_F(SimTest, ABadItemIsQuotedShortAndWithoutControlCharacters) {
@@ -99,6 +116,7 @@ TEST_F(SimTest, ABadItemIsQuotedShortAndWithoutControlCharacters) {
         {"bytes that are no UTF-8", "100:\xff\xc3", "\"\\xFF\\xC3\""},
         {"a C1 control in UTF-8", "100:\xc2\x9b" "2J", "\"\\xC2\\x9B" "2J\""},
         {"a letter beyond ASCII", "100:\xc3\xa9", "unknown key name \"\xc3\xa9\""},
+        {"a right-to-left override", "100:\xe2\x80\xae" "evil", "unknown key name \"\\u202Eevil\""},
     };
     for (const auto& c : cases) {
         std::ofstream(dir_ / "keys.txt", std::ios::binary) << c.Contents;

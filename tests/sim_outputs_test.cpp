@@ -5,16 +5,25 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "hosts/common/key_names.h"
+#include "hosts/common/speaker_synth.h"
+#include "hosts/common/wav.h"
+#include "hosts/headless/headless_run.h"
+#include "machine/keys.h"
 #include "support/sim.h"
 
 namespace {
@@ -214,6 +223,169 @@ TEST_F(SimOutputs, AClosedStandardStreamTakesNoOutputsPlace) {
     const std::vector<std::string> lines = ReadLines(Path("trace.txt"));
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) ASSERT_TRUE(line.starts_with("t=")) << line;
+}
+
+// zubzab-sim started in the scratch directory, its messages in
+// stderr.log, while the test goes on.
+pid_t StartSim(const fs::path& dir, const std::vector<std::string>& args) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    // As a terminal would deliver them, whatever the test's own start.
+    for (const int s : {SIGINT, SIGQUIT, SIGHUP}) ::signal(s, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int err = ::open("stderr.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(ZUBZAB_SIM_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZUBZAB_SIM_PATH, argv.data());
+    ::_exit(127);
+}
+
+bool HasPartFile(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".part-") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Ended from outside in the middle of a long run, zubzab-sim leaves every
+// file as it was and nothing beside them, and ends as the signal says.
+TEST_F(SimOutputs, ASignalThatEndsARunLeavesEveryFileAsItWas) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+        std::ofstream(dir_ / "trace.txt") << Precious;
+        const pid_t sim = StartSim(dir_, {"--keys", "300:x", "--until", "1000000000000", "--trace", "trace.txt",
+                                          "--sound-log", "sound.txt", "--shot", "100:intro"});
+        ASSERT_GT(sim, 0);
+        // The outputs are open once their part files are there.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!HasPartFile(dir_) && std::chrono::steady_clock::now() < giveUp) ::usleep(10'000);
+        EXPECT_TRUE(HasPartFile(dir_)) << signal;
+        ::kill(sim, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(sim, &status, 0), sim);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": status " << status;
+        fs::remove(dir_ / "stderr.log");
+        EXPECT_EQ(Files(), std::vector<std::string>{"trace.txt"}) << signal;
+        EXPECT_EQ(ReadFile(Path("trace.txt")), Precious) << signal;
+    }
+}
+
+// A file-size limit met on the way is a failed write, said so, with
+// nothing left behind.
+TEST_F(SimOutputs, AFileSizeLimitIsAFailedWriteWithNothingLeft) {
+    std::ofstream(dir_ / "trace.txt") << Precious;
+    const SimResult result = Sim({"--keys", "300:x,3000:esc", "--trace", "trace.txt", "--wav", "run.wav"},
+                                 {.Before = "ulimit -f 16;"});
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("\"run.wav\" cannot be written: File too large"), std::string::npos) << result.Err;
+    EXPECT_EQ(Files(), std::vector<std::string>{"trace.txt"});
+    EXPECT_EQ(ReadFile(Path("trace.txt")), Precious);
+}
+
+// An output that is one of the key files, by whatever name, is refused
+// before anything is written: the script stays as it was.
+TEST_F(SimOutputs, AnOutputOverAKeyFileIsRefused) {
+    const std::string script = "100:x\n";
+    std::ofstream(dir_ / "game.keys") << script;
+    std::ofstream(dir_ / "fault.txt") << script;
+    fs::create_symlink("game.keys", dir_ / "link.keys");
+    fs::create_hard_link(dir_ / "game.keys", dir_ / "hard.keys");
+    const std::vector<std::string> before = Files();
+    const struct {
+        std::vector<std::string> Args;
+        const char* Message;
+    } cases[] = {
+        {{"--keys-file", "game.keys", "--trace", "game.keys"}, "--trace \"game.keys\" would write over --keys-file \"game.keys\""},
+        {{"--keys-file", "game.keys", "--sound-log", "./game.keys"}, "--sound-log \"./game.keys\" would write over"},
+        {{"--keys-file", "link.keys", "--text-log", "game.keys"}, "is the same file as \"link.keys\""},
+        {{"--keys-file", "game.keys", "--wav", "hard.keys"}, "--wav \"hard.keys\" would write over"},
+        {{"--keys-file", "fault.txt", "--shot", "500:fault"}, "--shot \"500:fault\" would write over --keys-file \"fault.txt\""},
+    };
+    for (const auto& c : cases) {
+        const SimResult result = Sim(c.Args);
+        EXPECT_EQ(result.Status, 2) << result.Err;
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+        EXPECT_EQ(ReadFile(Path("game.keys")), script);
+        EXPECT_EQ(ReadFile(Path("fault.txt")), script);
+        EXPECT_EQ(Files(), before);
+    }
+}
+
+// A shot whose time the run never reached is an output missing: the run
+// fails, names the shot, and puts nothing in place.
+TEST_F(SimOutputs, AShotNeverTakenIsAFailure) {
+    std::ofstream(dir_ / "trace.txt") << Precious;
+    const SimResult result = Sim({"--keys", "1000:esc", "--shot", "500:early", "--shot", "5000:late", "--trace", "trace.txt"});
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("no shot \"late\": the run ended before 5000 ms"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err.find("no shot \"early\""), std::string::npos) << result.Err;
+    EXPECT_EQ(Files(), std::vector<std::string>{"trace.txt"});
+    EXPECT_EQ(ReadFile(Path("trace.txt")), Precious);
+}
+
+// A FIFO as an output that nobody reads: the run gives up on it in time.
+TEST_F(SimOutputs, AFifoNobodyReadsIsGivenUp) {
+    ASSERT_EQ(::mkfifo((dir_ / "trace.fifo").c_str(), 0644), 0);
+    const SimResult result = Sim({"--keys", "300:esc", "--trace", "trace.fifo"});
+    EXPECT_EQ(result.Status, 2) << result.Err;
+    EXPECT_NE(result.Err.find("\"trace.fifo\" cannot be opened: nothing read from the FIFO for 10 s"), std::string::npos)
+        << result.Err;
+    EXPECT_TRUE(IsFifo(dir_ / "trace.fifo"));
+}
+
+// The longest name a directory takes is an output like any other.
+TEST_F(SimOutputs, AnOutputOfTheLongestNameIsWritten) {
+    const std::string name = std::string(251, 't') + ".txt";
+    const SimResult result = Sim({"--keys", "300:x,1000:x", "--until", "3000", "--trace", name});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(ReadFile(Path(name)).starts_with("t="));
+    EXPECT_EQ(Files(), std::vector<std::string>{name});
+}
+
+// The sound log reaches its file as the run goes, not at its end: a run
+// as long as a script may ask for keeps its memory flat.
+TEST_F(SimOutputs, TheSoundReachesItsFileAsTheRunGoes) {
+    const pid_t sim = StartSim(dir_, {"--keys", "300:x", "--until", "1000000000000", "--sound-log", "sound.txt"});
+    ASSERT_GT(sim, 0);
+    const auto partSize = [&] {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().filename().string().starts_with("sound.txt.part-")) return fs::file_size(entry.path());
+        }
+        return std::uintmax_t{0};
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (partSize() < (4u << 20) && std::chrono::steady_clock::now() < giveUp) ::usleep(20'000);
+    EXPECT_GE(partSize(), 4u << 20);
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+}
+
+// What is written change by change is what the whole run's tones give, to
+// a file on the disk (its header written last) and to a FIFO (first).
+TEST_F(SimOutputs, TheSoundWrittenAsItGoesIsTheWholeRunsSound) {
+    const std::vector<ScheduledKey> keys = {{300, *PrintableKey(' ')}, {700, LeftKey}, {900, EscKey}, {2000, EscKey}};
+    HeadlessRun whole({.Keys = keys, .UntilMs = 5000, .KeepToneLog = true});
+    whole.Run();
+    std::string wav = WavHeader(SpeakerSampleRate, SampleAtMs(whole.Now(), SpeakerSampleRate));
+    AppendWavSamples(whole.RenderSound(SpeakerSampleRate), wav);
+    ASSERT_GT(wav.size(), 100'000u);
+
+    const std::vector<std::string> args = {"--keys", "300:space,700:left,900:esc,2000:esc", "--until", "5000"};
+    std::vector<std::string> toFiles = args;
+    toFiles.insert(toFiles.end(), {"--sound-log", "sound.txt", "--wav", "run.wav"});
+    const SimResult result = Sim(toFiles);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(Path("sound.txt")), whole.SoundLogText());
+    EXPECT_TRUE(ReadFile(Path("run.wav")) == wav) << "the WAV file differs";
+
+    FifoReader reader(dir_ / "run.fifo");
+    std::vector<std::string> toFifo = args;
+    toFifo.insert(toFifo.end(), {"--wav", "run.fifo"});
+    EXPECT_EQ(Sim(toFifo).Status, 0);
+    EXPECT_TRUE(reader.Stop() == wav) << "the WAV stream differs";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "apps/zubzab/window_options.h"
 #include "cli/quoted.h"
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 #include "support/sim.h"
 
 namespace {
@@ -74,7 +74,7 @@ const BadCase BadCases[] = {
     {"RecordAndReplay", {"--record", "a.keys", "--replay", "game.keys"}, "--record and --replay cannot be used together"},
     {"HelpWithAValue", {"--help=me"}, "option --help takes no value"},
     {"VersionWithAValue", {"--version=2"}, "option --version takes no value"},
-    {"ReplayOfAMissingFile", {"--replay", "missing.keys"}, "--replay: cannot read \"missing.keys\""},
+    {"ReplayOfAMissingFile", {"--replay", "missing.keys"}, "--replay: cannot read \"missing.keys\": No such file or directory"},
     {"ReplayOfABadFile", {"--replay=bad.keys"}, "--replay: \"bad.keys\": line 2: item \"200:nokey\": unknown key name \"nokey\""},
 };
 

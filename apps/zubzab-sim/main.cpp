@@ -9,6 +9,7 @@
 #include "apps/zubzab-sim/ball_trace.h"
 #include "apps/zubzab-sim/run_outputs.h"
 #include "apps/zubzab-sim/sim_options.h"
+#include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "cli/standard_streams.h"
 #include "game/state.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
     // An output whose reader has gone is a failed write, not the end.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Ended from outside (^C, a hang-up, a limit), a run leaves every file
+    // as it was, and no part file beside it.
+    RemovePartFilesOnSignals();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
 
     HeadlessRun run({.Keys = options.Keys,
                      .UntilMs = options.UntilMs,
-                     .KeepToneLog = !options.SoundLogPath.empty() || !options.WavPath.empty(),
+                     .ToneSink = [&outputs](std::uint64_t ms, const SpeakerState& tone) { outputs.ToneChanged(ms, tone); },
                      .Program = {.FirstLevel = options.Warp}});
 
     std::vector<bool> shotTaken(options.Shots.size(), false);
@@ -94,15 +98,18 @@ int main(int argc, char** argv) {
         return OutputFailed;
     }
     outputs.WriteRunRecords(run);
-    const bool written = outputs.CommitAll();
-    for (const std::string& problem : outputs.Problems()) Complain(problem);
-    if (!written) Complain("no file was put in place: those that were there are as they were");
+    // A shot never taken is an output missing: nothing is put in place.
+    bool complete = true;
     for (std::size_t i = 0; i < options.Shots.size(); ++i) {
         if (!shotTaken[i]) {
             Complain("no shot " + Quoted(options.Shots[i].File) + ": the run ended before " +
                      std::to_string(options.Shots[i].TimeMs) + " ms");
+            complete = false;
         }
     }
+    const bool written = complete && outputs.CommitAll();
+    for (const std::string& problem : outputs.Problems()) Complain(problem);
+    if (!written) Complain("no file was put in place: those that were there are as they were");
     Complain(EndLine(outcome));
     if (!written) return OutputFailed;
     // The program's own status when it ended; a run stopped from outside

@@ -1,5 +1,8 @@
 #include "apps/zubzab-sim/run_outputs.h"
 
+#include <algorithm>
+
+#include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "hosts/common/frame_image.h"
 #include "hosts/common/png.h"
@@ -9,15 +12,13 @@
 
 namespace {
 
-// One file that a run writes, and the option that asked for it, as the user
-// wrote it.
-struct NamedOutput {
-    std::string Option;  // "--trace \"t.txt\"", "--shot \"500:s\""
-    std::string Path;
-};
+// The most sound a WAV file holds: its sizes are 32-bit.
+constexpr std::uint64_t MostWavMs = (0xFFFF'FFFFull - 36) / 2 * 1000 / SpeakerSampleRate;
 
-std::vector<NamedOutput> OutputsOf(const SimOptions& options) {
-    std::vector<NamedOutput> outputs;
+// Each file that a run writes, and the option that asked for it, as the
+// user wrote it ("--trace \"t.txt\"", "--shot \"500:s\"").
+std::vector<NamedPath> OutputsOf(const SimOptions& options) {
+    std::vector<NamedPath> outputs;
     const std::pair<const char*, const std::string*> streams[] = {{"--trace", &options.TracePath},
                                                                   {"--sound-log", &options.SoundLogPath},
                                                                   {"--wav", &options.WavPath},
@@ -42,12 +43,12 @@ std::string Lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
-    const std::vector<NamedOutput> outputs = OutputsOf(options);
-    for (const NamedOutput& output : outputs) {
+    const std::vector<NamedPath> outputs = OutputsOf(options);
+    for (const NamedPath& output : outputs) {
         if (auto problem = OutputPathProblem(output.Path)) return output.Option + ": " + Quoted(output.Path) + " " + *problem;
     }
     std::vector<OutputPlace> places;
-    for (const NamedOutput& output : outputs) places.push_back(PlaceOf(output.Path));
+    for (const NamedPath& output : outputs) places.push_back(PlaceOf(output.Path));
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (places[i] == places[j] && !places[i].IsCharacterDevice) {
@@ -57,7 +58,19 @@ std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
             }
         }
     }
-    return std::nullopt;
+    std::vector<NamedPath> inputs;
+    for (const std::string& path : options.KeyFiles) inputs.push_back({"--keys-file " + Quoted(path), path});
+    if (auto problem = OutputOverInputProblem(outputs, inputs)) return problem;
+    return WavLengthProblem(options);
+}
+
+std::optional<std::string> RunOutputs::WavLengthProblem(const SimOptions& options) {
+    // Refused before the run rather than cut short or given a header
+    // that lies: a run may go on to its --until.
+    if (options.WavPath.empty() || options.UntilMs <= MostWavMs) return std::nullopt;
+    return "--wav " + Quoted(options.WavPath) + ": a WAV file holds at most " + std::to_string(MostWavMs) +
+           " ms of sound (about 12 hours), and the run may go on to --until " + std::to_string(options.UntilMs) +
+           " ms: give a --until of at most " + std::to_string(MostWavMs);
 }
 
 std::optional<OutputFile> RunOutputs::OpenOne(const std::string& path) {
@@ -73,6 +86,8 @@ bool RunOutputs::Open(const SimOptions& options) {
     for (const std::optional<OutputFile>* file : {&trace_, &soundLog_, &textLog_, &wav_}) {
         if (*file && !(*file)->Ok()) problems_.push_back(Quoted((*file)->Path()) + " " + (*file)->Error());
     }
+    // Its place, until the length is known.
+    if (wav_ && wav_->Seekable()) wav_->Write(WavHeader(SpeakerSampleRate, 0));
     return problems_.empty();
 }
 
@@ -95,19 +110,41 @@ void RunOutputs::Shoot(const std::string& file, const Frame& frame) {
     Keep(std::move(text));
 }
 
+void RunOutputs::ToneChanged(std::uint64_t ms, const SpeakerState& tone) {
+    if (soundLog_) soundLog_->Write(std::to_string(ms) + ' ' + std::to_string(tone.Hz) + '\n');
+    if (!wav_) return;
+    // A file on a disk takes the samples as they come, and its header at
+    // the end. A pipe needs the header, and so the length, first: there the
+    // changes wait for the end, a few megabytes at most in the longest run
+    // a WAV file holds.
+    const std::uint64_t sample = SampleAtMs(ms, SpeakerSampleRate);
+    if (wav_->Seekable()) RenderWavTo(sample);
+    sequencer_.Schedule(ToneEvent{sample, tone.Divisor});
+}
+
+void RunOutputs::RenderWavTo(std::uint64_t sample) {
+    std::vector<std::int16_t> block(4096);
+    std::string bytes;
+    while (sequencer_.Position() < sample) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), sample - sequencer_.Position()));
+        const std::span<std::int16_t> part(block.data(), count);
+        sequencer_.Render(part);
+        bytes.clear();
+        AppendWavSamples(part, bytes);
+        wav_->Write(bytes);
+    }
+}
+
 void RunOutputs::WriteRunRecords(const HeadlessRun& run) {
-    if (soundLog_) soundLog_->Write(run.SoundLogText());
     if (textLog_) textLog_->Write(run.TextLog());
-    if (wav_) {
-        // The length is known before the first sample: the header goes
-        // first, so that a pipe can take the file as well as a disk.
-        wav_->Write(WavHeader(SpeakerSampleRate, SampleAtMs(run.Now(), SpeakerSampleRate)));
-        std::string samples;
-        run.RenderSound(SpeakerSampleRate, [&](std::span<const std::int16_t> part) {
-            samples.clear();
-            AppendWavSamples(part, samples);
-            wav_->Write(samples);
-        });
+    if (!wav_) return;
+    const std::uint64_t samples = SampleAtMs(run.Now(), SpeakerSampleRate);
+    if (wav_->Seekable()) {
+        RenderWavTo(samples);
+        wav_->WriteAt(0, WavHeader(SpeakerSampleRate, samples));
+    } else {
+        wav_->Write(WavHeader(SpeakerSampleRate, samples));
+        RenderWavTo(samples);
     }
 }
 
@@ -117,6 +154,8 @@ bool RunOutputs::CommitAll() {
         file->reset();
     }
     if (!problems_.empty()) return false;
+    // All of them or, should a signal come first, none.
+    const HeldSignals held;
     for (OutputFile& file : finished_) {
         if (!file.Commit()) problems_.push_back(Quoted(file.Path()) + " " + file.Error());
     }

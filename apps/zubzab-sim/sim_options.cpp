@@ -12,7 +12,8 @@ const char* const SimUsage =
     "  --shot T:FILE       at virtual time T save FILE.png and FILE.txt (repeatable)\n"
     "  --trace FILE        one line per ball step\n"
     "  --sound-log FILE    one line per change of the speaker: <t ms> <hz, 0 for silence>\n"
-    "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit\n"
+    "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit (with --until at most\n"
+    "                      44739242, about 12 hours: all a WAV file holds)\n"
     "  --text-log FILE     every character written to the text screen\n"
     "  --help              show this and exit\n"
     "  --version           show the version and exit\n"
@@ -30,6 +31,7 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
         if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
+        options.KeyFiles.push_back(value);
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
         if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);

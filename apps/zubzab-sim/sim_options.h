@@ -15,6 +15,7 @@ struct ShotRequest {
 
 struct SimOptions {
     std::vector<ScheduledKey> Keys;
+    std::vector<std::string> KeyFiles;  // the --keys-file paths, which no output may write over
     std::uint64_t UntilMs = 600000;
     int Warp = 1;
     std::vector<ShotRequest> Shots;

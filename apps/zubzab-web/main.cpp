@@ -1,7 +1,8 @@
 // zubzab for the web page: the program from the introduction to the closing
 // notice, and again whenever the player asks for it. Each run is a fresh
-// ProgramRun.
+// ProgramRun, whose text screen the page's screen readers can read.
 
+#include "apps/zubzab-web/readable_screen.h"
 #include "game/program.h"
 #include "game/run.h"
 #include "hosts/web/web_host.h"
@@ -11,6 +12,7 @@ int main() {
     for (;;) {
         {
             ProgramRun run(host);
+            ReadableScreen readable(run.Hardware());
             host.Run([] { RunProgram(); });
         }
         host.WaitForRestart();

@@ -1,20 +1,36 @@
-// The page around the game: full screen, the on-screen keys of touch
-// screens, and the offer to play again when the program has ended. The
-// game itself (zubzab.js) draws on the canvas, takes the keyboard and
-// plays the speaker.
+// The page around the game: the picture's place (screen_fit.js), full
+// screen, the sound switch, the text screens for screen readers, the
+// on-screen keys while the player touches,
+// game controllers (gamepads.js), the title while paused, and the offer to
+// play again when the program has ended. The game itself (zubzab.js) draws
+// on the canvas, takes the keyboard and plays the speaker.
 'use strict';
 
 (function () {
   var root = document.documentElement;
+  var play = document.getElementById('play');
+  var screen = document.getElementById('screen');
   var end = document.getElementById('end');
   var again = document.getElementById('again');
   var problem = document.getElementById('problem');
+  var loading = document.getElementById('loading');
+  var full = document.getElementById('full');
+  var mute = document.getElementById('mute');
+  var spoken = document.getElementById('spoken');
+  var MutedSetting = 'zubzab.muted';
+  var ReadAfterMs = 250;
 
+  var fit = ZubZabScreenFit(document.getElementById('stage'), screen, document.getElementById('view'));
+
+  // Full screen shows the player's part only: the picture and the keys.
+  var canFillScreen = !!(play.requestFullscreen && document.fullscreenEnabled);
+  full.hidden = !canFillScreen;
   function toggleFullScreen() {
+    if (!canFillScreen) return;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
-    } else if (root.requestFullscreen) {
-      root.requestFullscreen().catch(function () {});
+    } else {
+      play.requestFullscreen({navigationUI: 'hide'}).catch(function () {});
     }
   }
 
@@ -23,31 +39,101 @@
     problem.hidden = false;
   }
 
-  // Touch controls only where there is a touch screen to use them.
-  var coarse = window.matchMedia('(any-pointer: coarse)');
-  function followPointer() {
-    root.classList.toggle('touch', coarse.matches || navigator.maxTouchPoints > 0);
+  // How the player plays, which the page follows: the keyboard, the
+  // on-screen keys (from the first touch on), or a controller. A phone
+  // starts with the keys on the screen; anything with a mouse or a
+  // keyboard starts without them.
+  function setInput(kind) {
+    if (root.dataset.input !== kind) root.dataset.input = kind;
   }
-  followPointer();
-  coarse.addEventListener('change', followPointer);
+  var phone = window.matchMedia('(pointer: coarse) and (hover: none)').matches &&
+      Math.min(window.screen.width, window.screen.height) < 600;
+  setInput(phone ? 'touch' : 'keys');
+  window.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
+  }, true);
+
+  // The sound switch, remembered for the next visit.
+  function storedMuted() {
+    try {
+      return window.localStorage.getItem(MutedSetting) === '1';
+    } catch (e) {
+      return false;
+    }
+  }
+  function setMuted(on) {
+    mute.setAttribute('aria-pressed', on ? 'true' : 'false');
+    mute.textContent = on ? 'Sound: off' : 'Sound: on';
+    try {
+      window.localStorage.setItem(MutedSetting, on ? '1' : '0');
+    } catch (e) {
+      // A page without storage forgets it.
+    }
+    if (game.setMuted) game.setMuted(on);
+  }
+
+  // The text screens for screen readers: read a moment after the picture
+  // changes (a screen is written a line at a time), spoken when it differs.
+  var readTimer = null;
+  function readScreen() {
+    readTimer = null;
+    if (!game._zubzab_web_screen_text) return;
+    var text = game.UTF8ToString(game._zubzab_web_screen_text());
+    if (spoken.textContent !== text) spoken.textContent = text;
+  }
+  function readSoon() {
+    if (readTimer === null) readTimer = setTimeout(readScreen, ReadAfterMs);
+  }
 
   var game = {
-    canvas: document.getElementById('screen'),
+    canvas: screen,
+    muted: storedMuted(),
     onToggleFullScreen: toggleFullScreen,
     onProgramStart: function () {
       end.hidden = true;
+      root.classList.remove('ended');
     },
     onProgramEnd: function () {
+      // The closing notice, while the program's screen is still there.
+      if (readTimer !== null) clearTimeout(readTimer);
+      readScreen();
+      // The offer to play again is on the page, not in full screen.
+      if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+      root.classList.add('ended');
       end.hidden = false;
       again.focus();
+    },
+    onPauseChange: function (paused) {
+      document.title = paused ? 'ZubZab (paused)' : 'ZubZab';
+    },
+    onPictureDrawn: function (box) {
+      if (!loading.hidden) loading.hidden = true;
+      fit.drawn(box);
+      readSoon();
     },
     onAbort: function (what) {
       showProblem('The game stopped: ' + what);
     },
   };
+  setMuted(game.muted);
 
-  document.getElementById('full').addEventListener('click', function (event) {
+  // The page's own keys come before the game's; any other key means the
+  // player is at the keyboard.
+  window.addEventListener('keydown', function (event) {
+    if (event.ctrlKey && !event.altKey && event.code === 'KeyM') {
+      event.preventDefault();
+      if (!event.repeat) setMuted(mute.getAttribute('aria-pressed') !== 'true');
+      return;
+    }
+    setInput('keys');
+  }, true);
+
+  full.addEventListener('click', function (event) {
     toggleFullScreen();
+    event.currentTarget.blur();
+  });
+  mute.addEventListener('click', function (event) {
+    setMuted(mute.getAttribute('aria-pressed') !== 'true');
     event.currentTarget.blur();
   });
   again.addEventListener('click', function () {
@@ -64,11 +150,30 @@
     button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   });
 
+  ZubZabGamepads(function (name) {
+    setInput('pad');
+    if (game.pressKey) game.pressKey(name);
+  });
+
   if (typeof ZubZab !== 'function' || typeof WebAssembly !== 'object') {
+    loading.hidden = true;
     showProblem('This browser cannot run the game (it needs WebAssembly).');
     return;
   }
   ZubZab(game).catch(function (error) {
+    loading.hidden = true;
     showProblem('The game could not start: ' + error);
   });
+
+  // Kept for playing offline, and brought up to date when a new build is
+  // served (sw.js).
+  // A page that is already kept asks for the newest worker at each visit;
+  // offline, it plays what it has.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      if (registration.active) return registration.update().catch(function () {});
+    }).catch(function (error) {
+      console.warn('zubzab: not kept for offline play (' + error.message + ')');
+    });
+  }
 })();

@@ -11,8 +11,8 @@ void SetUpAttempt() {
     Game.BallLeft = true;
     ClearViewPort();
     SetLineStyle(SolidLn, 0, ThickWidth);
-    Game.BallX = 25;
-    Game.BallY = 29;
+    Game.BallX = StartBallX;
+    Game.BallY = StartBallY;
     Game.AttemptOver = false;
 
     // Both walls end on row 220, below the screen: the playfield has no
@@ -22,8 +22,8 @@ void SetUpAttempt() {
     SetColor(1);
     Rectangle(5, 5, 315, 220);
 
-    Game.LivesText = std::to_string(Game.Lives);
-    const std::string livesLine = "Lives left : " + Game.LivesText;
+    const std::string livesText = std::to_string(Game.Lives);
+    const std::string livesLine = "Lives left : " + livesText;
     OutTextXY(CentreX(livesLine), 185, livesLine);
 
     Game.ObstacleCount = 0;

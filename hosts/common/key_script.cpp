@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "cli/quoted.h"
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 namespace {
 
@@ -29,7 +26,11 @@ bool IsPauseName(std::string_view name) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-std::optional<std::string> ParseItem(std::string_view item, std::vector<ScheduledKey>& keys) {
+// `held` keys are already taken, besides those in `keys`.
+std::optional<std::string> ParseItem(std::string_view item, std::size_t held, std::vector<ScheduledKey>& keys) {
+    if (held + keys.size() >= MaxScriptKeys) {
+        return "item " + Quoted(item) + " is one too many: at most " + std::to_string(MaxScriptKeys) + " keys in all";
+    }
     const auto colon = item.find(':');
     if (colon == std::string_view::npos) return "item " + Quoted(item) + " is not T:KEY";
     const std::string_view time = item.substr(0, colon);
@@ -44,6 +45,22 @@ std::optional<std::string> ParseItem(std::string_view item, std::vector<Schedule
     const auto key = KeyByName(name);
     if (!key) return "item " + Quoted(item) + ": unknown key name " + Quoted(name);
     keys.push_back(ScheduledKey{*ms, *key});
+    return std::nullopt;
+}
+
+// The items of `text` appended to `parsed`, with `held` keys taken before.
+std::optional<std::string> ParseItems(std::string_view text, std::size_t held, std::vector<ScheduledKey>& parsed) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (IsSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        if (auto error = ParseItem(text.substr(at, end - at), held, parsed)) return error;
+        at = end;
+    }
     return std::nullopt;
 }
 
@@ -66,17 +83,7 @@ std::string WhyNotMs(std::string_view text) {
 
 std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys) {
     std::vector<ScheduledKey> parsed;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (IsSeparator(text[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < text.size() && !IsSeparator(text[end])) ++end;
-        if (auto error = ParseItem(text.substr(at, end - at), parsed)) return error;
-        at = end;
-    }
+    if (auto error = ParseItems(text, keys.size(), parsed)) return error;
     keys.insert(keys.end(), parsed.begin(), parsed.end());
     return std::nullopt;
 }
@@ -95,30 +102,15 @@ std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<S
                 break;
             }
         }
-        if (auto error = ParseKeyItems(line, parsed)) return "line " + std::to_string(number) + ": " + *error;
+        if (auto error = ParseItems(line, keys.size(), parsed)) return "line " + std::to_string(number) + ": " + *error;
     }
     keys.insert(keys.end(), parsed.begin(), parsed.end());
     return std::nullopt;
 }
 
 std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "cannot read " + Quoted(path) + ": it is a directory";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + Quoted(path);
-    // Read in pieces up to one byte past the limit, so that an endless
-    // file (/dev/zero) is refused after MaxKeyFileBytes, not never.
     std::string contents;
-    std::string piece(1 << 16, '\0');
-    while (in && contents.size() <= MaxKeyFileBytes) {
-        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return "cannot read " + Quoted(path);
-    if (contents.size() > MaxKeyFileBytes) {
-        return Quoted(path) + " is larger than " + std::to_string(MaxKeyFileBytes >> 20) +
-               " MiB, the most a key file may hold";
-    }
+    if (auto error = ReadInputFile(path, contents, {.MaxBytes = MaxKeyFileBytes, .What = "a key file"})) return error;
     if (auto bad = ParseKeyFile(contents, keys)) return Quoted(path) + ": " + *bad;
     return std::nullopt;
 }

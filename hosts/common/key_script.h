@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/input_file.h"
 #include "machine/machine.h"
 
 struct ScheduledKey {
@@ -24,9 +25,11 @@ struct ScheduledKey {
     bool operator==(const ScheduledKey&) const = default;
 };
 
-// The latest time a script or a limit may name: far beyond any run, and
-// small enough that adding a delay to it cannot overflow.
-inline constexpr std::uint64_t LatestMs = 1'000'000'000'000'000ULL;
+// The latest time a script or a limit may name: about 31 years, far beyond
+// any run, and small enough that a window's clock can wait for it: in the
+// nanoseconds of a steady clock it is 10^18, and the clock's 2^63 leave
+// room for more than 200 years of uptime on top.
+inline constexpr std::uint64_t LatestMs = 1'000'000'000'000ULL;
 
 // A time in milliseconds: decimal digits only, at most LatestMs.
 std::optional<std::uint64_t> ParseMs(std::string_view text);
@@ -36,10 +39,16 @@ std::string WhyNotMs(std::string_view text);
 
 // A key file larger than this is refused before it is parsed: no real
 // script comes near it, and /dev/zero would never end.
-inline constexpr std::size_t MaxKeyFileBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t MaxKeyFileBytes = MaxInputFileBytes;
 
-// Appends the items of `text` to `keys`. On a bad item returns a message
-// that quotes it (see Quoted), and `keys` is left as it was.
+// The most keys a program takes from all its scripts and key files
+// together: a key every 50 ms for more than half a day, and a bound on the
+// memory they take however many files there are.
+inline constexpr std::size_t MaxScriptKeys = 1'000'000;
+
+// Appends the items of `text` to `keys`. On a bad item, or on more than
+// MaxScriptKeys keys in all, returns a message that quotes it (see Quoted),
+// and `keys` is left as it was.
 std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<ScheduledKey>& keys);
 
 // The same from the contents of a file: one or more items per line, and a

@@ -9,8 +9,8 @@
 //
 // The smooth step is bilinear with 8-bit weights, blending along the row
 // first, then between rows, each rounded to the nearest of 8 bits: the
-// arithmetic of the OpenGL rasteriser that drew the window before, so that
-// the picture comes out the same to the pixel.
+// arithmetic of a graphics card's texture filter, so that the picture comes
+// out the same to the pixel whichever way the window draws it.
 
 #include <cstddef>
 #include <cstdint>

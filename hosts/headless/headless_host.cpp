@@ -6,11 +6,7 @@
 #include "hosts/common/speaker_synth.h"
 #include "machine/keys.h"
 
-void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) {
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
-    std::stable_sort(keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(),
-                     [](const ScheduledKey& a, const ScheduledKey& b) { return a.TimeMs < b.TimeMs; });
-}
+void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) { keys_.Add(keys); }
 
 void HeadlessHost::AtTime(std::uint64_t ms, std::function<void(const Frame&)> action) {
     // After every pending action at the same time or earlier, so that
@@ -39,43 +35,24 @@ RunOutcome HeadlessHost::Run(Machine& machine, const std::function<void()>& prog
 void HeadlessHost::Stop() { Stop(RunEnd::Stopped); }
 
 void HeadlessHost::DeliverDueKeys(Machine& machine) {
-    while (nextKey_ < keys_.size() && keys_[nextKey_].TimeMs <= now_) {
-        const ScheduledKey& key = keys_[nextKey_++];
-        if (key.Pause) {
-            Pause(machine);
-        } else {
-            DeliverKey(machine, key.Key);
-        }
-    }
+    keys_.DeliverDue(machine, [this] { return now_; }, [&](std::uint64_t) { Pause(machine); });
 }
 
-// The PC's Pause key: the machine stands still inside the keyboard's
-// handler until the next key, which ends the pause and is not kept. Unlike
-// the PC's, the speaker is silent meanwhile, and the tone that sounded
-// comes back with the game.
+// The pause (HoldPaused) in virtual time: the screen stands still from the
+// pause to the key that ends it, and the time limit may come first.
 void HeadlessHost::Pause(Machine& machine) {
-    const SpeakerState held = machine.Speaker;
-    const bool sounding = held != SpeakerState{};
-    if (sounding) ToneChanged(SpeakerState{});
-    // Pause again while paused changes nothing.
-    while (nextKey_ < keys_.size() && keys_[nextKey_].Pause) ++nextKey_;
-    if (nextKey_ == keys_.size()) {
-        RunActionsUpTo(machine, until_);
-        Stop(RunEnd::OutOfKeys);
-    }
-    const std::uint64_t resume = keys_[nextKey_].TimeMs;
-    if (resume >= until_) StopAtLimit(machine);
-    ++nextKey_;  // the key that ends the pause
-    RunActionsBefore(machine, resume);
-    now_ = resume;
-    if (sounding) ToneChanged(held);
-}
-
-const ScheduledKey* HeadlessHost::PauseBy(std::uint64_t ms) const {
-    for (std::size_t i = nextKey_; i < keys_.size() && keys_[i].TimeMs <= ms; ++i) {
-        if (keys_[i].Pause) return &keys_[i];
-    }
-    return nullptr;
+    HoldPaused(machine.Speaker, [this](const SpeakerState& tone) { ToneChanged(tone); }, [&] {
+        const ScheduledKey* end = keys_.PeekPauseEnd();
+        if (end == nullptr) {
+            RunActionsUpTo(machine, until_);
+            Stop(RunEnd::OutOfKeys);
+        }
+        const std::uint64_t resume = end->TimeMs;
+        if (PauseReachesLimit(resume, until_)) StopAtLimit(machine);
+        keys_.TakeNext();
+        RunActionsBefore(machine, resume);
+        now_ = resume;
+    });
 }
 
 void HeadlessHost::RunAction(const Machine& machine) {
@@ -97,7 +74,7 @@ void HeadlessHost::RunActionsUpTo(const Machine& machine, std::uint64_t ms) {
 // sees the screen as it stands now. A pause on the way holds the program
 // where it stands, and its time runs on after the pause.
 void HeadlessHost::AdvanceTo(Machine& machine, std::uint64_t ms) {
-    while (const ScheduledKey* pause = PauseBy(ms)) {
+    while (const ScheduledKey* pause = keys_.PauseBy(ms)) {
         const std::uint64_t pausedAt = pause->TimeMs;
         if (pausedAt >= until_) break;
         RunActionsBefore(machine, pausedAt);
@@ -126,39 +103,38 @@ void HeadlessHost::Stop(RunEnd end) {
 }
 
 void HeadlessHost::JumpToNextKey(Machine& machine) {
-    if (nextKey_ == keys_.size()) {
+    if (keys_.Done()) {
         // Nothing will ever change the screen again: it stands as it is up
         // to the time limit.
         RunActionsUpTo(machine, until_);
         Stop(RunEnd::OutOfKeys);
     }
-    AdvanceTo(machine, keys_[nextKey_].TimeMs);
+    AdvanceTo(machine, keys_.Next().TimeMs);
 }
 
 void HeadlessHost::Sleep(Machine& machine, unsigned ms) {
-    emptyPolls_ = 0;
+    emptyPolls_.Reset();
     AdvanceTo(machine, now_ + ms);
 }
 
 void HeadlessHost::Poll(Machine& machine) {
     DeliverDueKeys(machine);
     if (!machine.Keys.Empty()) {
-        emptyPolls_ = 0;
+        emptyPolls_.Reset();
         return;
     }
-    if (++emptyPolls_ < PollsBeforeWaitingForKey) return;
-    emptyPolls_ = 0;
-    JumpToNextKey(machine);
+    if (emptyPolls_.Count()) JumpToNextKey(machine);
 }
 
 void HeadlessHost::WaitForKey(Machine& machine) {
-    emptyPolls_ = 0;
+    emptyPolls_.Reset();
     DeliverDueKeys(machine);
     if (machine.Keys.Empty()) JumpToNextKey(machine);
 }
 
 void HeadlessHost::ToneChanged(const SpeakerState& tone) {
     if (keepToneLog_) toneLog_.push_back(ToneLogEntry{now_, tone});
+    if (toneSink_) toneSink_(now_, tone);
 }
 
 void HeadlessHost::TextWritten(std::string_view text) { textLog_ += text; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/timeline.h"
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -29,6 +30,10 @@ enum class RunEnd {
     Stopped,       // whoever ran it stopped it (Stop, from a hook or an action)
     Failed,        // the program threw an exception; Failure says what
 };
+
+// A pause whose ending key comes at or after the time limit holds the game
+// to the limit: the run ends paused.
+constexpr bool PauseReachesLimit(std::uint64_t resumeMs, std::uint64_t untilMs) { return resumeMs >= untilMs; }
 
 struct RunOutcome {
     RunEnd End = RunEnd::ProgramEnded;
@@ -57,6 +62,9 @@ public:
     // RenderSound. Off, nothing of the sound is kept, so that however long
     // a run is its memory stays flat.
     void KeepToneLog(bool keep) { keepToneLog_ = keep; }
+    // `sink` hears every change of the tone as it comes, with its time:
+    // for whoever writes the sound out as the run goes.
+    void OnToneChange(std::function<void(std::uint64_t ms, const SpeakerState& tone)> sink) { toneSink_ = std::move(sink); }
     // `action` sees the screen as it stands at virtual time `ms`, after all
     // that the program did at that time. Actions at the same time run in
     // the order given. A time after the end of the run is never reached,
@@ -105,22 +113,20 @@ private:
     // the way, delivering the keys that come due.
     void AdvanceTo(Machine& machine, std::uint64_t ms);
     void Pause(Machine& machine);
-    // The first pending pause at or before `ms`, if any.
-    const ScheduledKey* PauseBy(std::uint64_t ms) const;
     [[noreturn]] void StopAtLimit(Machine& machine);
     [[noreturn]] void Stop(RunEnd end);
     void JumpToNextKey(Machine& machine);
 
-    std::vector<ScheduledKey> keys_;
-    std::size_t nextKey_ = 0;
+    KeySchedule keys_;
     std::vector<TimedAction> actions_;
     std::size_t nextAction_ = 0;
     Frame frame_;  // the frame actions see, taken afresh for each
     std::uint64_t now_ = 0;
     std::uint64_t until_ = NoLimit;
-    int emptyPolls_ = 0;
+    EmptyPolls emptyPolls_;  // the clock is the virtual time itself: no chain of delays to keep
     RunEnd end_ = RunEnd::ProgramEnded;
     bool keepToneLog_ = false;
     std::vector<ToneLogEntry> toneLog_;
+    std::function<void(std::uint64_t, const SpeakerState&)> toneSink_;
     std::string textLog_;
 };

@@ -6,6 +6,7 @@ HeadlessRun::HeadlessRun(HeadlessSettings settings) : program_(host_, std::move(
     host_.ScheduleKeys(settings.Keys);
     host_.StopAt(settings.UntilMs);
     host_.KeepToneLog(settings.KeepToneLog);
+    if (settings.ToneSink) host_.OnToneChange(std::move(settings.ToneSink));
 }
 
 RunOutcome HeadlessRun::Run() { return Run([] { RunProgram(); }); }

@@ -17,6 +17,7 @@ struct HeadlessSettings {
     std::vector<ScheduledKey> Keys;                 // what is pressed when
     std::uint64_t UntilMs = HeadlessHost::NoLimit;  // where the clock stops the run
     bool KeepToneLog = false;                       // see HeadlessHost::KeepToneLog
+    std::function<void(std::uint64_t ms, const SpeakerState& tone)> ToneSink;  // see HeadlessHost::OnToneChange
     RunSettings Program;                            // the first level, the assets
 };
 

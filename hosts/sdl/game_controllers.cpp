@@ -1,6 +1,6 @@
 #include "hosts/sdl/game_controllers.h"
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 std::optional<KeyStroke> ControllerButtonKey(SDL_GameControllerButton button) {
     switch (button) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 namespace {
 

@@ -3,9 +3,16 @@
 // usual one; the renderer serves where there is no window surface.
 
 #include <span>
+#include <stdexcept>
 
 #include "hosts/common/picture_layout.h"
 #include "hosts/common/picture_scaler.h"
+
+// There is no display to open a window on (or it would not have us), or
+// no way to draw in the window that was opened.
+struct DisplayUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class Presenter {
 public:

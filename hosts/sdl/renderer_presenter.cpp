@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "hosts/sdl/screen_view.h"
-
 RendererPresenter::RendererPresenter(SDL_Window* window) {
     // Never wait for the monitor's refresh: a present must not stretch the
     // game's delays.

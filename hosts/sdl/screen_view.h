@@ -12,18 +12,12 @@
 
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 #include "hosts/common/picture_layout.h"
 #include "hosts/common/picture_scaler.h"
 #include "hosts/sdl/presenter.h"
 #include "hosts/sdl/sdl_resources.h"
-
-// There is no display to open a window on (or it would not have us).
-struct DisplayUnavailable : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class ScreenView {
 public:

@@ -15,7 +15,7 @@ namespace {
 // our blocks do not fill them.
 constexpr int RequestedBlock = 1024;
 // SDL asks PulseAudio to keep one block of ours in hand, which runs dry a
-// few times a minute when every core is busy; with two it did not.
+// few times a minute when every core is busy; two ride that out.
 constexpr int PulseBufferMs = (2 * RequestedBlock * 1000 + SpeakerSampleRate - 1) / SpeakerSampleRate;
 
 // What the desktop's mixer shows for the game's stream, set before the

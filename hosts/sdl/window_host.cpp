@@ -9,46 +9,47 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = WindowHost::Clock;
 
-// Behind the chain of delays by more than this (the machine was suspended
-// or very busy), the chain starts afresh instead of rushing to catch up.
-constexpr Clock::duration MaxBehind = 250ms;
 // A wait for a key looks again this often; a key, a pause or a stop wakes
 // it sooner.
 constexpr Clock::duration KeyWaitSlice = 100ms;
 
+static_assert(SpeakerOutput::MaxStampAge == std::chrono::milliseconds(GameTimeline::MaxToneStampAgeMs),
+              "the sound card takes tone changes as old as the timeline stamps them");
+
+std::chrono::duration<double, std::milli> InMs(Clock::duration d) { return d; }
+
 }  // namespace
 
 WindowHost::WindowHost(WindowLink& link, SpeakerOutput& speaker, WindowKeys keys)
-    : link_(link), speaker_(speaker), replay_(std::move(keys.Replay)), record_(keys.Record) {
-    // Keys with the same time in the order given, as zubzab-sim takes them.
-    if (replay_) {
-        std::stable_sort(replay_->begin(), replay_->end(),
-                         [](const ScheduledKey& a, const ScheduledKey& b) { return a.TimeMs < b.TimeMs; });
-    }
+    : link_(link), speaker_(speaker), origin_(Clock::now()) {
+    if (keys.Replay) replay_.emplace(*keys.Replay);
+    timeline_.Record(keys.Record && !replay_);
+}
+
+double WindowHost::Ms(Clock::time_point at) const { return InMs(at - origin_).count(); }
+
+Clock::time_point WindowHost::At(double ms) const {
+    return origin_ + std::chrono::round<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
 }
 
 std::vector<ScheduledKey> WindowHost::Recording() const {
     const std::lock_guard lock(recordingMutex_);
-    return recording_;
+    return timeline_.Recording();
 }
 
 void WindowHost::Sleep(Machine& machine, unsigned ms) {
     // The delay begins when the game asks for it: handing the window its
     // picture is not the game's time (after a wait for a key it would
     // lengthen the note that was just started).
-    const Clock::time_point now = Clock::now();
+    const double begun = Ms(Clock::now());
     Publish(machine);
-    // Each delay ends where the one before it should have ended, so the
-    // lateness of waking up never adds up over many short delays.
-    if (!paced_ || now - deadline_ > MaxBehind) deadline_ = now;
-    deadline_ += std::chrono::milliseconds(ms);
-    paced_ = true;
-    emptyPolls_ = 0;
-    WaitUntil(machine, deadline_, false);
+    timeline_.BeginDelay(begun, ms);
+    Clock::time_point until = At(timeline_.Deadline());
+    timeline_.Held(InMs(WaitUntil(machine, until, false)).count());
     // Keys that came during the delay, or while the game drew before it,
-    // are the game's at its end; a delay of no time is no new moment.
-    if (ms == 0) return;
-    now_.store(Now() + ms, std::memory_order_relaxed);
+    // are the game's at its end.
+    if (!timeline_.EndDelay(ms)) return;
+    PublishNow();
     if (replay_) {
         HandOverReplayed(machine);
     } else {
@@ -64,18 +65,16 @@ void WindowHost::Poll(Machine& machine) {
     if (replay_) {
         HandOverReplayed(machine);
         if (!machine.Keys.Empty()) {
-            emptyPolls_ = 0;
+            timeline_.ResetPolls();
             return;
         }
     }
     // Only a loop that polls on and on is waiting for a key.
-    if (++emptyPolls_ < PollsBeforeWaitingForKey) return;
-    WaitForKey(machine);
+    if (timeline_.EmptyPoll()) WaitForKey(machine);
 }
 
 void WindowHost::WaitForKey(Machine& machine) {
-    paced_ = false;
-    emptyPolls_ = 0;
+    timeline_.BeginKeyWait();
     Publish(machine);
     if (replay_) {
         HandOverReplayed(machine);
@@ -87,15 +86,12 @@ void WindowHost::WaitForKey(Machine& machine) {
 
 void WindowHost::ToneChanged(const SpeakerState& tone) {
     // A tone change belongs to the moment the game's delays have reached,
-    // not to when this thread happened to wake up: a delay that ends late
-    // is followed by a shorter one, and the sound must not follow that
-    // jitter. Sound(f); Delay(3); NoSound() is 3 ms of sound, every time.
+    // not to when this thread happened to wake up (GameTimeline::ToneTime).
+    // The clamp only keeps the rounding to the clock's ticks in the range
+    // the sound card takes.
     const Clock::time_point now = Clock::now();
-    Clock::time_point when = now;
-    // A game that drew for longer after its last delay than the speaker
-    // allows makes its sound now.
-    if (paced_) when = std::clamp(deadline_, now - SpeakerOutput::MaxStampAge, now);
-    speaker_.ToneChanged(tone.Divisor, when);
+    const Clock::time_point when = At(timeline_.ToneTime(Ms(now)));
+    speaker_.ToneChanged(tone.Divisor, std::clamp(when, now - SpeakerOutput::MaxStampAge, now));
 }
 
 void WindowHost::Publish(const Machine& machine) {
@@ -119,32 +115,18 @@ Clock::duration WindowHost::WaitUntil(const Machine& machine, Clock::time_point&
 Clock::duration WindowHost::HoldWhilePaused(const Machine& machine) {
     if (!link_.Paused()) return {};
     const Clock::time_point start = Clock::now();
-    speaker_.ToneChanged(0, start);
-    link_.WaitWhilePaused();
-    const Clock::time_point end = Clock::now();
-    // The tone that sounded comes back with the game, unless a replay's
-    // own pause still holds it.
-    if (!replayPaused_) speaker_.ToneChanged(machine.Speaker.Divisor, end);
-    return end - start;
-}
-
-void WindowHost::AddWaited(Clock::duration waited) {
-    // Whole milliseconds, as a key script has them; a key that ended a wait
-    // came after the moment the wait began, so at least one.
-    const auto ms = std::chrono::round<std::chrono::milliseconds>(waited).count();
-    now_.store(Now() + static_cast<std::uint64_t>(std::max<std::int64_t>(1, ms)), std::memory_order_relaxed);
+    // A replay's own pause holds the speaker silent already.
+    const SpeakerState sounding = replayPaused_ ? SpeakerState{} : machine.Speaker;
+    HoldPaused(sounding, [this](const SpeakerState& tone) { speaker_.ToneChanged(tone.Divisor, Clock::now()); },
+               [this] { link_.WaitWhilePaused(); });
+    return Clock::now() - start;
 }
 
 void WindowHost::HandOverTyped(Machine& machine) {
     const std::span<const KeyStroke> keys = link_.TakeKeys();
     if (keys.empty()) return;
-    if (record_) {
-        // What was typed, not only what the buffer kept: a replay offers
-        // the same keys at the same moment, and drops the same.
-        const std::lock_guard lock(recordingMutex_);
-        for (const KeyStroke key : keys) recording_.push_back(ScheduledKey{Now(), key});
-    }
-    for (const KeyStroke key : keys) DeliverKey(machine, key);
+    const std::lock_guard lock(recordingMutex_);
+    timeline_.GiveKeys(machine, keys);
 }
 
 void WindowHost::WaitForTypedKey(Machine& machine) {
@@ -154,53 +136,47 @@ void WindowHost::WaitForTypedKey(Machine& machine) {
         Clock::time_point until = Clock::now() + KeyWaitSlice;
         held += WaitUntil(machine, until, true);
     }
-    AddWaited(Clock::now() - start - held);
+    timeline_.EndKeyWait(InMs(Clock::now() - start - held).count());
+    PublishNow();
     HandOverTyped(machine);
 }
 
 void WindowHost::HandOverReplayed(Machine& machine) {
-    std::vector<ScheduledKey>& keys = *replay_;
-    while (nextReplayed_ < keys.size() && keys[nextReplayed_].TimeMs <= Now()) {
-        const ScheduledKey& key = keys[nextReplayed_++];
-        if (key.Pause) {
-            PauseReplay(machine, key.TimeMs);
-        } else {
-            DeliverKey(machine, key.Key);
-        }
-    }
+    replay_->DeliverDue(
+        machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
 }
 
-// The Pause key of a key file, as zubzab-sim plays it: the game stands still
-// from the pause to the next key, which ends it and is not given to the
-// game. What of the pause lies before now had already passed in the game's
-// delay, so the game's time runs on by the whole pause.
+// The Pause key of a key file, as zubzab-sim plays it (HoldPaused). What of
+// the pause lies before now had already passed in the game's delay, so the
+// game's time runs on by the whole pause.
 void WindowHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
-    const std::vector<ScheduledKey>& keys = *replay_;
-    while (nextReplayed_ < keys.size() && keys[nextReplayed_].Pause) ++nextReplayed_;
-    speaker_.ToneChanged(0, Clock::now());
     link_.SetReplayPaused(true);
     replayPaused_ = true;
-    // Nothing will end it: the window stands still until it is closed.
-    if (nextReplayed_ == keys.size()) WaitForStop(machine);
-    const std::uint64_t length = keys[nextReplayed_++].TimeMs - pausedAt;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point until = start + std::chrono::milliseconds(length);
-    WaitUntil(machine, until, false);
+    HoldPaused(machine.Speaker, [this](const SpeakerState& tone) { speaker_.ToneChanged(tone.Divisor, Clock::now()); },
+               [&] {
+                   const ScheduledKey* end = replay_->TakePauseEnd();
+                   // Nothing will end it: the window stands still until it is closed.
+                   if (end == nullptr) WaitForStop(machine);
+                   const std::uint64_t length = end->TimeMs - pausedAt;
+                   const Clock::time_point start = Clock::now();
+                   Clock::time_point until = start + std::chrono::milliseconds(length);
+                   WaitUntil(machine, until, false);
+                   timeline_.Held(InMs(Clock::now() - start).count());
+                   timeline_.PauseLasted(length);
+               });
     replayPaused_ = false;
     link_.SetReplayPaused(false);
-    speaker_.ToneChanged(machine.Speaker.Divisor, Clock::now());
-    deadline_ += Clock::now() - start;
-    now_.store(Now() + length, std::memory_order_relaxed);
+    PublishNow();
 }
 
 void WindowHost::WaitForReplayedKey(Machine& machine) {
-    const std::vector<ScheduledKey>& keys = *replay_;
     // The replay is over; the program waits on until it is closed.
-    if (nextReplayed_ == keys.size()) WaitForStop(machine);
-    const std::uint64_t next = keys[nextReplayed_].TimeMs;
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(next - Now());
+    if (replay_->Done()) WaitForStop(machine);
+    const std::uint64_t next = replay_->Next().TimeMs;
+    Clock::time_point until = Clock::now() + std::chrono::milliseconds(next - timeline_.Now());
     WaitUntil(machine, until, false);
-    now_.store(next, std::memory_order_relaxed);
+    timeline_.WaitedUntil(next);
+    PublishNow();
     HandOverReplayed(machine);
 }
 

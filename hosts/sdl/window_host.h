@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/timeline.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_link.h"
 #include "machine/host.h"
@@ -64,6 +65,9 @@ public:
     }
 
 private:
+    // The host's clock for the timeline: ms since the host was made.
+    double Ms(Clock::time_point at) const;
+    Clock::time_point At(double ms) const;
     // Hands a frame to the window if the screen changed since the last one.
     void Publish(const Machine& machine);
     // Waits until `until` or, with `orKey`, until a key is typed. A pause
@@ -71,8 +75,8 @@ private:
     Clock::duration WaitUntil(const Machine& machine, Clock::time_point& until, bool orKey);
     // While the window is paused: the speaker silent, the game waiting.
     Clock::duration HoldWhilePaused(const Machine& machine);
-    // The virtual time moves on by the real time waited.
-    void AddWaited(Clock::duration waited);
+    // The timeline's virtual time, for other threads.
+    void PublishNow() { now_.store(timeline_.Now(), std::memory_order_relaxed); }
 
     // The keys as typed: handed over as they are, and recorded.
     void HandOverTyped(Machine& machine);
@@ -86,18 +90,13 @@ private:
 
     WindowLink& link_;
     SpeakerOutput& speaker_;
+    const Clock::time_point origin_;
 
+    mutable std::mutex recordingMutex_;  // held while the timeline records: Recording is read from other threads
+    GameTimeline timeline_;
     std::atomic<std::uint64_t> now_{0};
-    std::optional<std::vector<ScheduledKey>> replay_;
-    const bool record_;
-    std::size_t nextReplayed_ = 0;
+    std::optional<KeySchedule> replay_;
     bool replayPaused_ = false;     // a pause of the replay's own holds the game
-    mutable std::mutex recordingMutex_;
-    std::vector<ScheduledKey> recording_;
-
-    Clock::time_point deadline_{};  // where the chain of delays has got to
-    bool paced_ = false;            // the last wait was a Delay
-    int emptyPolls_ = 0;            // polls in a row that found nothing
     std::uint64_t published_ = 0;   // the VideoGeneration handed over last
     bool publishedOnce_ = false;
 };

@@ -15,13 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/frame_picture.h"
 #include "hosts/common/key_script.h"
 #include "hosts/sdl/game_controllers.h"
+#include "hosts/sdl/presentation_clock.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/window_pause.h"
+#include "hosts/sdl/window_picture.h"
 #include "hosts/sdl/x11_window_watch.h"
 #include "machine/frame.h"
 #include "machine/machine.h"
@@ -56,21 +58,15 @@ public:
     int Run(Machine& machine, const std::function<void()>& program);
 
 private:
+    // The event loop of the window's thread, until the game has ended.
     void RunWindow();
     void TakeEvent(const SDL_Event& event);
+    void TakeWindowEvent(const SDL_WindowEvent& event);
     void AskToStop();
     // A key from the keyboard or a controller.
     void TakeKey(KeyStroke key);
-    void Pause();
-    void Resume();
-    void ShowPaused();
-    // False when a recording was asked for and could not be kept.
-    bool SaveRecording() const;
     void Look();
     void ShowIfDue(Clock::time_point now, bool hurry);
-    bool PictureChanged(Clock::time_point now) const;
-    bool CursorOn(Clock::time_point now) const;
-    Clock::time_point NextShowing(Clock::time_point now) const;
     // The game did not stop when asked: end the process without it.
     [[noreturn]] void Abandon();
     // The X server is out of reach: the same, from inside Xlib.
@@ -89,23 +85,9 @@ private:
     const SessionSettings settings_;
     WindowHost host_;
 
-    Frame frame_;                       // the screen as the window took it last
-    ChangedRows changed_;               // its rows not shown yet
-    FramePicture picture_;              // frame_ as pixels
-    std::vector<PictureRect> changes_;  // of the picture, for one present; kept, not made anew
-    bool haveFrame_ = false;
-    TextScreen lastText_;               // the newest text frame's, for an end without the game
-    bool shownOnce_ = false;
-    bool streaming_ = false;            // the game has news: look again at the next picture's time
-    bool windowDirty_ = true;           // exposed, resized: draw all again
-    bool shownCursor_ = false;
-    Clock::time_point started_;
-    Clock::time_point lastStart_{};    // the time on the pictures' grid of the last present
-    Clock::time_point lastShown_{};    // when the last picture was shown
-    int hurriedLeft_ = 0;              // pictures still to hurry for a key
-    bool keyChangeCame_ = false;       // the game changed the screen since a key: show it
-    bool paused_ = false;              // by the player (or by losing the keyboard)
-    bool titlePaused_ = false;
+    WindowPicture picture_;
+    PresentationClock presentation_;
+    WindowPause pause_;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ PageKeyResult TranslatePageKey(const PageKeyEvent& event) {
     }
     if (key == "Escape") return GameKey(EscKey);
     if (key == "Backspace") return GameKey(BackspaceKey);
-    if (key == "Tab") return GameKey(TabKey);
+    // Tab moves the page's focus (to the page's buttons); the game never
+    // used it.
+    if (key == "Tab") return {};
     // Ctrl+Pause is Ctrl+Break; the page names it "Cancel".
     if (key == "Cancel" || (event.Ctrl && event.Code == "Pause")) return GameKey(CtrlBreakKey);
     for (const auto& [name, scan] : NavigationKeys) {
@@ -70,6 +72,8 @@ PageKeyResult TranslatePageKey(const PageKeyEvent& event) {
     // systems report AltGr as Ctrl+Alt); only a plain Ctrl makes control codes.
     const bool altGraph = event.AltGraph || (event.Ctrl && event.Alt);
     if (event.Ctrl && !altGraph) {
+        // Ctrl+M is the page's sound switch (M alone steers).
+        if (event.Code == "KeyM") return {};
         if (const auto control = CtrlLetterOf(event)) return SharedKey(*control);
         return {};
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard as the PC BIOS delivers it, made from the page's keydown
 // events: their `code` (the key's place) and `key` (what the layout makes
-// of it). Printable characters come from `key`, so they follow the
+// of it). Pause, Tab and Ctrl+M are the page's own (its pause, its
+// focus, its sound switch) and give the game nothing. Printable characters come from `key`, so they follow the
 // player's layout; the codes come from the shared table (machine/keys.h),
 // as the window's do.
 
@@ -25,8 +26,7 @@ struct PageKeyResult {
     std::optional<KeyStroke> Stroke;
     // Alt+Enter: the page's own, never the game's.
     bool ToggleFullScreen = false;
-    // The page must not act on it as well (scroll on arrows and space,
-    // move the focus on Tab). Browser shortcuts (Ctrl+R, F5, ...) reach
+    // The page must not act on it as well (scroll on arrows and space). Browser shortcuts (Ctrl+R, F5, ...) reach
     // the game and keep working.
     bool KeepFromPage = false;
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 // The page's side (web_host.js).
 extern "C" {
@@ -30,10 +30,6 @@ namespace {
 // What ends a page wait early; web_host.js knows them by the same bits.
 constexpr int WakeOnKey = 1;
 constexpr int WakeOnRestart = 2;
-// A program that polls the keyboard this often in a row without a delay is
-// waiting for a key: from then on each poll waits a little for input.
-constexpr unsigned PollsBeforeWaiting = 100;
-constexpr double PollWaitMs = 10.0;
 
 WebHost* current = nullptr;
 
@@ -52,8 +48,12 @@ WebHost& WebHost::Current() { return *current; }
 void WebHost::Run(const std::function<void()>& program) {
     running_ = true;
     inbox_.clear();
-    pace_.Unpaced();
-    emptyPolls_ = 0;
+    timeline_ = PageTimeline();
+    watched_ = std::move(nextReplay_);
+    nextReplay_.reset();
+    replay_.reset();
+    if (watched_) replay_.emplace(*watched_);
+    timeline_.Record(!watched_);
     lastYield_ = zubzab_page_now();
     zubzab_page_program_started();
     int status = 0;
@@ -75,43 +75,107 @@ void WebHost::Run(const std::function<void()>& program) {
 
 void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, WakeOnRestart); }
 
+const std::string& WebHost::RecordingText() {
+    recordingText_ = ::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(), timeline_.Now());
+    return recordingText_;
+}
+
+const std::string& WebHost::Watch(std::string_view text) {
+    std::vector<ScheduledKey> keys;
+    const auto error = ParseKeyFile(text, keys);
+    watchAnswer_ = error.value_or("");
+    if (!error) nextReplay_ = std::move(keys);
+    return watchAnswer_;
+}
+
 void WebHost::Sleep(Machine& machine, unsigned ms) {
-    TakeKeys(machine);
-    emptyPolls_ = 0;
     const double now = zubzab_page_now();
-    const double wait = pace_.Delay(now, ms);
-    if (wait > 0.0 || PagePace::MustYield(now, lastYield_)) Wait(machine, wait, 0);
-    TakeKeys(machine);
+    const double wait = timeline_.BeginDelay(now, ms);
+    if (wait > 0.0 || PageMustYield(now, lastYield_)) Wait(machine, wait, 0);
+    if (!timeline_.EndDelay(ms)) return;
+    if (replay_) {
+        HandOverReplayed(machine);
+    } else {
+        HandOverTyped(machine);
+    }
 }
 
 void WebHost::Poll(Machine& machine) {
-    TakeKeys(machine);
+    // As in the window: a replay's keys at time 0 come at the first poll,
+    // typed keys only at the end of a delay or in a wait for a key.
+    if (replay_) HandOverReplayed(machine);
     if (!machine.Keys.Empty()) {
-        emptyPolls_ = 0;
+        timeline_.ResetPolls();
         return;
     }
-    if (emptyPolls_ < PollsBeforeWaiting) {
-        ++emptyPolls_;
-        if (PagePace::MustYield(zubzab_page_now(), lastYield_)) Wait(machine, 0.0, 0);
-        return;
+    if (timeline_.EmptyPoll()) {
+        WaitForKey(machine);
+    } else if (PageMustYield(zubzab_page_now(), lastYield_)) {
+        Wait(machine, 0.0, 0);
     }
-    pace_.Unpaced();
-    Wait(machine, PollWaitMs, WakeOnKey);
-    TakeKeys(machine);
 }
 
 void WebHost::WaitForKey(Machine& machine) {
-    pace_.Unpaced();
-    emptyPolls_ = 0;
-    for (;;) {
-        TakeKeys(machine);
-        if (!machine.Keys.Empty()) return;
-        Wait(machine, -1.0, WakeOnKey);
+    timeline_.BeginKeyWait();
+    if (replay_) {
+        HandOverReplayed(machine);
+        if (machine.Keys.Empty()) WaitForReplayedKey(machine);
+    } else {
+        WaitForTypedKey(machine);
     }
 }
 
+void WebHost::WaitForTypedKey(Machine& machine) {
+    // The page's clock leaves out hidden time, as the window's wait leaves
+    // out its pauses.
+    const double start = zubzab_page_now();
+    while (inbox_.empty()) Wait(machine, -1.0, WakeOnKey);
+    timeline_.EndKeyWait(zubzab_page_now() - start);
+    HandOverTyped(machine);
+}
+
+void WebHost::HandOverTyped(Machine& machine) {
+    timeline_.GiveKeys(machine, inbox_);
+    inbox_.clear();
+}
+
+void WebHost::HandOverReplayed(Machine& machine) {
+    replay_->DeliverDue(
+        machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
+}
+
+void WebHost::WaitForReplayedKey(Machine& machine) {
+    if (replay_->Done()) {
+        // The replay is over: the player's keys are the game's from here.
+        replay_.reset();
+        WaitForTypedKey(machine);
+        return;
+    }
+    const std::uint64_t next = replay_->Next().TimeMs;
+    Wait(machine, static_cast<double>(next - timeline_.Now()), 0);
+    timeline_.WaitedUntil(next);
+    HandOverReplayed(machine);
+}
+
+// The Pause key of a key file, as zubzab-sim plays it (HoldPaused).
+void WebHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
+    HoldPaused(machine.Speaker, [](const SpeakerState& tone) { zubzab_page_tone(tone.Divisor, zubzab_page_now()); },
+               [&] {
+                   const ScheduledKey* end = replay_->TakePauseEnd();
+                   // Nothing ends it: the picture stands still until the next run.
+                   if (end == nullptr) {
+                       for (;;) Wait(machine, -1.0, 0);
+                   }
+                   const std::uint64_t length = end->TimeMs - pausedAt;
+                   const double start = zubzab_page_now();
+                   Wait(machine, static_cast<double>(length), 0);
+                   timeline_.Held(zubzab_page_now() - start);
+                   timeline_.PauseLasted(length);
+               });
+}
+
 void WebHost::ToneChanged(const SpeakerState& tone) {
-    zubzab_page_tone(tone.Divisor, pace_.ToneTime(zubzab_page_now()));
+    zubzab_page_tone(tone.Divisor, timeline_.ToneTime(zubzab_page_now()));
 }
 
 void WebHost::ProgramEnding(Machine& machine, int status) {
@@ -140,14 +204,10 @@ int WebHost::PressNamedKey(std::string_view name) {
 }
 
 int WebHost::Take(KeyStroke key) {
+    // A replay's keys are the game's, not those typed meanwhile.
+    if (replay_) return 0;
     inbox_.push_back(key);
     return PageKeyTaken;
-}
-
-void WebHost::TakeKeys(Machine& machine) {
-    // A full buffer drops what does not fit, as the PC's did.
-    for (const KeyStroke key : inbox_) DeliverKey(machine, key);
-    inbox_.clear();
 }
 
 void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
@@ -229,5 +289,15 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zubzab_web_picture(int cursor_on) {
 }
 
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_width() { return WebHost::Current().PictureWidth(); }
+
+// The keys of the session running or run last, as a key file (WebHost::
+// RecordingText); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_recording() { return WebHost::Current().RecordingText().c_str(); }
+
+// "" when `key_file_text` is a good key file, which the next run then
+// replays; otherwise why not, and nothing changes. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_watch(const char* key_file_text) {
+    return WebHost::Current().Watch(key_file_text).c_str();
+}
 
 }  // extern "C"

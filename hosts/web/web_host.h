@@ -9,10 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/common/frame_picture.h"
+#include "hosts/common/key_script.h"
+#include "hosts/common/timeline.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pace.h"
 #include "machine/frame.h"
@@ -33,6 +37,16 @@ public:
     // After a run: waits until the player asks for another.
     void WaitForRestart();
 
+    // The keys of the session running or run last, as a key file that
+    // zubzab --replay and zubzab-sim --keys-file read: in a session of
+    // play every key offered to the game, at its virtual time; in a replay
+    // the keys replayed. Valid until the next call.
+    const std::string& RecordingText();
+    // Makes the next run a replay of the key file `text`, as zubzab
+    // --replay plays it, and answers "". On a bad file answers the
+    // parser's message and changes nothing. Valid until the next call.
+    const std::string& Watch(std::string_view text);
+
     // Host
     void Sleep(Machine& machine, unsigned ms) override;
     void Poll(Machine& machine) override;
@@ -43,7 +57,7 @@ public:
     // The page's side, called from web_host.js between the game's waits.
     // A key from the keyboard; the answer's bits are PageKeyFlags.
     int KeyDown(const PageKeyEvent& event);
-    // A key by its script name (machine/keys.h), from the touch controls.
+    // A key by its script name (key_names.h), from the touch controls.
     int PressNamedKey(std::string_view name);
     // The frame taken last: a serial number that moves with every new
     // one, and the frame as RGBA pixels for the canvas, of which only the
@@ -57,18 +71,28 @@ public:
     static WebHost& Current();
 
 private:
-    void TakeKeys(Machine& machine);
+    // The keys typed since the last hand-over, and recorded.
+    void HandOverTyped(Machine& machine);
+    void WaitForTypedKey(Machine& machine);
+    // The keys of a replay due by now, pauses included.
+    void HandOverReplayed(Machine& machine);
+    void WaitForReplayedKey(Machine& machine);
+    void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
     // Hands the page the screen as it stands and lets the page run for
     // `ms` (< 0: no limit) or until something in `wakeOn` happens.
     void Wait(const Machine& machine, double ms, int wakeOn);
     void Capture(const Machine& machine);
     int Take(KeyStroke key);
 
-    PagePace pace_;
+    GameTimeline timeline_ = PageTimeline();
     bool running_ = false;
-    std::vector<KeyStroke> inbox_;  // keys from the page, for the next wait
-    unsigned emptyPolls_ = 0;       // polls in a row that found nothing
+    std::vector<KeyStroke> inbox_;  // keys from the page, for the next hand-over
     double lastYield_ = 0.0;
+    std::optional<std::vector<ScheduledKey>> nextReplay_;  // what the next run replays
+    std::optional<std::vector<ScheduledKey>> watched_;     // what this run replays
+    std::optional<KeySchedule> replay_;                    // and how far it got
+    std::string recordingText_;  // the answers handed to the page
+    std::string watchAnswer_;
 
     void ConvertRows(int first, int end);  // picture rows into rgba_
 

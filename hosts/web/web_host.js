@@ -2,8 +2,10 @@
 // the keyboard, the picture and the speaker. Linked into the game's script
 // as an emscripten library; the page (index.html) hands in its canvas and
 // hears of the program's start and end through the module's settings:
-// canvas, onProgramStart(), onProgramEnd(status), onToggleFullScreen().
-// It gets pressKey(name) and restart() on the module in return.
+// canvas, muted, onProgramStart(), onProgramEnd(status),
+// onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(box).
+// It gets pressKey(name), restart(), pause() and setMuted(on) on the module
+// in return.
 
 mergeInto(LibraryManager.library, {
   $ZubZabPage__deps: ['$Asyncify'],
@@ -32,8 +34,15 @@ mergeInto(LibraryManager.library, {
     MaxSlewSeconds: 0.0001,
     MaxDriftSeconds: 0.2,
 
-    hiddenSince: null,
-    hiddenTotal: 0,
+    // What holds the game still: the page hidden, or the player's pause.
+    // While anything holds it, the page's clock stands and the speaker is
+    // silent.
+    HeldHidden: 1,
+    HeldPaused: 2,
+    held: 0,
+    heldSince: null,
+    heldTotal: 0,
+    muted: false,
     waiting: null,
     channel: null,
     audio: null,        // null: not started; false: none to be had
@@ -41,15 +50,59 @@ mergeInto(LibraryManager.library, {
     context2d: null,
     shownSerial: 0,
     shownCursor: false,
+    shownPixels: null,  // what the canvas holds, to upload only what changed
     drawPending: false,
     blinkTimer: null,
+    running: false,
 
-    // The page's clock: performance.now() with the time the page was
-    // hidden left out, so that a hidden page's game stands still.
+    // The page's clock: performance.now() with the time the game was held
+    // (hidden or paused) left out, so that a held game stands still and
+    // its timeline never knows of it.
     now: function() {
       var t = performance.now();
-      var hidden = ZubZabPage.hiddenSince === null ? 0 : t - ZubZabPage.hiddenSince;
-      return t - ZubZabPage.hiddenTotal - hidden;
+      var held = ZubZabPage.heldSince === null ? 0 : t - ZubZabPage.heldSince;
+      return t - ZubZabPage.heldTotal - held;
+    },
+
+    hold: function(reason, on) {
+      var before = ZubZabPage.held;
+      ZubZabPage.held = on ? before | reason : before & ~reason;
+      var t = performance.now();
+      if (before === 0 && ZubZabPage.held !== 0) ZubZabPage.heldSince = t;
+      if (before !== 0 && ZubZabPage.held === 0) {
+        ZubZabPage.heldTotal += t - ZubZabPage.heldSince;
+        ZubZabPage.heldSince = null;
+      }
+      ZubZabPage.followSound();
+      if ((before ^ ZubZabPage.held) & ZubZabPage.HeldPaused && Module['onPauseChange']) {
+        Module['onPauseChange'](ZubZabPage.paused());
+      }
+      if (ZubZabPage.held === 0 && ZubZabPage.waiting) ZubZabPage.check();
+    },
+
+    paused: function() { return (ZubZabPage.held & ZubZabPage.HeldPaused) !== 0; },
+
+    // The one thing the sound reads of the page's state: whether it may
+    // be heard now (nothing holds the game and the player has not muted).
+    soundWanted: function() { return ZubZabPage.held === 0 && !ZubZabPage.muted; },
+
+    followSound: function() {
+      var audio = ZubZabPage.audio;
+      if (!audio) return;
+      if (ZubZabPage.soundWanted()) audio.context.resume();
+      else audio.context.suspend();
+    },
+
+    // The player's pause, as the window's: the game stands still at its
+    // next wait until the next key, which only ends the pause.
+    pause: function() {
+      if (ZubZabPage.running) ZubZabPage.hold(ZubZabPage.HeldPaused, true);
+    },
+    // A key while paused ends the pause and is nobody's.
+    resumed: function() {
+      if (!ZubZabPage.paused()) return false;
+      ZubZabPage.hold(ZubZabPage.HeldPaused, false);
+      return true;
     },
 
     open: function() {
@@ -59,18 +112,27 @@ mergeInto(LibraryManager.library, {
       ZubZabPage.channel.port1.onmessage = ZubZabPage.check;
       document.addEventListener('visibilitychange', ZubZabPage.visibilityChanged);
       window.addEventListener('keydown', ZubZabPage.keyDown);
+      // Switching away costs no ball, as in the window.
+      window.addEventListener('blur', ZubZabPage.pause);
       // The first gesture may start the sound: browsers allow no sooner.
       // A touch counts as one when it ends, a mouse button when pressed.
       ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
         window.addEventListener(name, ZubZabPage.startAudio, true);
       });
-      if (document.hidden) ZubZabPage.hiddenSince = performance.now();
+      ZubZabPage.muted = !!Module['muted'];
+      if (document.hidden) ZubZabPage.hold(ZubZabPage.HeldHidden, true);
       Module['pressKey'] = function(name) {
         ZubZabPage.startAudio();
+        if (ZubZabPage.resumed()) return;
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
         if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
       };
       Module['restart'] = function() { ZubZabPage.wake(ZubZabPage.WakeOnRestart); };
+      Module['pause'] = ZubZabPage.pause;
+      Module['setMuted'] = function(on) {
+        ZubZabPage.muted = !!on;
+        ZubZabPage.followSound();
+      };
     },
 
     // Calls the game's side with strings on its stack. Not ccall: while the
@@ -111,11 +173,11 @@ mergeInto(LibraryManager.library, {
       w.timer = setTimeout(ZubZabPage.check, w.deadline - ZubZabPage.now());
     },
 
-    // Ends the wait once its time has come, unless the page is hidden:
-    // then the game stands still until it is shown again.
+    // Ends the wait once its time has come, unless the game is held:
+    // then it stands still until it is let go.
     check: function() {
       var w = ZubZabPage.waiting;
-      if (!w || document.hidden) return;
+      if (!w || ZubZabPage.held !== 0) return;
       if (w.deadline === Infinity) return;
       // Timers count whole milliseconds; less than one left is on time.
       if (w.deadline - ZubZabPage.now() >= 1) {
@@ -138,24 +200,27 @@ mergeInto(LibraryManager.library, {
     },
 
     visibilityChanged: function() {
-      var t = performance.now();
-      if (document.hidden) {
-        if (ZubZabPage.hiddenSince === null) ZubZabPage.hiddenSince = t;
-        if (ZubZabPage.audio) ZubZabPage.audio.context.suspend();
-        return;
-      }
-      if (ZubZabPage.hiddenSince !== null) {
-        ZubZabPage.hiddenTotal += t - ZubZabPage.hiddenSince;
-        ZubZabPage.hiddenSince = null;
-      }
-      if (ZubZabPage.audio) ZubZabPage.audio.context.resume();
-      if (ZubZabPage.waiting) ZubZabPage.check();
-      ZubZabPage.requestDraw();
+      ZubZabPage.hold(ZubZabPage.HeldHidden, document.hidden);
+      if (!document.hidden) ZubZabPage.requestDraw();
     },
+
+    // Keys that only say "a key was pressed" to the page, never one that
+    // ends a pause.
+    ModifierKeys: ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn'],
 
     keyDown: function(event) {
       ZubZabPage.startAudio();
-      if (event.isComposing) return;
+      if (event.isComposing || event.defaultPrevented) return;
+      if (event.key === 'Pause' && !event.ctrlKey) {
+        event.preventDefault();
+        if (!event.repeat) ZubZabPage.pause();
+        return;
+      }
+      if (ZubZabPage.paused() && ZubZabPage.ModifierKeys.indexOf(event.key) < 0) {
+        event.preventDefault();
+        if (!event.repeat) ZubZabPage.resumed();
+        return;
+      }
       // The bits as zubzab_web_key unpacks them.
       var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
           (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
@@ -195,22 +260,68 @@ mergeInto(LibraryManager.library, {
       var pixels = _zubzab_web_picture(cursor ? 1 : 0);
       var width = _zubzab_web_picture_width();
       var height = 200;
-      if (canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d) {
+      var fresh = canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d;
+      if (fresh) {
         canvas.width = width;
         canvas.height = height;
         ZubZabPage.context2d = canvas.getContext('2d');
+        ZubZabPage.shownPixels = new Uint32Array(width * height);
       }
-      var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-      ZubZabPage.context2d.putImageData(image, 0, 0);
       ZubZabPage.shownSerial = serial;
       ZubZabPage.shownCursor = cursor;
+      var words = new Uint32Array(HEAPU8.buffer, pixels, width * height);
+      var rects = fresh ? [{x: 0, y: 0, width: width, height: height}] : ZubZabPage.changedRects(words, width, height);
+      if (rects.length === 0) return;
+      // Only what changed goes to the canvas: most frames of play move a
+      // ball and a paddle, a few small boxes of the picture.
+      var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      rects.forEach(function(r) {
+        ZubZabPage.context2d.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
+        if (Module['onPictureDrawn']) Module['onPictureDrawn'](r);
+      });
+      ZubZabPage.shownPixels.set(words);
+    },
+
+    // Rows this close together are one box: a box costs more than a few
+    // rows of it.
+    RowsApart: 8,
+
+    // The boxes of the picture that differ from what the canvas holds:
+    // runs of changed rows, each as wide as its changes.
+    changedRects: function(words, width, height) {
+      var shown = ZubZabPage.shownPixels;
+      var rects = [];
+      var open = null;
+      for (var y = 0; y < height; ++y) {
+        var row = y * width;
+        var left = -1;
+        var right = -1;
+        for (var x = 0; x < width; ++x) {
+          if (words[row + x] !== shown[row + x]) {
+            if (left < 0) left = x;
+            right = x;
+          }
+        }
+        if (left < 0) continue;
+        if (open && y - open.bottom <= ZubZabPage.RowsApart) {
+          open.left = Math.min(open.left, left);
+          open.right = Math.max(open.right, right);
+          open.bottom = y + 1;
+        } else {
+          open = {left: left, right: right, top: y, bottom: y + 1};
+          rects.push(open);
+        }
+      }
+      return rects.map(function(r) {
+        return {x: r.left, y: r.top, width: r.right - r.left + 1, height: r.bottom - r.top};
+      });
     },
 
     startAudio: function() {
       var audio = ZubZabPage.audio;
       if (audio === false) return;
       if (audio) {
-        if (audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
+        if (audio.context.state === 'suspended' && ZubZabPage.soundWanted()) audio.context.resume();
         return;
       }
       try {
@@ -231,7 +342,7 @@ mergeInto(LibraryManager.library, {
           context: context, oscillator: oscillator, gain: gain,
           offset: null, lastScheduled: 0,
         };
-        if (context.state === 'suspended' && !document.hidden) context.resume();
+        ZubZabPage.followSound();
         ZubZabPage.tone(ZubZabPage.divisor, ZubZabPage.now());
       } catch (e) {
         ZubZabPage.audio = false;
@@ -291,11 +402,16 @@ mergeInto(LibraryManager.library, {
   zubzab_page_picture_changed__deps: ['$ZubZabPage'],
   zubzab_page_picture_changed: function() { ZubZabPage.requestDraw(); },
 
+  zubzab_page_program_started__deps: ['$ZubZabPage'],
   zubzab_page_program_started: function() {
+    ZubZabPage.running = true;
     if (Module['onProgramStart']) Module['onProgramStart']();
   },
 
+  zubzab_page_program_ended__deps: ['$ZubZabPage'],
   zubzab_page_program_ended: function(status) {
+    ZubZabPage.running = false;
+    ZubZabPage.resumed();
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
   },
 });

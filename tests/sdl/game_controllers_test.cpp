@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "hosts/common/key_names.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
-#include "machine/keys.h"
 
 namespace {
 

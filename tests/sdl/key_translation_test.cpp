@@ -88,6 +88,11 @@ TEST(KeyTranslation, DeliversWhatTheBiosWould) {
         {"keypad 6, Num Lock off", KeyDown(SDL_SCANCODE_KP_6, SDLK_KP_6), {Key(0, 77)}},
         {"keypad 8, Num Lock off", KeyDown(SDL_SCANCODE_KP_8, SDLK_KP_8), {Key(0, 72)}},
         {"keypad 2, Num Lock off", KeyDown(SDL_SCANCODE_KP_2, SDLK_KP_2), {Key(0, 80)}},
+        {"keypad 7, Num Lock off", KeyDown(SDL_SCANCODE_KP_7, SDLK_KP_7), {Key(0, 71)}},
+        {"keypad 1, Num Lock off", KeyDown(SDL_SCANCODE_KP_1, SDLK_KP_1), {Key(0, 79)}},
+        {"keypad 9, Num Lock off", KeyDown(SDL_SCANCODE_KP_9, SDLK_KP_9), {Key(0, 73)}},
+        {"keypad 3, Num Lock off", KeyDown(SDL_SCANCODE_KP_3, SDLK_KP_3), {Key(0, 81)}},
+        {"keypad 0, Num Lock off", KeyDown(SDL_SCANCODE_KP_0, SDLK_KP_0), {Key(0, 82)}},
         {"keypad ., Num Lock off", KeyDown(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), {Key(0, 83)}},
         {"keypad 4, Num Lock on", KeyDown(SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM), {}},
         // Control codes.

@@ -17,12 +17,12 @@
 #include "game/program.h"
 #include "game/run.h"
 #include "game/state.h"
+#include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
-#include "machine/keys.h"
 #include "services/console.h"
 
 namespace {

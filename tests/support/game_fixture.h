@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "game/program.h"
+#include "game/registration.h"
 #include "game/run.h"
 #include "game/state.h"
 #include "game/title.h"
+#include "hosts/common/key_names.h"
+#include "hosts/common/key_script.h"
 #include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/common/key_script.h"
 #include "machine/frame.h"
-#include "machine/keys.h"
 #include "machine/machine.h"
 #include "services/graphics.h"
 #include "services/service_scope.h"

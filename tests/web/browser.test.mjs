@@ -20,6 +20,7 @@ import { launchChromium } from './lib/chromium.mjs';
 import {
   openGamePage, readCanvas, differingPixels, sleep, startWatching, takeSamples, waitForPicture, waitForSample,
 } from './lib/game_page.mjs';
+import { pageLayout } from './lib/layout.mjs';
 import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
 import { serveSite } from './lib/site_server.mjs';
 
@@ -76,26 +77,6 @@ function stepOf(sample, game) {
                              Math.abs(step.paddle - sample.paddle) <= 3) || null;
 }
 
-async function pageLayout(page) {
-  return page.evaluate(() => {
-    const box = (element) => {
-      if (!element || getComputedStyle(element).display === 'none') return null;
-      const r = element.getBoundingClientRect();
-      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
-    };
-    const scroller = document.scrollingElement;
-    return {
-      viewport: { width: innerWidth, height: innerHeight },
-      scroll: { width: scroller.scrollWidth, height: scroller.scrollHeight },
-      title: document.title,
-      canvas: box(document.getElementById('screen')),
-      touch: box(document.getElementById('touch')),
-      buttons: [...document.querySelectorAll('#touch [data-key]')].map((b) => ({ key: b.dataset.key, box: box(b) })),
-      hint: [...document.querySelectorAll('.hint')].filter((p) => getComputedStyle(p).display !== 'none').map((p) => p.textContent),
-    };
-  });
-}
-
 function assertFits(layout) {
   assert.equal(layout.title, 'ZubZab');
   assert.ok(layout.scroll.width <= layout.viewport.width && layout.scroll.height <= layout.viewport.height,
@@ -103,7 +84,8 @@ function assertFits(layout) {
   const { canvas, viewport } = layout;
   assert.ok(canvas.left >= 0 && canvas.top >= 0 && canvas.right <= viewport.width && canvas.bottom <= viewport.height,
     `the picture is not all in view: ${JSON.stringify(canvas)}`);
-  assert.ok(Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01, `the picture is not 4:3: ${canvas.width}x${canvas.height}`);
+  // A whole number of device pixels for each game pixel may be a little off 4:3.
+  assert.ok(Math.abs(canvas.width / canvas.height / (4 / 3) - 1) <= 0.05, `the picture is not 4:3: ${canvas.width}x${canvas.height}`);
   assert.equal(layout.hint.length, 1, 'one line of hints under the picture');
 }
 
@@ -159,16 +141,26 @@ describe('on a desktop', () => {
 
   it('Alt+Enter and the button fill the screen and leave it; the game does not see them', { timeout: 20000 }, async () => {
     const { page } = tab;
-    const fullScreen = () => page.evaluate(() => document.fullscreenElement?.tagName ?? null);
+    // The player's part only: the picture (and on touch screens the keys).
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
     const waitFor = async (wanted) => {
       for (let i = 0; i < 100 && (await fullScreen()) !== wanted; ++i) await sleep(20);
       return fullScreen();
     };
-    await page.keyboard.down('Alt');
-    await page.keyboard.press('Enter');
-    await page.keyboard.up('Alt');
-    assert.equal(await waitFor('HTML'), 'HTML');
+    const altEnter = async () => {
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+    };
+    await altEnter();
+    assert.equal(await waitFor('play'), 'play');
+    await altEnter();
+    assert.equal(await waitFor(null), null);
+    // The button is on the page, not in full screen, which only Alt+Enter
+    // (or the browser's own way) leaves.
     await page.click('#full');
+    assert.equal(await waitFor('play'), 'play');
+    await altEnter();
     assert.equal(await waitFor(null), null);
     // Still the introduction: Enter would have ended it.
     const seen = await waitForPicture(page, shots.intro, 3000);
@@ -178,7 +170,7 @@ describe('on a desktop', () => {
   it('fits the screen without scrolling, the picture at 4:3, no touch controls', async () => {
     const layout = await pageLayout(tab.page);
     assertFits(layout);
-    assert.equal(layout.touch, null, 'touch controls on a desktop without a touch screen');
+    assert.equal(layout.buttons.length, 0, 'touch controls on a desktop without a touch screen');
     assert.ok(layout.canvas.height > 900, `the picture is small on a large screen: ${layout.canvas.height} px high`);
   });
 
@@ -213,39 +205,52 @@ describe('on a desktop', () => {
     }
   });
 
-  it('Enter starts a game; a hidden tab stands still and goes on where it stood', { timeout: 30000 }, async () => {
+  it('Enter starts a game; a hidden tab stands still, is paused when back, and a key goes on where it stood', { timeout: 30000 }, async () => {
     const { page } = tab;
     await startWatching(page, palette);
     await page.keyboard.press('Enter');
     const first = await waitForSample(page, (s) => stepOf(s, firstGame) !== null, 5000);
     assert.ok(first, 'no game on the canvas that zubzab-sim would play');
     await page.evaluate(() => {
-      window.__shown = [];
-      document.addEventListener('visibilitychange', () => window.__shown.push([document.visibilityState, performance.now()]));
+      window.__events = [];
+      const note = (what) => window.__events.push([what, performance.now()]);
+      document.addEventListener('visibilitychange', () => note(document.visibilityState));
+      new MutationObserver(() => note(document.title)).observe(document.querySelector('title'), { childList: true });
     });
     await sleep(300);
-    // Another tab in front hides this one, as it would for a player.
+    // Another tab in front hides this one and takes the focus, as it
+    // would for a player.
     const other = await chromium.browser.newPage();
     await other.bringToFront();
     await sleep(2000);
     await page.bringToFront();
     await other.close();
     await sleep(400);
+    // Back, the game stands paused, as the window does after losing the
+    // focus, until a key, which the game does not get.
+    assert.equal(await page.title(), 'ZubZab (paused)');
+    const still = await takeSamples(page);
+    assert.ok(still.length > 5 && still.slice(-5).every((s) => JSON.stringify(s.ball) === JSON.stringify(still[still.length - 1].ball)),
+      'the ball moved while paused');
+    await page.keyboard.press('x');
+    await sleep(400);
+    assert.equal(await page.title(), 'ZubZab');
 
-    const shown = await page.evaluate(() => window.__shown);
-    assert.deepEqual(shown.map(([state]) => state), ['hidden', 'visible']);
-    const [[, hiddenAt], [, visibleAt]] = shown;
-    const samples = await takeSamples(page);
-    const before = samples.filter((s) => s.t < hiddenAt && stepOf(s, firstGame)).pop();
-    const after = samples.find((s) => s.t > visibleAt && stepOf(s, firstGame));
+    const events = await page.evaluate(() => window.__events);
+    const at = (what) => events.find(([name]) => name === what)?.[1];
+    assert.deepEqual(events.map(([name]) => name).filter((name) => name === 'hidden' || name === 'visible'), ['hidden', 'visible']);
+    const heldFrom = Math.min(at('hidden'), at('ZubZab (paused)') ?? Infinity);
+    const heldUntil = at('ZubZab');
+    const samples = [...still, ...(await takeSamples(page))];
+    const before = samples.filter((s) => s.t < heldFrom && stepOf(s, firstGame)).pop();
+    const after = samples.find((s) => s.t > heldUntil && stepOf(s, firstGame));
     assert.ok(before && after, 'the game on the canvas went another way than in zubzab-sim');
-
     const realMs = after.t - before.t;
-    const hiddenMs = visibleAt - hiddenAt;
+    const heldMs = heldUntil - heldFrom;
     const gameMs = stepOf(after, firstGame).t - stepOf(before, firstGame).t;
-    // Frozen, the game went on for the time the tab was in view only.
-    assert.ok(Math.abs(gameMs - (realMs - hiddenMs)) < 100,
-      `${gameMs} ms of the game passed in ${realMs.toFixed(0)} ms, of which ${hiddenMs.toFixed(0)} ms hidden`);
+    // Held, the game went on for the time it was in view and not paused only.
+    assert.ok(Math.abs(gameMs - (realMs - heldMs)) < 100,
+      `${gameMs} ms of the game passed in ${realMs.toFixed(0)} ms, of which ${heldMs.toFixed(0)} ms hidden or paused`);
   });
 
   it('the arrows and K and M turn the paddle as the turning rules say', { timeout: 60000 }, async () => {
@@ -329,7 +334,6 @@ describe('on a phone', () => {
     assert.ok(seen.equal, `${seen.differing} pixels differ from zubzab-sim's introduction`);
     const layout = await pageLayout(tab.page);
     assertFits(layout);
-    assert.ok(layout.touch, 'no touch controls on a touch screen');
     assert.deepEqual(layout.buttons.map((b) => b.key).sort(), ['esc', 'left', 'n', 'right', 'space', 'y']);
     for (const { key, box } of layout.buttons) {
       assert.ok(box.width >= 44 && box.height >= 44, `the ${key} button is ${box.width}x${box.height}`);
@@ -393,15 +397,21 @@ describe('without Web Audio', () => {
 });
 
 describe('the site', () => {
-  it('is one folder of static files, under 500 KB in all', () => {
+  const SiteFiles = ['gamepads.js', 'icon-192.png', 'icon-512.png', 'index.html', 'page.js', 'screen_fit.js', 'sw.js',
+    'zubzab.js', 'zubzab.wasm', 'zubzab.webmanifest'];
+
+  it('is one folder of static files, under 250 KB in all', () => {
     const files = fs.readdirSync(siteFolder).sort();
-    assert.deepEqual(files, ['index.html', 'page.js', 'zubzab.js', 'zubzab.wasm']);
+    assert.deepEqual(files, SiteFiles);
     const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(siteFolder, file)).size, 0);
-    assert.ok(bytes < 500 * 1024, `${bytes} bytes`);
+    assert.ok(bytes < 250 * 1024, `${bytes} bytes`);
   });
 
-  it('was served only what it asked for, from its own folder', () => {
+  it('was asked only for its own files, each of which it had', () => {
+    // The service worker fetches the rest of the site when it can.
     const asked = [...new Set(site.requests.map((r) => `${r.url} ${r.status}`))].sort();
-    assert.deepEqual(asked, ['/ 200', '/page.js 200', '/zubzab.js 200', '/zubzab.wasm 200']);
+    const served = ['/', ...SiteFiles.map((f) => `/${f}`)].map((u) => `${u} 200`);
+    assert.deepEqual(asked.filter((request) => !served.includes(request)), []);
+    for (const needed of ['/ 200', '/page.js 200', '/zubzab.js 200', '/zubzab.wasm 200']) assert.ok(asked.includes(needed), needed);
   });
 });

@@ -3,9 +3,12 @@
 // canvas, the CPU use of all of the browser's processes on the title and in
 // play, the pace of a minute and more of play against the sum of its delays
 // (from zubzab-sim's trace of the same games), and screenshots of a desktop
-// and a phone. Run by scripts/measure-web; not a test.
+// and a phone; the first picture on throttled networks, the picture's size
+// on seven screens, and play's CPU beside a bare 60 Hz canvas of the same
+// size. Run by scripts/measure-web; not a test.
 //
 //   node measure.mjs OUT_DIR      (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for the tests)
+//   ZUBZAB_MEASURE=site,startup,network,layout,screenshots,cpu,sidebyside,pace   the parts to run (default: all)
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -13,7 +16,10 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
+import { PredefinedNetworkConditions } from 'puppeteer-core';
+
 import { launchChromium } from './lib/chromium.mjs';
+import { pageLayout } from './lib/layout.mjs';
 import { openGamePage, sleep, startWatching, stopWatching, takeSamples, waitForPicture } from './lib/game_page.mjs';
 import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
 import { serveSite } from './lib/site_server.mjs';
@@ -32,6 +38,8 @@ const sd = (xs) => Math.sqrt(xs.reduce((a, x) => a + (x - mean(xs)) ** 2, 0) / M
 const spread = (xs, digits = 1, unit = '') =>
   `${mean(xs).toFixed(digits)}${unit} ± ${sd(xs).toFixed(digits)} (min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)}, n=${xs.length})`;
 const report = {};
+const sections = (process.env.ZUBZAB_MEASURE || 'site,startup,network,layout,screenshots,cpu,sidebyside,pace').split(',');
+const wanted = (section) => sections.includes(section);
 const say = (line) => console.log(line);
 
 // --- CPU of the whole browser: its process and all below it -------------
@@ -109,8 +117,62 @@ const site = await serveSite(siteFolder);
 const chromium = await launchChromium();
 const browserPid = chromium.browser.process().pid;
 
+// --- Play against a bare 60 Hz canvas of the same size, side by side --------
+// The floor of any game in this browser: a canvas of the picture's size on
+// the page, changed in every display frame, with nothing else. Rounds of
+// the bare canvas, the game's title and the game's play, one after the
+// other in the same browser, at two sizes.
+async function sideBySide() {
+  say("== Play's CPU beside a bare 60 Hz canvas of the same size, % of one core, all of the browser's processes");
+  report.sideBySide = {};
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 1920, height: 1080 }]) {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport });
+    const { page } = tab;
+    await waitForPicture(page, shots.intro, 10000);
+    const { canvas, scale } = await pageLayout(page);
+    await page.keyboard.press('Space');
+    await waitForPicture(page, shots.title, 5000);
+    const phases = { bare: [], title: [], play: [] };
+    for (let round = 0; round < 3; ++round) {
+      const bare = await chromium.browser.newPage();
+      await bare.setViewport(viewport);
+      await bare.setContent(`<body style="margin:0;background:#101014"><canvas width="320" height="200"
+        style="position:absolute;left:${canvas.left}px;top:${canvas.top}px;width:${canvas.width}px;height:${canvas.height}px;image-rendering:pixelated;background:#000"></canvas>
+        <script>const c = document.querySelector('canvas').getContext('2d'); let x = 0;
+        const frame = () => { c.fillStyle = '#000'; c.fillRect(x, 100, 1, 1); x = (x + 1) % 320; c.fillStyle = '#fff'; c.fillRect(x, 100, 1, 1); requestAnimationFrame(frame); };
+        requestAnimationFrame(frame);</script></body>`);
+      await page.bringToFront();
+      await bare.bringToFront();
+      await sleep(1000);
+      phases.bare.push(await cpuShare(browserPid, 5));
+      await bare.close();
+      await page.bringToFront();
+      // Another tab in front took the focus, and so paused the game: a key
+      // that only ends the pause.
+      if ((await page.title()).includes('paused')) await page.keyboard.press('x');
+      await sleep(1000);
+      phases.title.push(await cpuShare(browserPid, 5));
+      await page.keyboard.press('Enter');
+      await sleep(1500); // the fanfare
+      phases.play.push(await cpuShare(browserPid, 5));
+      await page.keyboard.press('Escape');
+      await waitForPicture(page, shots.title, 5000);
+    }
+    const key = `${viewport.width}x${viewport.height}`;
+    report.sideBySide[key] = { canvas: [canvas.width, canvas.height], scale, phases };
+    say(`   ${key} (the picture ${canvas.width.toFixed(0)}x${canvas.height.toFixed(0)}, ${scale}):`);
+    cpuLine('a bare 60 Hz canvas', phases.bare);
+    cpuLine('the title, its tune playing', phases.title);
+    cpuLine('play', phases.play);
+    const ratio = mean(phases.play.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
+    say(`      play / bare canvas: ${ratio.toFixed(2)}`);
+    await page.close();
+  }
+}
+
 try {
   // --- The site ----------------------------------------------------------
+  if (wanted('site')) {
   const files = fs.readdirSync(siteFolder).sort();
   const sizes = Object.fromEntries(files.map((f) => [f, fs.statSync(path.join(siteFolder, f)).size]));
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
@@ -118,45 +180,94 @@ try {
   report.site = { files: sizes, total, gzipped };
   say(`== The site: ${total} bytes (${(total / 1024).toFixed(1)} KiB) uncompressed, ${gzipped} bytes gzipped`);
   for (const f of files) say(`   ${f}: ${sizes[f]} bytes`);
+  }
 
   // --- From opening the page to the introduction on the canvas -----------
-  // Each time in a fresh browser context (nothing cached), timed in the page
-  // itself from the start of navigation to the first animation frame that
-  // finds the introduction's text on the canvas.
-  const startUps = [];
-  for (let i = 0; i < 12; ++i) {
-    const context = await chromium.browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({ width: 1280, height: 800 });
-    await page.evaluateOnNewDocument(() => {
-      const look = () => {
-        const canvas = document.getElementById('screen');
-        if (canvas && canvas.width === 640) {
-          const copy = new OffscreenCanvas(640, 200).getContext('2d', { willReadFrequently: true });
-          copy.drawImage(canvas, 0, 0);
-          const row = copy.getImageData(0, 8, 640, 8).data; // the line "ZubZab version 1.0"
-          for (let i = 0; i < row.length; i += 4) {
-            if (row[i] === 255) {
-              window.__introAt = performance.now();
-              return;
+  // Each time in a fresh browser context (nothing cached, no worker), timed
+  // in the page itself from the start of navigation to the first animation
+  // frame that finds the introduction's text on the canvas, on loopback or
+  // on a network throttled by the browser.
+  const firstPictures = async (times, conditions) => {
+    const startUps = [];
+    for (let i = 0; i < times; ++i) {
+      const context = await chromium.browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      if (conditions) await page.emulateNetworkConditions(conditions);
+      await page.evaluateOnNewDocument(() => {
+        const look = () => {
+          const canvas = document.getElementById('screen');
+          if (canvas && canvas.width === 640) {
+            const copy = new OffscreenCanvas(640, 200).getContext('2d', { willReadFrequently: true });
+            copy.drawImage(canvas, 0, 0);
+            const row = copy.getImageData(0, 8, 640, 8).data; // the line "ZubZab version 1.0"
+            for (let i = 0; i < row.length; i += 4) {
+              if (row[i] === 255) {
+                window.__introAt = performance.now();
+                return;
+              }
             }
           }
-        }
+          requestAnimationFrame(look);
+        };
         requestAnimationFrame(look);
-      };
-      requestAnimationFrame(look);
-    });
-    await page.goto(site.url);
-    const seen = await waitForPicture(page, shots.intro, 10000);
-    const at = await page.evaluate(() => window.__introAt);
-    if (!seen.equal || at === undefined) throw new Error('the introduction did not come');
-    if (i > 0) startUps.push(at); // the first start also warms up the browser itself
-    await context.close();
+      });
+      await page.goto(site.url);
+      const seen = await waitForPicture(page, shots.intro, 30000);
+      const at = await page.evaluate(() => window.__introAt);
+      const loading = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null);
+      if (!seen.equal || at === undefined) throw new Error('the introduction did not come');
+      if (i > 0 || conditions) startUps.push({ at, loading }); // the first start also warms up the browser itself
+      await context.close();
+    }
+    return startUps;
+  };
+  if (wanted('startup')) {
+    const startUps = (await firstPictures(12, null)).map((s) => s.at);
+    report.startUp = startUps;
+    say(`== From opening the page to the introduction on the canvas: ${spread(startUps, 1, ' ms')}`);
   }
-  report.startUp = startUps;
-  say(`== From opening the page to the introduction on the canvas: ${spread(startUps, 1, ' ms')}`);
+  if (wanted('network')) {
+    report.network = {};
+    say('== The first picture on a throttled network (the browser driver\'s own conditions), 5 fresh loads each');
+    for (const name of ['Fast 4G', 'Slow 4G']) {
+      const runs = await firstPictures(5, PredefinedNetworkConditions[name]);
+      report.network[name] = runs;
+      say(`   ${name}: first picture ${spread(runs.map((r) => r.at), 0, ' ms')}; the loading line (first paint) ${spread(runs.map((r) => r.loading), 0, ' ms')}`);
+    }
+  }
+
+  // --- The picture's size on seven screens ------------------------------------
+  if (wanted('layout')) {
+    const phone = (width, height, deviceScaleFactor) => ({ width, height, deviceScaleFactor, isMobile: true, hasTouch: true });
+    say('== The picture on seven screens: CSS size (scale), share of the screen and of its height, the turning keys');
+    report.layout = [];
+    for (const [name, viewport, insets] of [
+      ['360x640 phone', phone(360, 640, 2)], ['412x915 phone', phone(412, 915, 2.625)], ['640x360 phone turned', phone(640, 360, 2)],
+      ['844x390 phone turned, notch', phone(844, 390, 3), { top: 0, left: 47, right: 47, bottom: 21 }],
+      ['1366x768 laptop', { width: 1366, height: 768 }], ['1366x768 touch laptop', { width: 1366, height: 768, hasTouch: true }],
+      ['1920x1080 desktop', { width: 1920, height: 1080 }],
+    ]) {
+      const tab = await openGamePage(chromium.browser, site.url, {
+        viewport,
+        beforeLoad: insets ? async (page) => (await page.createCDPSession()).send('Emulation.setSafeAreaInsetsOverride', { insets }) : undefined,
+      });
+      await waitForPicture(tab.page, shots.intro, 10000);
+      const layout = await pageLayout(tab.page);
+      const { canvas } = layout;
+      const turn = layout.buttons.find((b) => b.key === 'left');
+      const row = { name, canvas: [canvas.width, canvas.height], scale: layout.scale ?? null,
+        screenShare: (canvas.width * canvas.height) / (viewport.width * viewport.height), heightShare: canvas.height / viewport.height,
+        turnKey: turn ? [turn.box.width, turn.box.height] : null, keys: layout.buttons.length };
+      report.layout.push(row);
+      say(`   ${name}: ${canvas.width.toFixed(1)}x${canvas.height.toFixed(1)} (${row.scale ?? 'no scale'}), ${(row.screenShare * 100).toFixed(0)} % of the screen, ` +
+        `${(row.heightShare * 100).toFixed(0)} % of its height; ${row.keys} keys${turn ? `, turning keys ${turn.box.width.toFixed(0)}x${turn.box.height.toFixed(0)}` : ''}`);
+      await tab.page.close();
+    }
+  }
 
   // --- Screenshots --------------------------------------------------------
+  if (wanted('screenshots')) {
   for (const [name, viewport] of [
     ['desktop-1920x1080', { width: 1920, height: 1080 }],
     ['phone-360x640', { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
@@ -174,8 +285,10 @@ try {
     await tab.page.close();
   }
   say(`== Screenshots in ${out}`);
+  }
 
   // --- CPU on the title and in play --------------------------------------
+  if (wanted('cpu')) {
   // For comparison: the same browser with an empty page.
   const empty = await chromium.browser.newPage();
   await empty.setViewport({ width: 1280, height: 800 });
@@ -209,13 +322,16 @@ try {
   cpuLine('the introduction (a text screen, its cursor blinking), 3 s each', introduction);
   cpuLine('the title waiting, its tune playing, 5 s each', title);
   cpuLine('play, 5 s each', play);
+  await page.close();
+  }
+
+  if (wanted('sidebyside')) await sideBySide();
 
   // --- The pace of play ----------------------------------------------------
-  // A fresh run, so that its games are the ones zubzab-sim played.
-  await page.keyboard.press('Escape');
-  await page.waitForSelector('#end:not([hidden])');
-  await page.click('#again');
-  await waitForPicture(page, shots.intro, 5000);
+  if (wanted('pace')) {
+  const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+  const { page } = tab;
+  await waitForPicture(page, shots.intro, 10000);
   await page.keyboard.press('Space');
   await waitForPicture(page, shots.title, 5000);
   await startWatching(page, palette);
@@ -260,6 +376,7 @@ try {
   say(`   all together: page time / game time = ${pace.toFixed(5)} (${((pace - 1) * 100).toFixed(3)} %); per game ${spread(fits.map((f) => (f.slope - 1) * 100), 3, ' %')}`);
   say(`   problems in the page meanwhile: ${tab.problems.length ? tab.problems.join('; ') : 'none'}`);
   await page.close();
+  }
 } finally {
   fs.writeFileSync(path.join(out, 'measure-web.json'), JSON.stringify(report, null, 2));
   await chromium.close();

@@ -46,7 +46,6 @@ TEST(PageKeys, DeliverWhatTheBiosWould) {
         {"keypad Enter", {.Code = "NumpadEnter", .Key = "Enter"}, Game(13, 28)},
         {"Esc", {.Code = "Escape", .Key = "Escape"}, Game(27, 1)},
         {"Backspace", {.Code = "Backspace", .Key = "Backspace"}, Game(8, 14)},
-        {"Tab keeps the focus", {.Code = "Tab", .Key = "Tab"}, Game(9, 15)},
         {"Ctrl+Break", {.Code = "Pause", .Key = "Cancel", .Ctrl = true}, Game(3, 0)},
         {"Ctrl+Pause named Pause", {.Code = "Pause", .Key = "Pause", .Ctrl = true}, Game(3, 0)},
         // Extended keys: 0, then the scan code.
@@ -74,6 +73,10 @@ TEST(PageKeys, DeliverWhatTheBiosWould) {
         {"Alt+Enter", {.Code = "Enter", .Key = "Enter", .Alt = true}, {std::nullopt, true, true}},
         {"held Alt+Enter", {.Code = "Enter", .Key = "Enter", .Alt = true, .Repeat = true}, {std::nullopt, false, true}},
         // Nothing for the game.
+        {"Tab moves the page's focus", {.Code = "Tab", .Key = "Tab"}, Nothing},
+        {"Pause is the page's pause", {.Code = "Pause", .Key = "Pause"}, Nothing},
+        {"Ctrl+M is the page's sound switch", {.Code = "KeyM", .Key = "m", .Ctrl = true}, Nothing},
+        {"Ctrl+Shift+M as well", {.Code = "KeyM", .Key = "M", .Ctrl = true}, Nothing},
         {"Shift alone", {.Code = "ShiftLeft", .Key = "Shift"}, Nothing},
         {"Ctrl alone", {.Code = "ControlLeft", .Key = "Control", .Ctrl = true}, Nothing},
         {"a dead key", {.Code = "BracketLeft", .Key = "Dead"}, Nothing},

@@ -11,6 +11,7 @@ set(posix_only
   key_file_test.cpp          # FIFOs and /dev files
   levels_test.cpp            # runs zubzab-sim through the shell
   obstacles_test.cpp         # runs zubzab-sim through the shell
+  pinned_pictures_test.cpp   # runs zubzab-sim through the shell
   sim_cli_test.cpp
   sim_outputs_test.cpp
   window_cli_test.cpp

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/quoted.h"
 #include "services/assets/asset_rules.h"
 #include "services/assets/assets.h"
 
@@ -102,7 +103,7 @@ std::optional<double> ParseNumber(std::string_view word) {
 
 long WholeNumber(const Source& src, const SourceLine& line, const std::string& word, const char* what) {
     const auto value = ParseInteger(word);
-    if (!value) src.Fail(line, std::string("expected ") + what + " (a whole number), found '" + word + "'");
+    if (!value) src.Fail(line, std::string("expected ") + what + " (a whole number), found " + Quoted(word));
     return *value;
 }
 
@@ -131,7 +132,7 @@ int CharacterOf(const Source& src, const SourceLine& line, const std::string& wo
     }
     if (word == "space") return ' ';
     const auto code = ParseInteger(word);
-    if (!code) src.Fail(line, "expected a character, 'space' or a character code, found '" + word + "'");
+    if (!code) src.Fail(line, "expected a character, 'space' or a character code, found " + Quoted(word));
     if (*code < FirstChar || *code > LastChar) src.Fail(line, "character code " + word + " is outside 32..126");
     return static_cast<int>(*code);
 }
@@ -203,7 +204,7 @@ void ReadColours(Source& src, DriverMode& mode) {
         for (std::size_t k = 0; k < 3; ++k) {
             const std::string& hex = colour.Words[colour.Words.size() - 3 + k];
             const auto value = ParseHexByte(hex);
-            if (!value) src.Fail(colour, "expected a two-digit hex colour component, found '" + hex + "'");
+            if (!value) src.Fail(colour, "expected a two-digit hex colour component, found " + Quoted(hex));
             *components[k] = *value;
         }
         // Past the fourth, only counted: the rules refuse the mode.
@@ -241,7 +242,7 @@ AssetBlob CompileDriverSource(std::string_view text, const std::string& file) {
             src.Check(line.Number, NameProblem(mode.Name));
             const std::string& size = line.Words[3];
             const auto x = size.find('x');
-            if (x == std::string::npos) src.Fail(line, "expected WIDTHxHEIGHT, found '" + size + "'");
+            if (x == std::string::npos) src.Fail(line, "expected WIDTHxHEIGHT, found " + Quoted(size));
             const long width = WholeNumber(src, line, size.substr(0, x), "a width");
             const long height = WholeNumber(src, line, size.substr(x + 1), "a height");
             src.Check(line.Number, ModeSizeProblem(width, height));
@@ -252,7 +253,7 @@ AssetBlob CompileDriverSource(std::string_view text, const std::string& file) {
             driver.Modes.push_back(std::move(mode));
             modeLines.push_back(line.Number);
         } else {
-            src.Fail(line, "unknown keyword '" + key + "' (expected driver, number or mode)");
+            src.Fail(line, "unknown keyword " + Quoted(key) + " (expected driver, number or mode)");
         }
     }
     if (!name.Given()) src.Fail(src.EndLine(), "the driver has no name ('driver NAME')");
@@ -272,7 +273,7 @@ AssetBlob CompileBitmapFontSource(std::string_view text, const std::string& file
     BitmapFont font;
     while (!src.AtEnd()) {
         const SourceLine& head = src.Take();
-        if (head.Words[0] != "char") src.Fail(head, "expected 'char X', found '" + head.Words[0] + "'");
+        if (head.Words[0] != "char") src.Fail(head, "expected 'char X', found " + Quoted(head.Words[0]));
         ExpectWords(src, head, 2, "char X");
         const int c = CharacterOf(src, head, head.Words[1]);
         defined.Define(src, head, c);
@@ -356,8 +357,8 @@ private:
             } else if (key == "baseline") {
                 baselineRow = baseline.TakeNumber(src_, line, "baseline N", "a baseline");
             } else {
-                src_.Fail(line, "unknown keyword '" + key +
-                                    "' (expected font, number, cell-height, cap-height, baseline or char)");
+                src_.Fail(line, "unknown keyword " + Quoted(key) +
+                                    " (expected font, number, cell-height, cap-height, baseline or char)");
             }
         }
         const int at = src_.NextLine();
@@ -373,7 +374,7 @@ private:
 
     void ReadGlyph() {
         const SourceLine& head = src_.Take();
-        if (head.Words[0] != "char") src_.Fail(head, "expected 'char X ADVANCE', found '" + head.Words[0] + "'");
+        if (head.Words[0] != "char") src_.Fail(head, "expected 'char X ADVANCE', found " + Quoted(head.Words[0]));
         ExpectWords(src_, head, 3, "char X ADVANCE");
         const int c = CharacterOf(src_, head, head.Words[1]);
         defined_.Define(src_, head, c);
@@ -391,7 +392,7 @@ private:
         const auto comma = word.find(',');
         const auto x = comma == std::string::npos ? std::nullopt : ParseInteger(word.substr(0, comma));
         const auto y = comma == std::string::npos ? std::nullopt : ParseInteger(word.substr(comma + 1));
-        if (!x || !y) src_.Fail(line, "expected a point 'x,y', found '" + word + "'");
+        if (!x || !y) src_.Fail(line, "expected a point 'x,y', found " + Quoted(word));
         return {*x, *y};
     }
 
@@ -399,13 +400,13 @@ private:
         const auto comma = word.find(',');
         const auto a = comma == std::string::npos ? std::nullopt : ParseNumber(word.substr(0, comma));
         const auto b = comma == std::string::npos ? std::nullopt : ParseNumber(word.substr(comma + 1));
-        if (!a || !b) src_.Fail(line, "expected a pair 'a,b', found '" + word + "'");
+        if (!a || !b) src_.Fail(line, "expected a pair 'a,b', found " + Quoted(word));
         return {*a, *b};
     }
 
     double ReadAngle(const SourceLine& line, const std::string& word) const {
         const auto value = ParseNumber(word);
-        if (!value || *value < -720 || *value > 720) src_.Fail(line, "expected an angle in degrees, found '" + word + "'");
+        if (!value || *value < -720 || *value > 720) src_.Fail(line, "expected an angle in degrees, found " + Quoted(word));
         return *value;
     }
 

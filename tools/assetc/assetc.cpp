@@ -4,16 +4,18 @@
 //   assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt
 //
 // A mistake in a source stops the build with "file:line: error: ..." and
-// exit status 1; the output file is then left as it was. It is written by
+// exit status 1; the output file is then left as it was. An output that is
+// one of the sources is refused with status 2 before anything is read. It is written by
 // the rule of cli/output_file.h: beside its name, and moved into place
 // whole.
 
-#include <fstream>
+#include <climits>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/quoted.h"
 #include "services/assets/assets.h"
@@ -21,12 +23,13 @@
 
 namespace {
 
+constexpr int Mistake = 1;
+constexpr int BadArguments = 2;
+
 std::string ReadSource(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw SourceError{path, 0, "cannot open the file"};
-    return text.str();
+    std::string text;
+    if (auto error = ReadInputFile(path, text, {.What = "an asset source"})) throw SourceError{path, 0, *error};
+    return text;
 }
 
 AssetBlob Compile(const std::function<AssetBlob(std::string_view, const std::string&)>& compile,
@@ -34,14 +37,33 @@ AssetBlob Compile(const std::function<AssetBlob(std::string_view, const std::str
     return compile(ReadSource(path), path);
 }
 
+// "file:line: error: ...", the file escaped but whole, as editors read it.
+void Report(const SourceError& e) {
+    std::cerr << Escaped(e.File, PATH_MAX);
+    if (e.Line > 0) std::cerr << ":" << e.Line;
+    std::cerr << ": error: " << e.Message << "\n";
+}
+
+// The output may be none of the sources, by any name.
+std::optional<std::string> OutputOverSource(char** argv) {
+    const std::vector<NamedPath> output = {{"the output " + Quoted(argv[1]), argv[1]}};
+    std::vector<NamedPath> sources;
+    for (int i = 2; i < 6; ++i) sources.push_back({"the source " + Quoted(argv[i]), argv[i]});
+    return OutputOverInputProblem(output, sources);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 6) {
         std::cerr << "usage: assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt\n";
-        return 2;
+        return BadArguments;
     }
     const std::string out = argv[1];
+    if (auto problem = OutputOverSource(argv)) {
+        Report({out, 0, *problem});
+        return BadArguments;
+    }
     try {
         if (auto problem = OutputPathProblem(out)) throw SourceError{out, 0, Quoted(out) + " " + *problem};
         const AssetBlob driver = Compile(CompileDriverSource, argv[2]);
@@ -51,16 +73,14 @@ int main(int argc, char** argv) {
         // Registered under one number, the second would take the first's place.
         if (ParseStrokeFont(sans)->Number == ParseStrokeFont(litt)->Number) {
             throw SourceError{argv[5], 0, "font number " + std::to_string(ParseStrokeFont(litt)->Number) +
-                                              " is already " + argv[4] + "'s; each font needs a number of its own"};
+                                              " is already " + Quoted(argv[4]) + "'s; each font needs a number of its own"};
         }
         if (auto failure = WriteOutputFile(out, GeneratedAssetsFile(driver, bitmap, sans, litt))) {
             throw SourceError{out, 0, *failure};
         }
     } catch (const SourceError& e) {
-        std::cerr << e.File;
-        if (e.Line > 0) std::cerr << ":" << e.Line;
-        std::cerr << ": error: " << e.Message << "\n";
-        return 1;
+        Report(e);
+        return Mistake;
     }
     return 0;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/program.h"
+#include "game/registration.h"
 #include "game/state.h"
 #include "game/title.h"
 #include "hosts/common/png.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "game/state.h"
+#include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
 #include "hosts/headless/headless_run.h"
-#include "machine/keys.h"
 
 namespace {
 

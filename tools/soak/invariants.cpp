@@ -23,7 +23,6 @@ std::optional<std::string> BrokenGameInvariant(const GameState& game) {
     if (auto broken = OutOfRange("Level", game.Level, 1, 11)) return broken;
     if (auto broken = OutOfRange("TuneIndex", game.TuneIndex, 0, 40)) return broken;
     if (auto broken = OutOfRange("ObstacleCount", game.ObstacleCount, 0, 2)) return broken;
-    if (game.LivesText.size() > 80) return "LivesText is " + std::to_string(game.LivesText.size()) + " characters long";
     return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "machine/keys.h"
+#include "hosts/common/key_names.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Reads the PNG files that zubzab-sim writes (8-bit RGB or RGBA, any
-// filter), as RGB.
+// Reads the PNG files that zubzab-sim and make-icon write (8-bit RGB or
+// RGBA, any filter) and the page's packed icons (8-bit indexed), as RGB.
 import fs from 'node:fs';
 import zlib from 'node:zlib';
 
@@ -18,6 +18,7 @@ export function decodePng(bytes) {
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
   const data = [];
   for (let at = 8; at + 8 <= bytes.length;) {
     const length = bytes.readUInt32BE(at);
@@ -28,10 +29,12 @@ export function decodePng(bytes) {
       height = body.readUInt32BE(4);
       const depth = body[8];
       const colourType = body[9];
-      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0) {
+      if (depth !== 8 || ![2, 3, 6].includes(colourType) || body[12] !== 0) {
         throw new Error(`unsupported PNG: depth ${depth}, colour type ${colourType}`);
       }
-      channels = colourType === 2 ? 3 : 4;
+      channels = { 2: 3, 3: 1, 6: 4 }[colourType];
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       data.push(body);
     } else if (type === 'IEND') {
@@ -55,7 +58,12 @@ export function decodePng(bytes) {
     }
   }
   const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, i * 3, i * channels, i * channels + 3);
+  if (channels === 1) {
+    if (!palette) throw new Error('an indexed PNG without a palette');
+    for (let i = 0; i < width * height; ++i) palette.copy(rgb, i * 3, pixels[i] * 3, pixels[i] * 3 + 3);
+  } else {
+    for (let i = 0; i < width * height; ++i) pixels.copy(rgb, i * 3, i * channels, i * channels + 3);
+  }
   return { width, height, rgb };
 }
 

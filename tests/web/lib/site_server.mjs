@@ -1,5 +1,6 @@
 // The built site served as any static web server would, on a loopback
-// port that is free at the time. It serves files under its folder only,
+// port that is free at the time (or a given one, to serve the same site
+// again after a while away). It serves files under its folder only,
 // and keeps a list of what was asked for.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -10,9 +11,11 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-export async function serveSite(folder) {
+export async function serveSite(folder, { port = 0 } = {}) {
   const root = fs.realpathSync(folder);
   const requests = [];
   const server = http.createServer((request, response) => {
@@ -38,12 +41,17 @@ export async function serveSite(folder) {
   });
   await new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', resolve);
+    server.listen(port, '127.0.0.1', resolve);
   });
-  const { port } = server.address();
+  const address = server.address();
   return {
-    url: `http://127.0.0.1:${port}/`,
+    url: `http://127.0.0.1:${address.port}/`,
+    port: address.port,
     requests,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Gone at once, open connections and all, as a server taken away.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }

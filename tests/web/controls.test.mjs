@@ -1,0 +1,356 @@
+// The window's controls in the page, in headless chromium: the Pause key,
+// a game controller (the page's Gamepad API scripted by the test), the
+// sound switch and its memory, and the keys that are the page's own.
+//
+//   node --test controls.test.mjs   (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs)
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { installAudioTap, takeAudio, tapReady, tonesIn } from './lib/audio_tap.mjs';
+import { launchChromium } from './lib/chromium.mjs';
+import { openGamePage, sleep, startWatching, takeSamples, waitForPicture, waitForSample } from './lib/game_page.mjs';
+import { pageLayout } from './lib/layout.mjs';
+import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
+import { serveSite } from './lib/site_server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
+
+let site;
+let chromium;
+let work;
+const shots = {};
+let palette;
+let firstGame;
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-controls-test-'));
+  const sim = findSim();
+  shots.intro = simShot(sim, work, 'intro', null, 500);
+  shots.title = simShot(sim, work, 'title', '100:space', 2000);
+  shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
+  palette = paletteOf(shots.title);
+  firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
+  site = await serveSite(siteFolder);
+  chromium = await launchChromium();
+});
+
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+const stepOf = (sample) => (!sample?.ball || sample.paddle === null ? null :
+  firstGame.find((step) => step.x === sample.ball[0] && step.y === sample.ball[1] && Math.abs(step.paddle - sample.paddle) <= 3) || null);
+
+// Which way the paddle goes over the next while: +1 right, -1 left, 0 unclear.
+async function paddleWay(page, ms = 240) {
+  await takeSamples(page);
+  await sleep(ms);
+  const xs = (await takeSamples(page)).filter((s) => s.paddle !== null).map((s) => s.paddle);
+  const steps = xs.slice(1).map((x, i) => Math.sign(x - xs[i])).filter((d) => d !== 0);
+  return { way: steps.length > 2 && steps.every((d) => d === steps[0]) ? steps[0] : 0, xs };
+}
+
+async function paddleInTheMiddle(page) {
+  const sample = await waitForSample(page, (s) => s.paddle !== null && s.paddle > 80 && s.paddle < 220, 5000);
+  assert.ok(sample, 'the paddle never came by the middle of the screen');
+}
+
+describe('the Pause key', () => {
+  it('holds the game and its sound; the next key goes on and is not the game\'s; the game never knew', { timeout: 40000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
+    try {
+      const { page } = tab;
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      for (let i = 0; i < 100 && !(await tapReady(page)); ++i) await sleep(20);
+      await startWatching(page, palette);
+      await page.keyboard.press('Enter');
+      await paddleInTheMiddle(page);
+      const before = await paddleWay(page);
+      assert.notEqual(before.way, 0, `the paddle's way is unclear: ${before.xs}`);
+      const last = (await waitForSample(page, (s) => stepOf(s) !== null, 2000));
+      await page.keyboard.press('Pause');
+      const pausedAt = await page.evaluate(() => performance.now());
+      await sleep(200);
+      assert.equal(await page.title(), 'ZubZab (paused)');
+      await takeSamples(page);
+      await takeAudio(page);
+      await sleep(1000);
+      const still = (await takeSamples(page)).map((s) => JSON.stringify([s.ball, s.paddle]));
+      assert.ok(still.length > 10 && new Set(still).size === 1, `the game moved while paused: ${[...new Set(still)].length} pictures`);
+      const { samples } = await takeAudio(page);
+      const loudest = samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+      assert.ok(loudest < 0.001, `the speaker was heard while paused (${loudest})`);
+
+      // The other way: had the game got the key, the paddle would turn.
+      const other = before.way > 0 ? 'ArrowLeft' : 'ArrowRight';
+      await page.keyboard.press(other);
+      const resumedAt = await page.evaluate(() => performance.now());
+      const after = await paddleWay(page);
+      assert.equal(after.way, before.way, `the key that ended the pause turned the paddle: ${after.xs}`);
+      assert.equal(await page.title(), 'ZubZab');
+      const next = await waitForSample(page, (s) => s.t > resumedAt && stepOf(s) !== null, 2000);
+      assert.ok(last && next, 'the game went another way than in zubzab-sim');
+      const gameMs = stepOf(next).t - stepOf(last).t;
+      const realMs = next.t - last.t - (resumedAt - pausedAt);
+      assert.ok(Math.abs(gameMs - realMs) < 100, `${gameMs} ms of the game in ${realMs.toFixed(0)} ms not paused`);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
+
+// A controller with the standard layout, played by the test: the page
+// sees it through navigator.getGamepads.
+async function installGamepad(page) {
+  await page.evaluateOnNewDocument(() => {
+    const pad = { index: 0, id: 'Test pad (STANDARD GAMEPAD)', connected: true, mapping: 'standard', timestamp: 0,
+      buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })), axes: [0, 0, 0, 0] };
+    const pads = [];
+    navigator.getGamepads = () => pads.slice();
+    window.__pad = {
+      plug(on) {
+        pads.length = 0;
+        if (on) pads.push(pad);
+        window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
+      },
+      button(i, down) { pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 }; },
+      stick(x) { pad.axes[0] = x; },
+    };
+  });
+}
+
+describe('a game controller', () => {
+  it("plays by the window's table, comes and goes, and moves the touch keys aside", { timeout: 60000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+      beforeLoad: installGamepad,
+    });
+    try {
+      const { page } = tab;
+      const pad = (script) => page.evaluate(script);
+      const press = async (i) => {
+        await pad(`__pad.button(${i}, true)`);
+        await sleep(80);
+        await pad(`__pad.button(${i}, false)`);
+        await sleep(80);
+      };
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      assert.equal((await pageLayout(page)).input, 'touch');
+      // Held when it is plugged in, a button is not pressed.
+      await pad('__pad.button(0, true)');
+      await pad('__pad.plug(true)');
+      await sleep(300);
+      await pad('__pad.button(0, false)');
+      await sleep(500);
+      assert.ok((await waitForPicture(page, shots.intro, 1000)).equal, 'a button held at plugging in was taken as a press');
+      // A goes on from the first prompt.
+      await press(0);
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'A did not go on to the title');
+      const layout = await pageLayout(page);
+      assert.equal(layout.input, 'pad');
+      assert.equal(layout.buttons.length, 0, 'the touch keys stay while the controller plays');
+      assert.match(layout.hint.join(), /d-pad/);
+      await startWatching(page, palette);
+      await press(9); // Start
+      await paddleInTheMiddle(page);
+      // The stick: halfway turns; back but not into the dead zone does
+      // nothing; back into it and out the same way turns again.
+      const ways = [];
+      for (const [action, expected] of [
+        [['__pad.stick(-0.6)'], -1],
+        [['__pad.stick(-0.3)', '__pad.stick(0.3)'], -1],
+        [['__pad.stick(0.6)'], 1],
+        [['__pad.stick(0)', '__pad.button(14, true)'], -1],
+        [['__pad.button(14, false)', '__pad.button(15, true)'], 1],
+      ]) {
+        await paddleInTheMiddle(page);
+        for (const step of action) {
+          await pad(step);
+          await sleep(60);
+        }
+        const { way, xs } = await paddleWay(page);
+        ways.push(way);
+        assert.equal(way, expected, `after ${action.join(', ')} the paddle went through ${xs}`);
+      }
+      await pad('__pad.button(15, false)');
+      // Unplugged, it is forgotten; plugged in again, it plays again.
+      await pad('__pad.plug(false)');
+      await sleep(200);
+      await pad('__pad.plug(true)');
+      await sleep(200);
+      await press(1); // B: ESC ends the game
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'B did not end the game');
+      // A touch brings the keys back.
+      await page.touchscreen.tap(180, 100);
+      await sleep(200);
+      assert.equal((await pageLayout(page)).buttons.length, 6, 'no touch keys after a touch');
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
+  it('turns by its stick as the window does: halfway out, and again only after the dead zone or the other side', async () => {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 800, height: 600 } });
+    try {
+      const sides = await tab.page.evaluate(() => {
+        const after = ZubZabGamepads.stickSideAfter;
+        return [
+          after('centre', -0.5), after('centre', -0.48), after('left', -0.3), after('left', -0.2),
+          after('left', 0.3), after('left', 0.5), after('right', 0.24), after('right', 0.25), after('centre', 1),
+        ];
+      });
+      assert.deepEqual(sides, ['left', 'centre', 'left', 'centre', 'left', 'right', 'centre', 'right', 'right']);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
+
+// The lines of a text screen, down to the last with something on it.
+const screenLines = (lines) => {
+  const trimmed = lines.map((line) => line.trimEnd());
+  while (trimmed.length > 0 && trimmed[trimmed.length - 1] === '') trimmed.pop();
+  return trimmed;
+};
+
+describe('for screen readers', () => {
+  it('the text screens are spoken as they read, the picture is an image with a name', { timeout: 30000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+    try {
+      const { page } = tab;
+      const spoken = async (wanted) => {
+        let text = null;
+        for (let i = 0; i < 100; ++i) {
+          text = await page.$eval('#spoken', (region) => region.textContent);
+          if (wanted === undefined || text === wanted) break;
+          await sleep(20);
+        }
+        return text;
+      };
+      assert.equal(await page.$eval('#spoken', (region) => region.getAttribute('aria-live')), 'polite');
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      const intro = screenLines(shots.intro.text).join('\n') + '\n';
+      assert.equal(await spoken(intro), intro);
+      // The title is a picture: nothing to read.
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      assert.equal(await spoken(''), '');
+      await page.keyboard.press('Escape');
+      assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'no closing notice');
+      const closing = screenLines(shots.closing.text).join('\n') + '\n';
+      assert.equal(await spoken(closing), closing);
+      const canvas = await page.$eval('#screen', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
+      assert.deepEqual(canvas, ['img', "The game's screen"]);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
+
+describe("the page's own keys and switches", () => {
+  it('the sound switch and Ctrl+M silence the game, are not the game\'s, and are remembered', { timeout: 40000 }, async () => {
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const open = () => openGamePage(context, site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
+      const heard = async (page) => {
+        await takeAudio(page);
+        await sleep(1200);
+        return tonesIn(await takeAudio(page)).length > 0;
+      };
+      let tab = await open();
+      let { page } = tab;
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      for (let i = 0; i < 100 && !(await tapReady(page)); ++i) await sleep(20);
+      assert.ok(await heard(page), 'no tune on the title screen');
+      await page.click('#mute');
+      assert.equal(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')), 'true');
+      assert.equal(await heard(page), false, 'the tune played on, muted');
+      // Ctrl+M switches it back, and is not the game's (it would be Enter,
+      // and start a game).
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyM');
+      await page.keyboard.up('Control');
+      assert.ok(await heard(page), 'no tune after Ctrl+M');
+      assert.ok((await waitForPicture(page, shots.title, 1000)).equal, 'Ctrl+M reached the game');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyM');
+      await page.keyboard.up('Control');
+      assert.deepEqual(tab.problems, []);
+      await page.close();
+
+      // The next visit starts muted.
+      tab = await open();
+      page = tab.page;
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      assert.equal(await page.$eval('#mute', (b) => b.textContent), 'Sound: off');
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      for (let i = 0; i < 100 && !(await tapReady(page)); ++i) await sleep(20);
+      assert.equal(await heard(page), false, 'the remembered switch was not kept');
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('Tab moves the focus and is not a key for the game; after the end no hint says a key starts', { timeout: 30000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+    try {
+      const { page } = tab;
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'BUTTON');
+      await sleep(500);
+      assert.ok((await waitForPicture(page, shots.intro, 1000)).equal, 'Tab went on from the introduction');
+      await page.evaluate(() => document.activeElement.blur());
+      const hints = async () => (await pageLayout(page)).hint.join(' ');
+      assert.match(await hints(), /Any key starts/);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('#end:not([hidden])');
+      assert.doesNotMatch(await hints(), /key starts/i);
+      const style = await page.evaluate(() => ({
+        overscroll: [getComputedStyle(document.documentElement).overscrollBehaviorY, getComputedStyle(document.body).overscrollBehaviorY],
+        touch: [getComputedStyle(document.getElementById('play')).touchAction,
+          getComputedStyle(document.querySelector('#touch [data-key="left"]')).touchAction],
+      }));
+      // A drag that starts on the game or a key neither pans nor reloads the page.
+      assert.deepEqual(style.overscroll, ['none', 'none']);
+      assert.deepEqual(style.touch, ['none', 'none']);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
+  it('offers no full-screen button where the browser has no full screen', { timeout: 20000 }, async () => {
+    const tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 1024, height: 768 },
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        delete Element.prototype.requestFullscreen;
+        Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+      }),
+    });
+    try {
+      assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
+      assert.deepEqual((await pageLayout(tab.page)).tools.map((b) => b.id), ['mute']);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});

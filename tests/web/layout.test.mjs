@@ -1,0 +1,261 @@
+// The page on every kind of screen, in headless chromium: phones upright
+// and turned (with a notch's safe-area insets), laptops with and without a
+// touch screen, a desktop. Each is looked at as laid out (the picture's
+// size and place, the keys' places) and in the browser's own screenshot
+// (every game column and row the same number of device pixels).
+//
+//   node --test layout.test.mjs     (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs;
+//                                    ZUBZAB_WEB_SHOTS: a folder to keep the screenshots in)
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium } from './lib/chromium.mjs';
+import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
+import { measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
+import { findSim, simShot } from './lib/sim.mjs';
+import { serveSite } from './lib/site_server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
+const shotFolder = process.env.ZUBZAB_WEB_SHOTS || null;
+
+const phone = (width, height, deviceScaleFactor) => ({ width, height, deviceScaleFactor, isMobile: true, hasTouch: true });
+const Screens = [
+  { name: 'phone 360x640', viewport: phone(360, 640, 2), kind: 'upright' },
+  { name: 'phone 412x915', viewport: phone(412, 915, 2.625), kind: 'upright' },
+  { name: 'phone turned 640x360', viewport: phone(640, 360, 2), kind: 'turned' },
+  { name: 'short window 640x360', viewport: { width: 640, height: 360 }, kind: 'desk' },
+  { name: 'phone turned 844x390 with a notch', viewport: phone(844, 390, 3), kind: 'turned',
+    insets: { top: 0, left: 47, right: 47, bottom: 21 } },
+  { name: 'laptop 1366x768', viewport: { width: 1366, height: 768 }, kind: 'desk' },
+  { name: 'touch laptop 1366x768', viewport: { width: 1366, height: 768, hasTouch: true }, kind: 'desk' },
+  { name: 'desktop 1920x1080', viewport: { width: 1920, height: 1080 }, kind: 'desk' },
+];
+
+let site;
+let chromium;
+let work;
+const shots = {};
+
+before(async () => {
+  if (!fs.existsSync(path.join(siteFolder, 'index.html'))) {
+    throw new Error(`no site at ${siteFolder} (scripts/web --build-only builds it, or set ZUBZAB_WEB_SITE)`);
+  }
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-layout-test-'));
+  const sim = findSim();
+  shots.intro = simShot(sim, work, 'intro', null, 500);
+  shots.title = simShot(sim, work, 'title', '100:space', 2000);
+  if (shotFolder) fs.mkdirSync(shotFolder, { recursive: true });
+  site = await serveSite(siteFolder);
+  chromium = await launchChromium();
+});
+
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function openOn(screen) {
+  return openGamePage(chromium.browser, site.url, {
+    viewport: screen.viewport,
+    beforeLoad: async (page) => {
+      if (!screen.insets) return;
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setSafeAreaInsetsOverride', { insets: screen.insets });
+    },
+  });
+}
+
+const within = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+  inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+const describeBox = (b) => `${b.width.toFixed(1)}x${b.height.toFixed(1)} at ${b.left.toFixed(1)},${b.top.toFixed(1)}`;
+
+function checkLayout(screen, layout) {
+  const { viewport, insets, canvas } = layout;
+  const safe = { left: insets.left, top: insets.top, right: viewport.width - insets.right, bottom: viewport.height - insets.bottom };
+  assert.ok(layout.scroll.width <= viewport.width && layout.scroll.height <= viewport.height,
+    `the page scrolls: ${JSON.stringify(layout.scroll)} in ${JSON.stringify(viewport)}`);
+  assert.ok(canvas && within(canvas, safe), `the picture is not all in the safe area: ${canvas && describeBox(canvas)}`);
+  assert.ok(Math.abs(canvas.width / canvas.height / (4 / 3) - 1) <= 0.05, `the picture is not 4:3: ${describeBox(canvas)}`);
+  for (const { key, box } of layout.buttons) {
+    assert.ok(box.width >= 44 && box.height >= 44, `the ${key} key is ${describeBox(box)}`);
+    assert.ok(within(box, safe), `the ${key} key is outside the safe area: ${describeBox(box)}`);
+    assert.ok(!overlaps(box, canvas), `the ${key} key covers the picture: ${describeBox(box)}`);
+  }
+  for (const { id, box } of layout.tools) {
+    assert.ok(within(box, safe), `the ${id} button is outside the safe area: ${describeBox(box)}`);
+    assert.ok(!layout.buttons.some((b) => overlaps(b.box, box)), `the ${id} button covers a key`);
+    assert.ok(!overlaps(box, canvas), `the ${id} button covers the picture: ${describeBox(box)}`);
+  }
+  const keys = Object.fromEntries(layout.buttons.map((b) => [b.key, b.box]));
+  if (screen.kind === 'upright') {
+    assert.ok(canvas.width >= 0.97 * viewport.width, `upright, the picture is ${describeBox(canvas)} of ${viewport.width} px`);
+    for (const { key, box } of layout.buttons) assert.ok(box.top >= canvas.bottom, `the ${key} key is not under the picture`);
+  }
+  if (screen.kind === 'turned') {
+    assert.ok(canvas.height >= 0.8 * viewport.height, `turned, the picture is ${describeBox(canvas)} of ${viewport.height} px`);
+    assert.ok(keys.left.right <= canvas.left && keys.right.left >= canvas.right, 'the turning keys are not beside the picture');
+    assert.ok(keys.left.bottom > canvas.top && keys.left.top < canvas.bottom, 'the left key is not beside the picture');
+  }
+  if (screen.kind === 'upright' || screen.kind === 'turned') {
+    assert.deepEqual(layout.buttons.map((b) => b.key).sort(), ['esc', 'left', 'n', 'right', 'space', 'y']);
+    // Under the thumbs: the turning keys at the sides, the left one on the left.
+    assert.ok(keys.left.right < viewport.width / 2 && keys.right.left > viewport.width / 2, 'the turning keys are not at the sides');
+  }
+}
+
+describe('the picture and the keys on every screen', () => {
+  const seen = [];
+  after(() => {
+    // The table for the record: the picture's size and share, the keys' sizes.
+    for (const row of seen) console.log(row);
+  });
+
+  for (const screen of Screens) {
+    it(`fits ${screen.name}`, { timeout: 30000 }, async () => {
+      const tab = await openOn(screen);
+      try {
+        const { page } = tab;
+        assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+        const layout = await pageLayout(page);
+        if (shotFolder) await page.screenshot({ path: path.join(shotFolder, `${screen.name.replace(/\W+/g, '-')}.png`) });
+        const touchFirst = screen.kind !== 'desk';
+        assert.equal(layout.input, touchFirst ? 'touch' : 'keys');
+        checkLayout(screen, layout);
+        const { canvas, viewport } = layout;
+        const turn = layout.buttons.find((b) => b.key === 'left');
+        seen.push(`# ${screen.name}: picture ${canvas.width.toFixed(1)}x${canvas.height.toFixed(1)} (${layout.scale}), ` +
+          `${((canvas.width * canvas.height) / (viewport.width * viewport.height) * 100).toFixed(0)} % of the screen, ` +
+          `${(canvas.height / viewport.height * 100).toFixed(0)} % of its height` +
+          (turn ? `, turning keys ${turn.box.width.toFixed(0)}x${turn.box.height.toFixed(0)}` : ''));
+        if (screen.kind === 'desk') {
+          assert.equal(layout.buttons.length, 0, 'touch keys before any touch');
+          assert.ok(layout.canvas.height >= 0.85 * (viewport.height - 80), `the picture is small: ${describeBox(canvas)}`);
+          // A short window keeps its height for the picture, without hints.
+          if (viewport.height > 520) assert.match(layout.hint.join(), /Shift\+K/);
+          else assert.deepEqual(layout.hint, []);
+        }
+        if (screen.viewport.hasTouch) {
+          // A touch brings the keys, a key press takes them away again.
+          await page.touchscreen.tap(Math.round(canvas.left + 10), Math.round(canvas.top + 10));
+          await sleep(200);
+          const touched = await pageLayout(page);
+          assert.equal(touched.input, 'touch');
+          // A wide screen keeps the picture's size, with the keys beside it.
+          checkLayout({ ...screen, kind: screen.kind === 'desk' ? 'wide' : screen.kind }, touched);
+          assert.equal(touched.buttons.length, 6, 'no touch keys after a touch');
+          if (screen.kind === 'desk') {
+            assert.ok(touched.canvas.height >= 0.95 * canvas.height, `with the keys, the picture is ${describeBox(touched.canvas)}`);
+            const keys = Object.fromEntries(touched.buttons.map((b) => [b.key, b.box]));
+            assert.ok(keys.left.right <= touched.canvas.left && keys.right.left >= touched.canvas.right, 'the turning keys are not beside the picture');
+          }
+          await page.keyboard.press('Shift');
+          await sleep(200);
+          const typed = await pageLayout(page);
+          assert.equal(typed.input, 'keys');
+          assert.equal(typed.buttons.length, 0, 'the touch keys stay after a key press');
+          assert.ok(typed.canvas.height >= canvas.height - 1, 'without the keys the picture did not grow back');
+        }
+        assert.deepEqual(tab.problems, []);
+      } finally {
+        await tab.page.close();
+      }
+    });
+  }
+});
+
+describe('every game pixel the same whole number of device pixels', () => {
+  const Densities = [
+    { dpr: 1, viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
+    { dpr: 2, viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } },
+    { dpr: 2.625, viewport: phone(915, 412, 2.625) },
+    { dpr: 3, viewport: phone(844, 390, 3) },
+  ];
+  const table = [];
+  after(() => { for (const row of table) console.log(row); });
+
+  for (const { dpr, viewport } of Densities) {
+    it(`at a density of ${dpr}`, { timeout: 30000 }, async () => {
+      const tab = await openOn({ viewport });
+      try {
+        const { page } = tab;
+        const sizes = {};
+        for (const [mode, shot, width] of [['text', shots.intro, 640], ['graphics', shots.title, 320]]) {
+          if (mode === 'graphics') await page.keyboard.press('Space');
+          assert.ok((await waitForPicture(page, shot, 10000)).equal, `no ${mode} screen`);
+          await paintCheckerboard(page);
+          await sleep(100);
+          const layout = await pageLayout(page);
+          assert.match(layout.scale, /^\d+x\d+$/, `no whole-number scale at ${viewport.width}x${viewport.height}`);
+          const { columns, rows, blended } = await measureGamePixels(page, layout.canvas, dpr);
+          assert.equal(blended.columns, 0, `${blended.columns} blended pixels across the ${mode} picture`);
+          assert.equal(columns.length, width, `${columns.length} columns seen in the ${mode} picture`);
+          assert.equal(new Set(columns).size, 1, `uneven ${mode} columns: ${[...new Set(columns)]} device pixels`);
+          sizes[mode] = { column: columns[0], box: [columns.reduce((a, b) => a + b, 0)] };
+          // The text screen's cursor blinks over a few of its rows: its rows
+          // are measured on the graphics screen, which stands still.
+          if (mode === 'graphics') {
+            assert.equal(blended.rows, 0, `${blended.rows} blended pixels down the picture`);
+            assert.equal(rows.length, 200, `${rows.length} rows seen`);
+            assert.equal(new Set(rows).size, 1, `uneven rows: ${[...new Set(rows)]} device pixels`);
+            sizes[mode].row = rows[0];
+            sizes[mode].box.push(rows.reduce((a, b) => a + b, 0));
+          }
+        }
+        // Text and graphics fill the same box, at 4:3 within a few per cent.
+        assert.equal(sizes.text.box[0], sizes.graphics.box[0]);
+        const [w, h] = sizes.graphics.box;
+        assert.ok(Math.abs(w / h / (4 / 3) - 1) <= 0.05, `${w}x${h} device pixels`);
+        table.push(`# density ${dpr}, ${viewport.width}x${viewport.height}: graphics columns ${sizes.graphics.column}, ` +
+          `text columns ${sizes.text.column}, rows ${sizes.graphics.row} device pixels; ${w}x${h} (${((w / h / (4 / 3) - 1) * 100).toFixed(1)} % from 4:3)`);
+        assert.deepEqual(tab.problems, []);
+      } finally {
+        await tab.page.close();
+      }
+    });
+  }
+
+  it('where no whole number fits, enlarges by whole numbers and smooths the rest, as the window does', { timeout: 30000 }, async () => {
+    const tab = await openOn({ viewport: { width: 1366, height: 768 } });
+    try {
+      const { page } = tab;
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 10000)).equal, 'no title screen');
+      // The hard-edged step holds the game's picture (the canvas that the
+      // game draws on, which is zubzab-sim's), each pixel px by py.
+      const view = await page.evaluate(() => {
+        const read = (canvas) => {
+          const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
+          copy.drawImage(canvas, 0, 0);
+          return new Uint32Array(copy.getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+        };
+        const canvas = document.getElementById('view');
+        const box = canvas.getBoundingClientRect();
+        const game = read(document.getElementById('screen'));
+        const big = read(canvas);
+        const px = Math.floor(box.width * devicePixelRatio / 320);
+        const py = Math.floor(box.height * devicePixelRatio / 200);
+        let differing = 0;
+        for (let y = 0; y < canvas.height; ++y) {
+          for (let x = 0; x < canvas.width; ++x) {
+            if (big[y * canvas.width + x] !== game[Math.floor(y / py) * 320 + Math.floor(x / px)]) differing += 1;
+          }
+        }
+        return { hidden: canvas.hidden, width: canvas.width, height: canvas.height, px, py, differing };
+      });
+      assert.equal(view.hidden, false);
+      assert.deepEqual([view.width, view.height], [320 * view.px, 200 * view.py], 'the hard-edged step is not the whole part of the scale');
+      const differing = view.differing;
+      assert.equal(differing, 0, 'the enlarged picture is not the game\'s');
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
