@@ -88,6 +88,10 @@ for when in start play; do
         xdo key x
         sleep 1.5
         [ "$when" = play ] && { sound_server_freeze STOP; sleep 1; }
+        # A card frozen from the start is given up on its own, once its bound
+        # has passed: on a busy machine that may be after the keys above.
+        [ "$when" = start ] && { poll 'grep -q "did not answer" "$work/stderr"' 10 ||
+            fail "$what: no warning that the sound card did not answer"; }
         end_game "$how"
         [ -s "$work/r.keys" ] || fail "$what: the recording was not written"
         grep -qE '^[0-9]+:x$' "$work/r.keys" || fail "$what: the introduction's key is not in the recording: $(cat "$work/r.keys")"
