@@ -56,7 +56,7 @@ TEST_F(FrameOutTest, TextCellsShowTheirBackgroundAndTheCursorUnderlinesInTheFore
     EXPECT_EQ(PixelAt(image, 3 * 8, 2 * 8 + 6), yellow);
     EXPECT_EQ(PixelAt(image, 3 * 8 + 7, 2 * 8 + 7), yellow);
     EXPECT_EQ(PixelAt(image, 4 * 8, 2 * 8 + 7), Rgb{}) << "the next cell is black";
-    const RgbImage noCursor = RenderTextScreen(TextScreenOf(machine()), false);
+    const RgbImage noCursor = RenderTextScreen(TextFrameOf(machine()), false);
     EXPECT_EQ(PixelAt(noCursor, 3 * 8, 2 * 8 + 7), blue);
 }
 
@@ -74,11 +74,11 @@ TEST_F(FrameOutTest, TheTerminalGetsTheLinesDownToTheCursor) {
     WriteLn();
     TextColor(15);
     WriteLn("  bye  ");
-    EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), false), "ZubZab\n\n  bye\n");
-    EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), true),
+    EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), false), "ZubZab\n\n  bye\n");
+    EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), true),
               "\x1b[0;37;40mZubZab\x1b[0m\n\n\x1b[0;97;40m  bye\x1b[0m\n");
     Write("prompt");  // a line without its end still shows
-    EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), false), "ZubZab\n\n  bye\nprompt\n");
+    EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), false), "ZubZab\n\n  bye\nprompt\n");
 }
 
 // Each of the sixteen colours, as foreground and as background, gets the
@@ -92,7 +92,7 @@ TEST_F(FrameOutTest, EveryTextColourHasItsTerminalNumber) {
         SCOPED_TRACE(testing::Message() << "colour " << colour);
         const int other = 15 - colour;
         machine().Cell(0, 0) = TextCell{'X', static_cast<std::uint8_t>(other << 4 | colour)};
-        EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), true),
+        EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), true),
                   "\x1b[0;" + std::to_string(AnsiForeground[colour]) + ";" + std::to_string(AnsiForeground[other] + 10) +
                       "mX\x1b[0m\n");
     }
@@ -171,7 +171,7 @@ TEST_F(FrameOutTest, TheBlinkDrawsTheCursorsCellOnly) {
 
 TEST_F(FrameOutTest, CharactersWithoutAGlyphShowAsBlanks) {
     Write(std::string("a\x01") + "b\x7f" + "c");
-    EXPECT_EQ(TextScreenLines(TextScreenOf(machine()))[0], "a b c");
+    EXPECT_EQ(TextFrameLines(TextFrameOf(machine()))[0], "a b c");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ class ShotTest : public HeadlessTest {
 protected:
     void Shoot(std::uint64_t ms) {
         run().AtTime(ms, [this, ms](const Frame& frame) {
-            shots_.push_back(std::to_string(ms) + ":" + TextScreenLines(frame.Text())[0]);
+            shots_.push_back(std::to_string(ms) + ":" + TextFrameLines(frame.Text())[0]);
         });
     }
     std::vector<std::string> shots_;

@@ -140,7 +140,7 @@ TEST(PinnedPicture, RegistrationFailureIsAsPinned) {
     assets.Driver = truncated;
     HeadlessRun run({.Keys = {{100, *PrintableKey('x')}}, .Program = {.Assets = assets}});
     std::vector<std::string> lines;
-    run.AtTime(100, [&](const Frame& screen) { lines = FrameLines(screen); });
+    run.AtTime(100, [&](const Frame& frame) { lines = FrameLines(frame); });
     const RunOutcome outcome = run.Run();
     ASSERT_EQ(outcome.End, RunEnd::ProgramEnded);
     ExpectPinned("registration-failure", lines);

@@ -19,4 +19,4 @@ RgbImage RenderFrame(const Frame& frame, bool drawCursor) {
     return image;
 }
 
-RgbImage RenderTextScreen(const TextScreen& screen, bool drawCursor) { return RenderFrame(Frame{screen, 0}, drawCursor); }
+RgbImage RenderTextScreen(const TextFrame& screen, bool drawCursor) { return RenderFrame(Frame{screen, 0}, drawCursor); }

@@ -6,6 +6,6 @@
 #include "hosts/common/png.h"
 #include "machine/frame.h"
 
-RgbImage RenderTextScreen(const TextScreen& screen, bool drawCursor);
+RgbImage RenderTextScreen(const TextFrame& screen, bool drawCursor);
 // Whichever of the two the frame holds.
 RgbImage RenderFrame(const Frame& frame, bool drawCursor);

@@ -17,7 +17,7 @@ std::uint32_t Packed(Rgb colour) {
     return (static_cast<std::uint32_t>(colour.R) << 16) | (static_cast<std::uint32_t>(colour.G) << 8) | colour.B;
 }
 
-bool CursorIn(const TextScreen& screen, int column, int row) {
+bool CursorIn(const TextFrame& screen, int column, int row) {
     return row == screen.CursorRow && column == screen.CursorColumn;
 }
 
@@ -44,7 +44,7 @@ void FramePicture::Update(const Frame& frame, const ChangedRows& changed, bool c
         return;
     }
     cursorLit_ = cursorLit;
-    const TextScreen& screen = frame.Text();
+    const TextFrame& screen = frame.Text();
     rows.ForEachRun(TextRows, [&](int first, int end) {
         for (int row = first; row < end; ++row) {
             for (int column = 0; column < TextColumns; ++column) {
@@ -57,7 +57,7 @@ void FramePicture::Update(const Frame& frame, const ChangedRows& changed, bool c
 PictureRect FramePicture::SetCursor(const Frame& frame, bool cursorLit) {
     if (graphics_ || frame.IsGraphics() || cursorLit == cursorLit_) return {};
     cursorLit_ = cursorLit;
-    const TextScreen& screen = frame.Text();
+    const TextFrame& screen = frame.Text();
     if (screen.CursorColumn < 0 || screen.CursorColumn >= TextColumns || screen.CursorRow < 0 ||
         screen.CursorRow >= TextRows) {
         return {};
@@ -66,7 +66,7 @@ PictureRect FramePicture::SetCursor(const Frame& frame, bool cursorLit) {
     return {screen.CursorColumn * 8, screen.CursorRow * 8, 8, 8};
 }
 
-void FramePicture::DrawGraphicsRows(const GraphicsScreen& screen, int first, int end) {
+void FramePicture::DrawGraphicsRows(const GraphicsFrame& screen, int first, int end) {
     std::array<std::uint32_t, 4> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = Packed(screen.Palette[i]);
     for (int y = first; y < end; ++y) {
@@ -76,7 +76,7 @@ void FramePicture::DrawGraphicsRows(const GraphicsScreen& screen, int first, int
     }
 }
 
-void FramePicture::DrawTextCell(const TextScreen& screen, int column, int row, bool cursor) {
+void FramePicture::DrawTextCell(const TextFrame& screen, int column, int row, bool cursor) {
     const TextCell& cell = screen.Cell(column, row);
     const std::uint32_t fg = Packed(TextColourRgb(cell.Attribute & 0x0F));
     const std::uint32_t bg = Packed(TextColourRgb(cell.Attribute >> 4));

@@ -9,9 +9,9 @@
 
 // The 25 text lines as characters, trailing blanks trimmed. Characters the
 // font has no glyph for show as blanks.
-std::vector<std::string> TextScreenLines(const TextScreen& screen);
+std::vector<std::string> TextFrameLines(const TextFrame& frame);
 // The framebuffer as 200 lines of 320 digits 0..3.
-std::vector<std::string> GraphicsScreenDigits(const GraphicsScreen& screen);
+std::vector<std::string> GraphicsFrameDigits(const GraphicsFrame& frame);
 // Whichever of the two the frame holds.
 std::vector<std::string> FrameLines(const Frame& frame);
 
@@ -20,4 +20,4 @@ std::vector<std::string> FrameLines(const Frame& frame);
 // something on it, if lower), each ended by '\n'. With `ansiColours` the
 // cells' colours come as escape sequences and every line ends in the
 // terminal's own colours again.
-std::string TextScreenForTerminal(const TextScreen& screen, bool ansiColours);
+std::string TextFrameForTerminal(const TextFrame& frame, bool ansiColours);

@@ -22,8 +22,8 @@ public:
 
     bool HaveFrame() const { return haveFrame_; }
     bool IsText() const { return haveFrame_ && !frame_.IsGraphics(); }
-    // The newest text screen taken, for an end without the game.
-    const TextScreen& LastText() const { return lastText_; }
+    // The newest text frame taken, for an end without the game.
+    const TextFrame& LastText() const { return lastText_; }
 
     // Whether showing it now, with the cursor `cursorOn`, would change
     // what the window shows.
@@ -36,7 +36,7 @@ private:
     FramePicture picture_;              // frame_ as pixels
     std::vector<PictureRect> changes_;  // of the picture, for one present; kept, not made anew
     bool haveFrame_ = false;
-    TextScreen lastText_;
+    TextFrame lastText_;
     bool redrawAll_ = true;             // nothing shown yet, or exposed, resized
     bool shownCursor_ = false;
 };

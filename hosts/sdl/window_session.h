@@ -74,7 +74,7 @@ private:
     void CloseWindow();
     // The speaker silenced, the recording saved and the notice written;
     // false when the recording could not be kept.
-    bool EndOutput(const TextScreen& screen);
+    bool EndOutput(const TextFrame& frame);
 
     SpeakerStreamEnvironment speakerEnvironment_;  // first: before SDL starts any thread
     X11WindowWatch watch_;  // before the view: it must see the display open

@@ -57,7 +57,7 @@ protected:
         return run->Run();
     }
 
-    static std::vector<std::string> TextLines() { return TextScreenLines(TextScreenOf(TheMachine())); }
+    static std::vector<std::string> TextLines() { return TextFrameLines(TextFrameOf(TheMachine())); }
 
     std::optional<HeadlessRun> run;
 };
