@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"

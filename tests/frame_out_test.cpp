@@ -7,7 +7,7 @@
 
 #include "hosts/common/frame_image.h"
 #include "hosts/common/frame_picture.h"
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"

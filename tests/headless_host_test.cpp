@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "hosts/common/frame_text.h"
 #include "hosts/common/key_names.h"
-#include "hosts/common/screen_text.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"

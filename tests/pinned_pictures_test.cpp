@@ -8,8 +8,8 @@
 #include <fstream>
 #include <optional>
 
+#include "hosts/common/frame_text.h"
 #include "hosts/common/key_names.h"
-#include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
 #include "support/sim.h"
 

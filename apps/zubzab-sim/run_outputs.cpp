@@ -5,8 +5,8 @@
 #include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "hosts/common/frame_image.h"
+#include "hosts/common/frame_text.h"
 #include "hosts/common/png.h"
-#include "hosts/common/screen_text.h"
 #include "hosts/common/speaker_synth.h"
 #include "hosts/common/wav.h"
 

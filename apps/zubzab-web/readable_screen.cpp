@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "machine/frame.h"
 
 namespace {

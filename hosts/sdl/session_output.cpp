@@ -7,7 +7,7 @@
 
 #include "cli/output_file.h"
 #include "cli/standard_streams.h"
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "hosts/common/timeline.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// A screen as text: for shots that tests and tools read, and for the
+// A frame as text: for shots that tests and tools read, and for the
 // terminal that the program was started from.
 
 #include <string>
