@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "hosts/common/frame_image.h"
-#include "hosts/common/frame_picture.h"
 #include "hosts/common/frame_text.h"
+#include "hosts/common/picture.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
@@ -101,20 +101,20 @@ TEST_F(FrameOutTest, EveryTextColourHasItsTerminalNumber) {
 // The picture as the window keeps it, drawn again only where frames changed,
 // is always the picture of the newest frame.
 TEST_F(FrameOutTest, AKeptPictureDrawnWhereRowsChangedIsTheFramesPicture) {
-    const auto same = [](const FramePicture& picture, const RgbImage& image) {
+    const auto same = [](const Picture& picture, const RgbImage& image) {
         if (picture.Width() != image.Width || picture.Height() != image.Height) return false;
-        const PictureView view = picture.View();
+        const PicturePixels pixels = picture.Pixels();
         for (int y = 0; y < image.Height; ++y) {
             for (int x = 0; x < image.Width; ++x) {
                 const auto at = static_cast<std::size_t>((y * image.Width + x) * 3);
                 const std::uint32_t rgb = (std::uint32_t{image.Rgb[at]} << 16) | (std::uint32_t{image.Rgb[at + 1]} << 8) |
                                           image.Rgb[at + 2];
-                if (view.At(x, y) != rgb) return false;
+                if (pixels.At(x, y) != rgb) return false;
             }
         }
         return true;
     };
-    FramePicture picture;
+    Picture picture;
     Frame frame;
     ChangedRows changed;
     const auto show = [&](bool cursor) {
@@ -147,13 +147,13 @@ TEST_F(FrameOutTest, TheBlinkDrawsTheCursorsCellOnly) {
     const Frame frame = FrameOf(machine());
     ChangedRows all;
     all.MarkAll();
-    FramePicture picture;
+    Picture picture;
     picture.Update(frame, all, false);
-    const std::vector<std::uint32_t> dark(picture.View().Pixels, picture.View().Pixels + 640 * 200);
+    const std::vector<std::uint32_t> dark(picture.Pixels().Pixels, picture.Pixels().Pixels + 640 * 200);
 
     EXPECT_EQ(picture.SetCursor(frame, false), PictureRect{}) << "already dark";
     EXPECT_EQ(picture.SetCursor(frame, true), (PictureRect{24, 16, 8, 8}));
-    const PictureView lit = picture.View();
+    const PicturePixels lit = picture.Pixels();
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 640; ++x) {
             const bool underline = x >= 24 && x < 32 && (y == 22 || y == 23);
@@ -166,7 +166,7 @@ TEST_F(FrameOutTest, TheBlinkDrawsTheCursorsCellOnly) {
         }
     }
     EXPECT_EQ(picture.SetCursor(frame, false), (PictureRect{24, 16, 8, 8}));
-    EXPECT_TRUE(std::equal(dark.begin(), dark.end(), picture.View().Pixels));
+    EXPECT_TRUE(std::equal(dark.begin(), dark.end(), picture.Pixels().Pixels));
 }
 
 TEST_F(FrameOutTest, CharactersWithoutAGlyphShowAsBlanks) {

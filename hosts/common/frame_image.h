@@ -2,7 +2,7 @@
 // A frame as an RGB image of what a player sees (frame_picture.h), for
 // screenshots.
 
-#include "hosts/common/frame_picture.h"
+#include "hosts/common/picture.h"
 #include "hosts/common/png.h"
 #include "machine/frame.h"
 

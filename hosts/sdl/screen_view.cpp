@@ -94,7 +94,7 @@ ScreenView::~ScreenView() {
     if (window_) X11WindowWatch::BeforeWindowDestroyed();
 }
 
-void ScreenView::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {
+void ScreenView::Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) {
     presenter_->Show(picture, changes, whole);
 }
 

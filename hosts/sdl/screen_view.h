@@ -29,7 +29,7 @@ public:
     // Shows the picture without waiting for the monitor's refresh.
     // `changes`: the rectangles of the picture that changed since the last
     // call; `whole`: all of the window anew.
-    void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole);
+    void Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole);
     void ToggleFullScreen();
     void SetTitle(const char* title);
     // The renderer lost its textures (a device reset); make them anew.

@@ -19,7 +19,7 @@ public:
     // window has no surface of 32-bit pixels.
     static std::unique_ptr<SurfacePresenter> Create(SDL_Window* window, std::string& why);
 
-    void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) override;
+    void Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) override;
 
 private:
     explicit SurfacePresenter(SDL_Window* window);

@@ -25,7 +25,7 @@ void WindowPicture::Show(ScreenView& view, bool cursorOn) {
     // The blink draws the cursor's cell, not the screen.
     const PictureRect cell = picture_.SetCursor(frame_, cursorOn);
     if (cell.Width > 0) changes_.push_back(cell);
-    view.Show(picture_.View(), changes_, redrawAll_);
+    view.Show(picture_.Pixels(), changes_, redrawAll_);
     shownCursor_ = cursorOn;
     redrawAll_ = false;
 }

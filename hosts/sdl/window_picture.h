@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "hosts/common/frame_picture.h"
+#include "hosts/common/picture.h"
 #include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/window_link.h"
 #include "machine/frame.h"
@@ -33,7 +33,7 @@ public:
 private:
     Frame frame_;
     ChangedRows changed_;               // its rows not shown yet
-    FramePicture picture_;              // frame_ as pixels
+    Picture picture_;              // frame_ as pixels
     std::vector<PictureRect> changes_;  // of the picture, for one present; kept, not made anew
     bool haveFrame_ = false;
     TextFrame lastText_;

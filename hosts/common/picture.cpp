@@ -1,4 +1,4 @@
-#include "hosts/common/frame_picture.h"
+#include "hosts/common/picture.h"
 
 #include <array>
 
@@ -25,18 +25,18 @@ bool CursorIn(const TextFrame& screen, int column, int row) {
 
 Rgb TextColourRgb(int colour) { return TextColours[static_cast<std::size_t>(colour & 15)]; }
 
-FramePicture::FramePicture() : pixels_(static_cast<std::size_t>(TextScreenPixelWidth * TextScreenPixelHeight)) {}
+Picture::Picture() : pixels_(static_cast<std::size_t>(TextPictureWidth * TextPictureHeight)) {}
 
-PictureRect FramePicture::RowsOf(int first, int end) const {
+PictureRect Picture::RowsOf(int first, int end) const {
     const int scale = graphics_ ? 1 : 8;
     return {0, first * scale, width_, (end - first) * scale};
 }
 
-void FramePicture::Update(const Frame& frame, const ChangedRows& changed, bool cursorLit) {
+void Picture::Update(const Frame& frame, const ChangedRows& changed, bool cursorLit) {
     const bool modeChanged = width_ == 0 || frame.IsGraphics() != graphics_;
     graphics_ = frame.IsGraphics();
-    width_ = graphics_ ? ScreenWidth : TextScreenPixelWidth;
-    height_ = graphics_ ? ScreenHeight : TextScreenPixelHeight;
+    width_ = graphics_ ? ScreenWidth : TextPictureWidth;
+    height_ = graphics_ ? ScreenHeight : TextPictureHeight;
     ChangedRows rows = changed;
     if (modeChanged) rows.MarkAll();
     if (graphics_) {
@@ -54,7 +54,7 @@ void FramePicture::Update(const Frame& frame, const ChangedRows& changed, bool c
     });
 }
 
-PictureRect FramePicture::SetCursor(const Frame& frame, bool cursorLit) {
+PictureRect Picture::SetCursor(const Frame& frame, bool cursorLit) {
     if (graphics_ || frame.IsGraphics() || cursorLit == cursorLit_) return {};
     cursorLit_ = cursorLit;
     const TextFrame& screen = frame.Text();
@@ -66,7 +66,7 @@ PictureRect FramePicture::SetCursor(const Frame& frame, bool cursorLit) {
     return {screen.CursorColumn * 8, screen.CursorRow * 8, 8, 8};
 }
 
-void FramePicture::DrawGraphicsRows(const GraphicsFrame& screen, int first, int end) {
+void Picture::DrawGraphicsRows(const GraphicsFrame& screen, int first, int end) {
     std::array<std::uint32_t, 4> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = Packed(screen.Palette[i]);
     for (int y = first; y < end; ++y) {
@@ -76,14 +76,14 @@ void FramePicture::DrawGraphicsRows(const GraphicsFrame& screen, int first, int 
     }
 }
 
-void FramePicture::DrawTextCell(const TextFrame& screen, int column, int row, bool cursor) {
+void Picture::DrawTextCell(const TextFrame& screen, int column, int row, bool cursor) {
     const TextCell& cell = screen.Cell(column, row);
     const std::uint32_t fg = Packed(TextColourRgb(cell.Attribute & 0x0F));
     const std::uint32_t bg = Packed(TextColourRgb(cell.Attribute >> 4));
     const auto& glyph = TheBitmapFont().Glyph(static_cast<unsigned char>(cell.Char));
     for (int y = 0; y < 8; ++y) {
         const unsigned bits = (cursor && y >= 6) ? 0xFFu : glyph[static_cast<std::size_t>(y)];
-        std::uint32_t* out = &pixels_[static_cast<std::size_t>((row * 8 + y) * TextScreenPixelWidth + column * 8)];
+        std::uint32_t* out = &pixels_[static_cast<std::size_t>((row * 8 + y) * TextPictureWidth + column * 8)];
         for (unsigned mask = 0x80; mask != 0; mask >>= 1) *out++ = (bits & mask) != 0 ? fg : bg;
     }
 }
