@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "hosts/common/frame_image.h"
+#include "hosts/common/rgb_picture.h"
 #include "hosts/common/speaker_synth.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/frame.h"
@@ -101,7 +101,7 @@ void BM_RenderScreen(benchmark::State& state) {
     Machine machine;
     machine.Mode = state.range(0) ? VideoMode::Graphics : VideoMode::Text;
     const Frame frame = FrameOf(machine);
-    for (auto _ : state) benchmark::DoNotOptimize(RenderFrame(frame, true));
+    for (auto _ : state) benchmark::DoNotOptimize(RgbPictureOf(frame, true));
 }
 BENCHMARK(BM_RenderScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

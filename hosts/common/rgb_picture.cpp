@@ -1,13 +1,13 @@
-#include "hosts/common/frame_image.h"
+#include "hosts/common/rgb_picture.h"
 
-RgbImage RenderFrame(const Frame& frame, bool drawCursor) {
+RgbPicture RgbPictureOf(const Frame& frame, bool drawCursor) {
     Picture picture;
     ChangedRows all;
     all.MarkAll();
     picture.Update(frame, all, drawCursor);
     const PicturePixels pixels = picture.Pixels();
-    RgbImage image{pixels.Width, pixels.Height, std::vector<std::uint8_t>(static_cast<std::size_t>(pixels.Width * pixels.Height * 3))};
-    std::uint8_t* out = image.Rgb.data();
+    RgbPicture result{pixels.Width, pixels.Height, std::vector<std::uint8_t>(static_cast<std::size_t>(pixels.Width * pixels.Height * 3))};
+    std::uint8_t* out = result.Rgb.data();
     for (int y = 0; y < pixels.Height; ++y) {
         for (int x = 0; x < pixels.Width; ++x) {
             const std::uint32_t rgb = pixels.At(x, y);
@@ -16,7 +16,7 @@ RgbImage RenderFrame(const Frame& frame, bool drawCursor) {
             *out++ = static_cast<std::uint8_t>(rgb);
         }
     }
-    return image;
+    return result;
 }
 
-RgbImage RenderTextScreen(const TextFrame& screen, bool drawCursor) { return RenderFrame(Frame{screen, 0}, drawCursor); }
+RgbPicture RgbPictureOf(const TextFrame& frame, bool drawCursor) { return RgbPictureOf(Frame{frame, 0}, drawCursor); }
