@@ -15,7 +15,7 @@ bool WindowPicture::Changed(bool cursorOn) const {
     return !frame_.IsGraphics() && cursorOn != shownCursor_;
 }
 
-void WindowPicture::Show(ScreenView& view, bool cursorOn) {
+void WindowPicture::Show(WindowView& view, bool cursorOn) {
     changes_.clear();
     if (changed_.Any()) {
         picture_.Update(frame_, changed_, cursorOn);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "hosts/common/picture.h"
-#include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/window_view.h"
 #include "machine/frame.h"
 
 class WindowPicture {
@@ -28,7 +28,7 @@ public:
     // Whether showing it now, with the cursor `cursorOn`, would change
     // what the window shows.
     bool Changed(bool cursorOn) const;
-    void Show(ScreenView& view, bool cursorOn);
+    void Show(WindowView& view, bool cursorOn);
 
 private:
     Frame frame_;
