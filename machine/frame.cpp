@@ -7,7 +7,7 @@ void CaptureFrame(const Machine& machine, Frame& frame) {
         auto* copy = std::get_if<GraphicsFrame>(&frame.Content);
         if (copy == nullptr) copy = &frame.Content.emplace<GraphicsFrame>();
         copy->Palette = machine.Palette;
-        copy->Pixels = machine.Framebuffer;
+        copy->Pixels = machine.Pixels;
     } else {
         auto* copy = std::get_if<TextFrame>(&frame.Content);
         if (copy == nullptr) copy = &frame.Content.emplace<TextFrame>();
@@ -63,7 +63,7 @@ void UpdateFrame(const Machine& machine, Frame& frame, ChangedRows& changed) {
             return;
         }
         for (int row = 0; row < ScreenHeight; ++row) {
-            if (UpdateRow(machine.Framebuffer, copy.Pixels, row, ScreenWidth)) changed.Mark(row);
+            if (UpdateRow(machine.Pixels, copy.Pixels, row, ScreenWidth)) changed.Mark(row);
         }
     } else {
         auto& copy = std::get<TextFrame>(frame.Content);

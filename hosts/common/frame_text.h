@@ -10,7 +10,7 @@
 // The 25 text lines as characters, trailing blanks trimmed. Characters the
 // font has no glyph for show as blanks.
 std::vector<std::string> TextFrameLines(const TextFrame& frame);
-// The framebuffer as 200 lines of 320 digits 0..3.
+// A frame in graphics mode as 200 lines of 320 digits 0..3.
 std::vector<std::string> GraphicsFrameDigits(const GraphicsFrame& frame);
 // Whichever of the two the frame holds.
 std::vector<std::string> FrameLines(const Frame& frame);
