@@ -1,5 +1,5 @@
-// The screen as the hosts show it: the palette, the text colours, the
-// cursor, and the text screen as lines and for a terminal.
+// Frames as the hosts show them: pictures through the palette and the
+// text colours with the cursor, and text frames as lines and for a terminal.
 
 #include <algorithm>
 #include <string>

@@ -15,7 +15,7 @@ std::vector<std::string> GraphicsFrameDigits(const GraphicsFrame& frame);
 // Whichever of the two the frame holds.
 std::vector<std::string> FrameLines(const Frame& frame);
 
-// The text screen for a terminal, the way it stayed on the PC's screen when
+// A text frame for a terminal, the way the screen stayed on the PC when
 // the program ended: the lines down to the cursor (or the last line with
 // something on it, if lower), each ended by '\n'. With `ansiColours` the
 // cells' colours come as escape sequences and every line ends in the

@@ -1,7 +1,7 @@
 #pragma once
 // The picture drawn by our own scaler straight into the window's surface
 // (shared memory with the X server), and only the parts of the window that
-// changed handed over. Its cost follows what changed on the screen, not the
+// changed handed over. Its cost follows what changed in the picture, not the
 // size of the window, and it needs no OpenGL.
 
 #include <SDL.h>

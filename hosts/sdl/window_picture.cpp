@@ -22,7 +22,7 @@ void WindowPicture::Show(WindowView& view, bool cursorOn) {
         changed_.ForEachRun(FrameRows(frame_), [&](int first, int end) { changes_.push_back(picture_.RowsOf(first, end)); });
         changed_.Clear();
     }
-    // The blink draws the cursor's cell, not the screen.
+    // The blink draws the cursor's cell, not the whole picture.
     const PictureRect cell = picture_.SetCursor(frame_, cursorOn);
     if (cell.Width > 0) changes_.push_back(cell);
     view.Show(picture_.Pixels(), changes_, redrawAll_);

@@ -78,8 +78,9 @@ private:
     void HandOverReplayed(Machine& machine);
     void WaitForReplayedKey(Machine& machine);
     void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
-    // Hands the page the screen as it stands and lets the page run for
-    // `ms` (< 0: no limit) or until something in `wakeOn` happens.
+    // Takes a frame of the screen as it stands, for the page, and lets the
+    // page run for `ms` (< 0: no limit) or until something in `wakeOn`
+    // happens.
     void Wait(const Machine& machine, double ms, int wakeOn);
     void Capture(const Machine& machine);
     int Take(KeyStroke key);
