@@ -37,8 +37,8 @@ public:
     PictureRect RowsOf(int first, int end) const;
 
 private:
-    void DrawGraphicsRows(const GraphicsFrame& screen, int first, int end);
-    void DrawTextCell(const TextFrame& screen, int column, int row, bool cursor);
+    void DrawGraphicsRows(const GraphicsFrame& graphics, int first, int end);
+    void DrawTextCell(const TextFrame& text, int column, int row, bool cursor);
 
     std::vector<std::uint32_t> pixels_;
     int width_ = 0, height_ = 0;
