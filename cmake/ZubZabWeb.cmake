@@ -18,3 +18,9 @@ add_link_options(-fexceptions)
 if(EXISTS /usr/share/nodejs/acorn)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 endif()
+
+# The site: one folder of static files (site/ in the build tree) that any
+# static web server can serve. The asset compiler and the page's bridge
+# run under node at build time.
+set(ZUBZAB_SITE ${CMAKE_BINARY_DIR}/site)
+find_program(ZUBZAB_NODE NAMES node nodejs REQUIRED)

@@ -15,6 +15,7 @@
 #include "cli/standard_streams.h"
 #include "game/program.h"
 #include "game/run.h"
+#include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_session.h"
 #include "hosts/sdl/window_view.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zubzab: %s\n", failure.what());
         status = 1;
     }
-    SDL_Quit();
+    // SDL_Quit would wait for a sound card left inside a call for ever.
+    if (!SpeakerOutput::SoundLeftBehind()) SDL_Quit();
     return status;
 }

@@ -1,14 +1,18 @@
 #include "hosts/sdl/speaker_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
 
 #include "hosts/sdl/alsa_quiet.h"
+#include "hosts/sdl/sdl_resources.h"
 #include "hosts/sdl/stop_signals.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // 21 ms at 48 kHz: a larger block lags behind the picture. A power of two:
 // PipeWire runs in periods of one, and SDL leaves a gap now and then when
@@ -17,6 +21,12 @@ constexpr int RequestedBlock = 1024;
 // SDL asks PulseAudio to keep one block of ours in hand, which runs dry a
 // few times a minute when every core is busy; two ride that out.
 constexpr int PulseBufferMs = (2 * RequestedBlock * 1000 + SpeakerSampleRate - 1) / SpeakerSampleRate;
+// How often the card's thread looks whether the card is still there, and
+// tries again to open one whose server went away.
+constexpr auto WatchPeriod = 250ms;
+constexpr auto ReopenPeriod = 1s;
+// The longest a card that is back waits for a silence.
+constexpr auto LongestWait = 3s;
 
 // What the desktop's mixer shows for the game's stream, set before the
 // audio subsystem starts. SDL passes the names to every server and the role
@@ -29,6 +39,20 @@ void NameTheStream() {
 
 }  // namespace
 
+struct SpeakerOutput::Device {
+    SpeakerStream Stream{RequestedBlock};
+    std::atomic<bool> Open{false};   // read by the game's thread
+    std::atomic<bool> Muted{false};  // the program is ending: silence from the next block on
+    SdlSubsystem Audio;
+    SdlAudioDevice Card;
+
+    // The sound library's side, on the thread of a call.
+    bool Start(bool quiet);
+    void Stop();
+    bool Lost() const { return Card && SDL_GetAudioDeviceStatus(Card.Id()) == SDL_AUDIO_STOPPED; }
+    static void SDLCALL Fill(void* self, Uint8* stream, int bytes);
+};
+
 // PulseAudio clients take the role, the icon and the buffer from the
 // environment, PipeWire's take the icon from it.
 SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
@@ -39,15 +63,14 @@ SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
     setenv("PULSE_LATENCY_MSEC", std::to_string(PulseBufferMs).c_str(), 0);
 }
 
-SpeakerOutput::SpeakerOutput(Card card) : stream_(RequestedBlock) {
-    if (card == Card::None) return;
-    // The audio thread must leave SIGINT and SIGTERM to the game's thread.
-    const StopSignalsHeldBack heldBack;
+bool SpeakerOutput::Device::Start(bool quiet) {
     NameTheStream();
-    audio_ = SdlSubsystem(SDL_INIT_AUDIO);
-    if (!audio_) {
-        std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
-        return;
+    // A server that went away leaves the library's connection dead: the
+    // subsystem starts afresh with each try.
+    Audio = SdlSubsystem(SDL_INIT_AUDIO);
+    if (!Audio) {
+        if (!quiet) std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
+        return false;
     }
     QuietenAlsaMessages();
     SDL_AudioSpec wanted{};
@@ -55,39 +78,133 @@ SpeakerOutput::SpeakerOutput(Card card) : stream_(RequestedBlock) {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = RequestedBlock;
-    wanted.callback = &SpeakerOutput::FillCallback;
+    wanted.callback = &Device::Fill;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to what the card takes, so the
     // synthesiser always works at its own rate and block.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (id == 0) {
-        std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
-        audio_ = SdlSubsystem();
-        return;
+        if (!quiet) std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
+        Audio = SdlSubsystem();
+        return false;
     }
-    device_ = SdlAudioDevice(id);
-    open_.store(true);
+    Card = SdlAudioDevice(id);
+    Open.store(true);
     SDL_PauseAudioDevice(id, 0);
+    return true;
 }
 
-SpeakerOutput::~SpeakerOutput() { Silence(); }
+void SpeakerOutput::Device::Stop() {
+    // Closing the device stops the callback and the sound with it.
+    Open.store(false);
+    Card.Release();
+    Audio = SdlSubsystem();
+}
+
+void SDLCALL SpeakerOutput::Device::Fill(void* self, Uint8* stream, int bytes) {
+    auto& device = *static_cast<Device*>(self);
+    const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
+                                          static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+    const auto now = std::chrono::duration_cast<SpeakerStream::Nanos>(Clock::now().time_since_epoch());
+    device.Stream.Fill(samples, now);
+    if (device.Muted.load(std::memory_order_relaxed)) std::fill(samples.begin(), samples.end(), std::int16_t{0});
+}
+
+SpeakerOutput::SpeakerOutput(Card card) : device_(std::make_shared<Device>()), wanted_(card == Card::Open) {
+    if (!wanted_) return;
+    keeper_ = std::thread([this] { Keep(); });
+}
+
+SpeakerOutput::~SpeakerOutput() {
+    Silence();
+    if (keeper_.joinable()) keeper_.join();
+}
 
 void SpeakerOutput::ToneChanged(std::uint16_t divisor, Clock::time_point when) {
-    if (!open_.load()) return;
-    stream_.ToneChanged(divisor, std::chrono::duration_cast<SpeakerStream::Nanos>(when.time_since_epoch()));
+    // While a lost card is being opened again too: it comes back at a silence.
+    if (!wanted_ || device_->Muted.load()) return;
+    device_->Stream.ToneChanged(divisor, std::chrono::duration_cast<SpeakerStream::Nanos>(when.time_since_epoch()));
 }
 
 void SpeakerOutput::Silence() {
-    // Closing the device stops the callback and the sound with it.
-    open_.store(false);
-    device_.Release();
-    audio_ = SdlSubsystem();
+    device_->Muted.store(true);
+    device_->Open.store(false);
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
 }
 
-void SDLCALL SpeakerOutput::FillCallback(void* self, Uint8* stream, int bytes) {
-    auto* samples = reinterpret_cast<std::int16_t*>(stream);
-    const auto now = std::chrono::duration_cast<SpeakerStream::Nanos>(Clock::now().time_since_epoch());
-    static_cast<SpeakerOutput*>(self)->stream_.Fill(
-        std::span<std::int16_t>(samples, static_cast<std::size_t>(bytes) / sizeof(std::int16_t)), now);
+template <typename Call>
+std::optional<bool> SpeakerOutput::Within(Call call) {
+    struct Answer {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        bool Returned = false;
+        bool Result = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    // The call's thread holds the device and the answer, so that a call left
+    // behind (and the sound library's callback with it) never finds them gone.
+    std::thread caller([answer, device = device_, call] {
+        const bool result = call(*device);
+        const std::lock_guard lock(answer->Mutex);
+        answer->Result = result;
+        answer->Returned = true;
+        answer->Done.notify_all();
+    });
+    std::unique_lock lock(answer->Mutex);
+    if (answer->Done.wait_for(lock, AnswerBound, [&] { return answer->Returned; })) {
+        const bool result = answer->Result;
+        lock.unlock();
+        caller.join();
+        return result;
+    }
+    lock.unlock();
+    caller.detach();
+    device_->Open.store(false);
+    if (!leftBehind_.exchange(true)) {
+        std::fprintf(stderr, "zubzab: the sound card did not answer within %lld s; playing on silently\n",
+                     static_cast<long long>(AnswerBound.count()));
+    }
+    return std::nullopt;
+}
+
+bool SpeakerOutput::Stopping() {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, WatchPeriod, [this] { return stop_; });
+}
+
+void SpeakerOutput::Keep() {
+    // This thread, the calls' threads and SDL's audio thread started from
+    // them must leave SIGINT and SIGTERM to the window's and the game's.
+    const StopSignalsHeldBack heldBack;
+    const auto start = [](bool quiet) { return [quiet](Device& device) { return device.Start(quiet); }; };
+    const auto stop = [](Device& device) {
+        device.Stop();
+        return true;
+    };
+    if (Within(start(false)) != true) return;
+    bool lost = false;
+    auto lostAt = Clock::now();
+    auto nextTry = lostAt;
+    while (!Stopping()) {
+        if (!lost && device_->Lost()) {
+            std::fputs("zubzab: the sound server went away; the sound comes back with it\n", stderr);
+            lost = true;
+            lostAt = Clock::now();
+            if (!Within(stop)) return;
+        }
+        // Back at a silence, so that no note starts in its middle; but a
+        // tune that goes on without one does not keep the sound away long.
+        if (lost && Clock::now() >= nextTry && (device_->Stream.Silent() || Clock::now() >= lostAt + LongestWait)) {
+            nextTry = Clock::now() + ReopenPeriod;
+            const std::optional<bool> back = Within(start(true));
+            if (!back) return;
+            lost = !*back;
+        }
+    }
+    Within(stop);
 }

@@ -4,14 +4,25 @@
 // time and played at that time plus a fixed latency (SpeakerStream), so the
 // length of every note and click comes out as the game timed it, however
 // the sound server asks for its samples.
+//
+// The card is opened, watched and closed on a thread of its own, and every
+// call into the sound library there is given a bound: a sound server that
+// does not answer (frozen, say) never holds the window or the program's
+// end. Such a card is left to itself with one warning, and the game plays
+// on silently. A card whose server went away is opened again, at a silence,
+// once the server is back.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
-#include "hosts/sdl/sdl_resources.h"
 #include "hosts/sdl/speaker_stream.h"
 
 // How the sound servers' client libraries are to name and buffer the
@@ -30,30 +41,49 @@ public:
 
     // A change must be handed over at most this long after its stamp.
     static constexpr auto MaxStampAge = SpeakerStream::MaxStampAge;
+    // The longest the sound library may take to open or close the card.
+    static constexpr auto AnswerBound = std::chrono::seconds(2);
 
-    // Opens the sound card, its stream named for the desktop's mixer (fully
-    // so after a SpeakerStreamEnvironment).
-    // Without one the game plays silently; that is told once on standard
-    // error. Card::None stays silent from the start.
+    // Starts opening the sound card, its stream named for the desktop's
+    // mixer (fully so after a SpeakerStreamEnvironment), and returns at
+    // once. Without one the game plays silently; that is told once on
+    // standard error. Card::None stays silent from the start.
     explicit SpeakerOutput(Card card = Card::Open);
     SpeakerOutput(const SpeakerOutput&) = delete;
     SpeakerOutput& operator=(const SpeakerOutput&) = delete;
+    // Closes the card, waiting for it no longer than the bound.
     ~SpeakerOutput();
-
-    bool Playing() const { return open_.load(); }
 
     // Called on the game's thread when the speaker's divisor changed.
     void ToneChanged(std::uint16_t divisor, Clock::time_point when);
 
-    // The end of the program: nothing more comes out. On the thread that
-    // opened the device.
+    // The end of the program: nothing more comes out, from now on. Never
+    // waits for the card.
     void Silence();
 
-private:
-    static void SDLCALL FillCallback(void* self, Uint8* stream, int bytes);
+    // The sound library was left inside a call that did not return: it
+    // must not be shut down (SDL_Quit would wait for it for ever).
+    static bool SoundLeftBehind() { return leftBehind_.load(); }
 
-    SdlSubsystem audio_;
-    SdlAudioDevice device_;
-    std::atomic<bool> open_{false};  // read by the game's thread
-    SpeakerStream stream_;
+private:
+    // What the card's own thread and the sound library's callback share;
+    // it outlives this object if the library is left inside a call.
+    struct Device;
+
+    void Keep();
+    bool Stopping();
+    // Runs `call` on a thread of its own for at most AnswerBound: what it
+    // returned, or nothing if the library did not return in time (the call
+    // is then left to itself).
+    template <typename Call>
+    std::optional<bool> Within(Call call);
+
+    std::shared_ptr<Device> device_;
+    const bool wanted_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread keeper_;
+
+    static inline std::atomic<bool> leftBehind_{false};
 };

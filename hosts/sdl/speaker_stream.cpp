@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,12 @@ constexpr std::int64_t StallNs = 250'000'000;
 // later costs a little latency.
 constexpr std::int64_t FollowEarlierNs = 3'000'000;
 constexpr std::int64_t FollowLaterNs = 2'000'000;
+// Once the stream's sound is under way, a silence moves the clock by at
+// most this much, so that no rest changes audibly: enough to follow a
+// card's clock that drifts against ours, and what wanders in its requests.
+constexpr std::int64_t FollowStepNs = 1'000'000;
+// A request this soon after the one before is part of a burst.
+constexpr std::int64_t BurstGapNs = 5'000'000;
 // The card's clock is read over at least one second (and at most ten).
 constexpr std::int64_t ShortestWindowSlices = 10;
 // A second of requests all later than this behind the card's earliest: it
@@ -66,14 +73,54 @@ void SpeakerStream::Fill(std::span<std::int16_t> out, Nanos now) noexcept {
 
 void SpeakerStream::FollowCard(std::int64_t nowNs) {
     const bool stalled = started_ && nowNs - lastFillNs_ > StallNs;
+    const bool inBurst = started_ && nowNs - lastFillNs_ < BurstGapNs;
+    lastFillNs_ = nowNs;
     if (stalled) {
-        stallBeganNs_ = lastFillNs_;
+        // Whatever the game made until now belonged to sound the stall broke off.
+        brokenUntilNs_ = nowNs;
         // What the card did before says nothing about its clock now.
         slices_.fill(Slice{});
+        steadySinceNs_ = nowNs;
+        settled_ = false;
     }
-    if (!started_ || stalled) steadySinceNs_ = nowNs;
-    lastFillNs_ = nowNs;
+    // A new stream's first requests fill the server's buffer at once; the
+    // card's pace begins with the first that waited for room. The earliest
+    // request so far stands for the card until then.
+    if (started_ && !paced_ && !inBurst) {
+        paced_ = true;
+        slices_.fill(Slice{});
+        steadySinceNs_ = nowNs;
+        settled_ = false;
+    }
+    const std::int64_t card = ReadCard(nowNs);
+    if (!started_) {
+        originNs_ = card;
+        started_ = true;
+        steadySinceNs_ = nowNs;
+        return;
+    }
+    const std::int64_t behind = card - originNs_;
+    if (stalled && behind > StallNs) {
+        originNs_ = card;
+        return;
+    }
+    if (sounding_ != 0) {
+        movedInSilence_ = false;
+        return;
+    }
+    // Until the stream's sound is under way, and after the card lost time
+    // (the sound broke there already), the clock moves all the way at once.
+    const bool jump = !settled_ || !paced_ || std::exchange(pendingJump_, false);
+    if (behind < FollowLaterNs && behind > -FollowEarlierNs) return;
+    if (jump) {
+        originNs_ = card;
+    } else if (!movedInSilence_) {
+        originNs_ += std::clamp(behind, -FollowStepNs, FollowStepNs);
+        movedInSilence_ = true;
+    }
+}
 
+std::int64_t SpeakerStream::ReadCard(std::int64_t nowNs) {
     // This block starts at sample Position(), needed by now.
     const std::int64_t estimate = nowNs - SamplesToNs(static_cast<std::int64_t>(sequencer_.Position()));
     const std::int64_t index = nowNs / SliceNs;
@@ -86,8 +133,7 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
     // Over the last ten seconds: long enough for the pattern of a server's
     // periods against our blocks to have come round. A stream that has only
     // just started is read over the later half of its life (one second at
-    // the least), so that the first requests, which servers make early to
-    // fill their buffers, soon count no more.
+    // the least).
     const auto window = std::clamp<std::int64_t>((nowNs - steadySinceNs_) / 2 / SliceNs, ShortestWindowSlices,
                                                  static_cast<std::int64_t>(slices_.size()));
     std::int64_t card = std::numeric_limits<std::int64_t>::max();
@@ -98,24 +144,17 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
     }
     // Far later all through the last second: the card lost that much time
     // (its server starved for a moment, say), and what it did before says
-    // nothing about its clock now. Read afresh, so that the loss is taken
-    // back in the silence it may still be in.
+    // nothing about its clock now. Read afresh, and take the loss back in
+    // the next silence, which may be the one it happened in.
     if (lastSecond - card > LossNs) {
         for (Slice& s : slices_) {
             if (s.Index <= index - ShortestWindowSlices) s = Slice{};
         }
         steadySinceNs_ = nowNs - 2 * ShortestWindowSlices * SliceNs;
         card = lastSecond;
+        pendingJump_ = true;
     }
-
-    if (!started_) {
-        originNs_ = card;
-        started_ = true;
-        return;
-    }
-    const std::int64_t behind = card - originNs_;
-    const bool follow = sounding_ == 0 && (behind >= FollowLaterNs || behind <= -FollowEarlierNs);
-    if (follow || (stalled && behind > StallNs)) originNs_ = card;
+    return card;
 }
 
 std::int64_t SpeakerStream::SampleAt(std::int64_t atNs) const {
@@ -138,13 +177,14 @@ void SpeakerStream::ScheduleChanges(std::size_t blockSamples) {
         if (at < first) {
             // Too late for its place: it plays now, and the changes after it
             // keep their distance to it.
-            if (change.AtNs > stallBeganNs_) originNs_ -= SamplesToNs(first - at);
+            if (change.AtNs > brokenUntilNs_) originNs_ -= SamplesToNs(first - at);
             at = first;
         }
         const std::uint64_t sample = std::max(static_cast<std::uint64_t>(at), lastScheduled_);
         sequencer_.Schedule(ToneEvent{sample, change.Divisor});
         lastScheduled_ = sample;
         sounding_ = change.Divisor;
+        if (sounding_ != 0) settled_ = true;
     }
     ringRead_.store(read, std::memory_order_release);
 

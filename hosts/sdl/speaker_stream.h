@@ -8,24 +8,27 @@
 // needed by t, so sample 0 belongs to t - P / rate at the earliest. The
 // earliest of these over the last ten seconds (over the later half of the
 // stream's life, one second at least, while it is younger than twenty) is
-// the card's clock: late
-// requests, bursts while a server fills its buffer and blocks cut
-// differently from ours all lie above it. Our clock moves to the card's
-// only where nothing is heard, and only by more than a little:
+// the card's clock: late requests, bursts while a server fills its buffer
+// and blocks cut differently from ours all lie above it. A new stream's
+// first requests, which fill the server's buffer at once, stand for it only
+// until the first request that waited for room. Our clock moves to the
+// card's only where nothing is heard, and only by more than a little:
 //
-// - in silence, to wherever the card's clock is (slow drift, a server that
-//   now buffers more or less, a few lost milliseconds under load); only the
-//   length of a silence changes. A card that lost more than about ten
-//   milliseconds is read afresh after a second, so that the loss is taken
-//   back in the silence it happened in, or the first one after;
+// - before the stream's first note, to wherever the card's clock is;
+// - once the sound is under way, by at most a millisecond in each silence
+//   (slow drift, the wander of a server's requests), so that no rest
+//   changes audibly;
+// - when the card lost more than about ten milliseconds (its server ran
+//   dry, so the sound broke there), all the way in the first silence after
+//   the loss was seen, a second after it, which may be the silence it
+//   happened in;
 // - when the card asked for nothing for longer than a quarter of a second
 //   and lost that much time (the machine was suspended, the server started
 //   late or went away): the clock starts afresh at once, as the sound was
-//   broken anyway;
+//   broken anyway, and what the game made until then plays no later than
+//   the card's return;
 // - when a change comes too late for its place, it plays at once and the
-//   changes after it keep their distance to it (notes the game made while
-//   the card slept play whole, late), unless it was made before the card
-//   stalled: the sound it belonged to was broken off.
+//   changes after it keep their distance to it.
 //
 // So no note is cut or moved while it sounds, however the server pulls.
 
@@ -58,6 +61,9 @@ public:
     // The audio thread: the next block, asked for at `now`.
     void Fill(std::span<std::int16_t> out, Nanos now) noexcept;
 
+    // The game's speaker is off, as far as the changes handed over say.
+    bool Silent() const { return latestDivisor_.load(std::memory_order_relaxed) == 0; }
+
     // From a change's stamp to the moment its sample is due at the card.
     Nanos Latency() const { return Nanos(latencyNs_); }
 
@@ -73,6 +79,8 @@ private:
     };
 
     void FollowCard(std::int64_t nowNs);
+    // The card's clock: the earliest that its recent requests gave sample 0.
+    std::int64_t ReadCard(std::int64_t nowNs);
     void ScheduleChanges(std::size_t blockSamples);
     std::int64_t SampleAt(std::int64_t atNs) const;
 
@@ -95,9 +103,13 @@ private:
     std::int64_t originNs_ = 0;     // when sample 0 is due, on our clock
     bool started_ = false;
     std::int64_t lastFillNs_ = 0;
-    // Changes stamped before the card's last stall began belong to sound
-    // the stall broke off.
-    std::int64_t stallBeganNs_ = std::numeric_limits<std::int64_t>::min();
+    // Changes stamped before the card came back from its last stall belong
+    // to sound the stall broke off.
+    std::int64_t brokenUntilNs_ = std::numeric_limits<std::int64_t>::min();
+    bool paced_ = false;           // a request came at the card's pace, after the first burst
+    bool settled_ = false;         // a note sounded since the clock was last read afresh
+    bool pendingJump_ = false;     // the card lost time: follow it all the way in the next silence
+    bool movedInSilence_ = false;  // the clock moved a step in the silence under way
     std::int64_t steadySinceNs_ = 0;  // the first request, or the first after a stall
     std::array<Slice, 100> slices_{};
     std::uint64_t lastScheduled_ = 0;

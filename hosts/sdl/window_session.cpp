@@ -55,8 +55,8 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     game.join();
 
     if (failure) {
-        speaker_.Silence();
         SaveRecording(settings_.RecordPath, host_);
+        speaker_.Silence();
         std::rethrow_exception(failure);
     }
     CloseWindow();
@@ -70,9 +70,11 @@ void WindowSession::CloseWindow() {
 }
 
 bool WindowSession::EndOutput(const TextFrame& frame) {
-    speaker_.Silence();
+    // What the player keeps comes first: a sound card that does not answer
+    // cannot lose it.
     const bool kept = SaveRecording(settings_.RecordPath, host_);
     WriteClosingNotice(frame);
+    speaker_.Silence();
     return kept;
 }
 

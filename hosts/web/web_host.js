@@ -1,39 +1,21 @@
 // The page's side of the web host (web_host.cpp): the clock, the waits,
-// the keyboard, the picture and the speaker. Linked into the game's script
-// as an emscripten library; the page (index.html) hands in its canvas and
-// hears of the program's start and end through the module's settings:
-// canvas, muted, onProgramStart(), onProgramEnd(status),
+// the keyboard and the picture (the speaker is page_sound.js). Linked into
+// the game's script as an emscripten library; the page (index.html) hands
+// in its canvas and hears of the program's start and end through the
+// module's settings: canvas, muted, onProgramStart(), onProgramEnd(status),
 // onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(box).
 // It gets pressKey(name), restart(), pause() and setMuted(on) on the module
-// in return.
+// in return, and for recordings recording() (the session's keys as a key
+// file) and watch(text) ("" when the next run replays that key file, else
+// why not). Other scripts of the page hear of the module and its runs
+// through events on the window whose detail is the module: zubzab-open
+// (before the first run), zubzab-programstart and zubzab-programend.
 
 mergeInto(LibraryManager.library, {
-  $ZubZabPage__deps: ['$Asyncify'],
+  // The numbers shared with the C++ (wake bits, key flags, the cursor's
+  // blink) are ZubZabBridge's, which the build writes from its headers.
+  $ZubZabPage__deps: ['$Asyncify', '$ZubZabBridge', '$ZubZabSound', 'malloc', 'free'],
   $ZubZabPage: {
-    // The bits of web_host.cpp's wake_on, and of what it answers for a key
-    // (PageKeyFlags).
-    WakeOnKey: 1,
-    WakeOnRestart: 2,
-    KeyKeepFromPage: 1,
-    KeyToggleFullScreen: 2,
-    KeyTaken: 4,
-    // The text cursor blinks as the CGA's did: 8 frames on, 8 off.
-    BlinkHalfPeriodMs: 133,
-    // The timer chip's clock: a divisor d sounds at PitClockHz / d.
-    PitClockHz: 1193182,
-    // As the window's synthesiser: about a quarter of full scale, through
-    // one gentle pole at 5 kHz, like a small speaker's cone.
-    Level: 9000 / 32768,
-    CutoffHz: 5000,
-    // From a tone change on the game's timeline to its sound: enough for a
-    // busy page to have scheduled it before it is due.
-    LatencyMs: 50,
-    // The audio clock and the page's drift apart slowly; the offset
-    // between them follows by at most this per change, so that no note
-    // changes its length audibly, and starts afresh after a jump.
-    MaxSlewSeconds: 0.0001,
-    MaxDriftSeconds: 0.2,
-
     // What holds the game still: the page hidden, or the player's pause.
     // While anything holds it, the page's clock stands and the speaker is
     // silent.
@@ -45,8 +27,6 @@ mergeInto(LibraryManager.library, {
     muted: false,
     waiting: null,
     channel: null,
-    audio: null,        // null: not started; false: none to be had
-    divisor: 0,         // the tone sounding now, for a late start of the sound
     context2d: null,
     shownSerial: 0,
     shownCursor: false,
@@ -86,12 +66,7 @@ mergeInto(LibraryManager.library, {
     // be heard now (nothing holds the game and the player has not muted).
     soundWanted: function() { return ZubZabPage.held === 0 && !ZubZabPage.muted; },
 
-    followSound: function() {
-      var audio = ZubZabPage.audio;
-      if (!audio) return;
-      if (ZubZabPage.soundWanted()) audio.context.resume();
-      else audio.context.suspend();
-    },
+    followSound: function() { ZubZabSound.setHeard(ZubZabPage.soundWanted()); },
 
     // The player's pause, as the window's: the game stands still at its
     // next wait until the next key, which only ends the pause.
@@ -114,25 +89,44 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', ZubZabPage.keyDown);
       // Switching away costs no ball, as in the window.
       window.addEventListener('blur', ZubZabPage.pause);
-      // The first gesture may start the sound: browsers allow no sooner.
-      // A touch counts as one when it ends, a mouse button when pressed.
-      ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
-        window.addEventListener(name, ZubZabPage.startAudio, true);
-      });
+      ZubZabSound.open();
       ZubZabPage.muted = !!Module['muted'];
+      ZubZabPage.followSound();
       if (document.hidden) ZubZabPage.hold(ZubZabPage.HeldHidden, true);
       Module['pressKey'] = function(name) {
-        ZubZabPage.startAudio();
+        ZubZabSound.start();
         if (ZubZabPage.resumed()) return;
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
-        if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+        if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
       };
-      Module['restart'] = function() { ZubZabPage.wake(ZubZabPage.WakeOnRestart); };
+      Module['restart'] = function() { ZubZabPage.wake(ZubZabBridge.WakeOnRestart); };
       Module['pause'] = ZubZabPage.pause;
       Module['setMuted'] = function(on) {
         ZubZabPage.muted = !!on;
         ZubZabPage.followSound();
       };
+      Module['recording'] = function() { return UTF8ToString(_zubzab_web_recording()); };
+      Module['watch'] = ZubZabPage.watch;
+      Module['maxKeyFileBytes'] = ZubZabBridge.MaxKeyFileBytes;
+      ZubZabPage.announce('zubzab-open');
+    },
+
+    announce: function(name) {
+      window.dispatchEvent(new CustomEvent(name, {detail: Module}));
+    },
+
+    // A key file may be far larger than the stack: it goes on the heap.
+    watch: function(text) {
+      text = String(text);
+      var size = lengthBytesUTF8(text) + 1;
+      var pointer = _malloc(size);
+      if (!pointer) return 'it is too large to be watched here';
+      try {
+        stringToUTF8(text, pointer, size);
+        return UTF8ToString(_zubzab_web_watch(pointer));
+      } finally {
+        _free(pointer);
+      }
     },
 
     // Calls the game's side with strings on its stack. Not ccall: while the
@@ -209,7 +203,7 @@ mergeInto(LibraryManager.library, {
     ModifierKeys: ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn'],
 
     keyDown: function(event) {
-      ZubZabPage.startAudio();
+      ZubZabSound.start();
       if (event.isComposing || event.defaultPrevented) return;
       if (event.key === 'Pause' && !event.ctrlKey) {
         event.preventDefault();
@@ -221,14 +215,14 @@ mergeInto(LibraryManager.library, {
         if (!event.repeat) ZubZabPage.resumed();
         return;
       }
-      // The bits as zubzab_web_key unpacks them.
-      var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-          (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0) |
-          (event.metaKey ? 8 : 0) | (event.repeat ? 16 : 0);
+      var bridge = ZubZabBridge;
+      var modifiers = (event.ctrlKey ? bridge.ModifierCtrl : 0) | (event.altKey ? bridge.ModifierAlt : 0) |
+          (event.getModifierState && event.getModifierState('AltGraph') ? bridge.ModifierAltGraph : 0) |
+          (event.metaKey ? bridge.ModifierMeta : 0) | (event.repeat ? bridge.ModifierRepeat : 0);
       var flags = ZubZabPage.callWithStrings(_zubzab_web_key, [event.code || '', event.key || ''], modifiers);
-      if (flags & ZubZabPage.KeyKeepFromPage) event.preventDefault();
-      if ((flags & ZubZabPage.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
-      if (flags & ZubZabPage.KeyTaken) ZubZabPage.wake(ZubZabPage.WakeOnKey);
+      if (flags & ZubZabBridge.KeyKeepFromPage) event.preventDefault();
+      if ((flags & ZubZabBridge.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
+      if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
     },
 
     // A new frame, or the cursor's blink, asks for the next display frame;
@@ -247,9 +241,9 @@ mergeInto(LibraryManager.library, {
       if (serial === 0) return;
       var text = _zubzab_web_picture_is_text() !== 0;
       var now = performance.now();
-      var cursor = Math.floor(now / ZubZabPage.BlinkHalfPeriodMs) % 2 === 0;
+      var cursor = Math.floor(now / ZubZabBridge.BlinkHalfPeriodMs) % 2 === 0;
       if (text && ZubZabPage.blinkTimer === null) {
-        var half = ZubZabPage.BlinkHalfPeriodMs;
+        var half = ZubZabBridge.BlinkHalfPeriodMs;
         ZubZabPage.blinkTimer = setTimeout(function() {
           ZubZabPage.blinkTimer = null;
           ZubZabPage.requestDraw();
@@ -259,7 +253,7 @@ mergeInto(LibraryManager.library, {
       var canvas = Module['canvas'];
       var pixels = _zubzab_web_picture(cursor ? 1 : 0);
       var width = _zubzab_web_picture_width();
-      var height = 200;
+      var height = ZubZabBridge.ScreenHeight;
       var fresh = canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d;
       if (fresh) {
         canvas.width = width;
@@ -316,73 +310,6 @@ mergeInto(LibraryManager.library, {
         return {x: r.left, y: r.top, width: r.right - r.left + 1, height: r.bottom - r.top};
       });
     },
-
-    startAudio: function() {
-      var audio = ZubZabPage.audio;
-      if (audio === false) return;
-      if (audio) {
-        if (audio.context.state === 'suspended' && ZubZabPage.soundWanted()) audio.context.resume();
-        return;
-      }
-      try {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) throw new Error('this browser has no Web Audio');
-        var context = new Context({latencyHint: 'interactive'});
-        var oscillator = context.createOscillator();
-        oscillator.type = 'square';
-        var gain = context.createGain();
-        gain.gain.value = 0;
-        var a = 1 - Math.exp(-2 * Math.PI * ZubZabPage.CutoffHz / context.sampleRate);
-        var cone = context.createIIRFilter([a], [1, a - 1]);
-        oscillator.connect(gain);
-        gain.connect(cone);
-        cone.connect(context.destination);
-        oscillator.start();
-        ZubZabPage.audio = {
-          context: context, oscillator: oscillator, gain: gain,
-          offset: null, lastScheduled: 0,
-        };
-        ZubZabPage.followSound();
-        ZubZabPage.tone(ZubZabPage.divisor, ZubZabPage.now());
-      } catch (e) {
-        ZubZabPage.audio = false;
-        console.warn('zubzab: no sound (' + e.message + '); playing silently');
-      }
-    },
-
-    // The audio clock's time for a moment of the page's clock, plus the
-    // fixed latency; never in the past, never before a change already placed.
-    audioTime: function(atMs) {
-      var audio = ZubZabPage.audio;
-      var context = audio.context;
-      var measured = context.currentTime - ZubZabPage.now() / 1000;
-      if (audio.offset === null || Math.abs(measured - audio.offset) > ZubZabPage.MaxDriftSeconds) {
-        audio.offset = measured;
-      } else {
-        audio.offset += Math.max(-ZubZabPage.MaxSlewSeconds,
-                                 Math.min(ZubZabPage.MaxSlewSeconds, measured - audio.offset));
-      }
-      var t = (atMs + ZubZabPage.LatencyMs) / 1000 + audio.offset;
-      t = Math.max(t, context.currentTime, audio.lastScheduled);
-      audio.lastScheduled = t;
-      return t;
-    },
-
-    tone: function(divisor, atMs) {
-      ZubZabPage.divisor = divisor;
-      var audio = ZubZabPage.audio;
-      if (!audio) return;
-      var t = ZubZabPage.audioTime(atMs);
-      var hz = divisor === 0 ? 0 : ZubZabPage.PitClockHz / divisor;
-      // At or above half the sample rate a square wave cannot be drawn;
-      // the speaker could not have been heard there either.
-      if (hz > 0 && hz < audio.context.sampleRate / 2) {
-        audio.oscillator.frequency.setValueAtTime(hz, t);
-        audio.gain.gain.setValueAtTime(ZubZabPage.Level, t);
-      } else {
-        audio.gain.gain.setValueAtTime(0, t);
-      }
-    },
   },
 
   zubzab_page_now__deps: ['$ZubZabPage'],
@@ -392,9 +319,6 @@ mergeInto(LibraryManager.library, {
   zubzab_page_wait: function(ms, wakeOn) {
     return Asyncify.handleSleep(function(wakeUp) { ZubZabPage.wait(ms, wakeOn, wakeUp); });
   },
-
-  zubzab_page_tone__deps: ['$ZubZabPage'],
-  zubzab_page_tone: function(divisor, atMs) { ZubZabPage.tone(divisor, atMs); },
 
   zubzab_page_open__deps: ['$ZubZabPage'],
   zubzab_page_open: function() { ZubZabPage.open(); },
@@ -406,6 +330,7 @@ mergeInto(LibraryManager.library, {
   zubzab_page_program_started: function() {
     ZubZabPage.running = true;
     if (Module['onProgramStart']) Module['onProgramStart']();
+    ZubZabPage.announce('zubzab-programstart');
   },
 
   zubzab_page_program_ended__deps: ['$ZubZabPage'],
@@ -413,5 +338,6 @@ mergeInto(LibraryManager.library, {
     ZubZabPage.running = false;
     ZubZabPage.resumed();
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
+    ZubZabPage.announce('zubzab-programend');
   },
 });

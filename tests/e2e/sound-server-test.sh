@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # zubzab's sound through a real sound server, as a desktop plays it: a
-# private server started fresh for each run, the real window in an X
-# server with keys typed into it, the server's sink recorded, and the
-# recording set against zubzab-sim's sound log for the same keys. Every
-# note of the title tune and of a game (fanfare, bounce clicks) must start
-# within 8 ms of its place and last within 8 ms of its length, the first
-# note included; the stream must carry the game's name, role and icon.
+# private server, the real window in an X server with keys typed into it,
+# the server's sink recorded for the server's whole life, and each
+# session's part of the recording set against zubzab-sim's sound log for
+# the same keys. On each server, three sessions one after the other:
+#
+#   fresh  the first on the server: the title's tune for 41 s, then ESC;
+#   game   the title, a game that plays itself out, the title, ESC;
+#   warm   the title's tune for 41 s again, on a server that has played.
+#
+# Every note must start within 8 ms of its place and last within 8 ms of its
+# length, the first note included, and every rest must keep its length as
+# closely; in the tune's sessions one offset holds for the whole session,
+# in the game's one for each piece (the keys reach the window and the log at
+# moments of their own). The stream must carry the game's name, role and
+# icon.
 #
 #   tests/e2e/sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE
 #
 # Runs through PulseAudio; through PipeWire too (its pulse service, which
-# SDL takes first, and its own protocol) where it is installed.
+# SDL takes first, and its own protocol) where it is installed, each server
+# in parallel with its own X server.
 set -uo pipefail
 
 zubzab=${1:?usage: sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE}
@@ -21,71 +31,97 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/sound-server.sh"
 
 say() { echo "sound-server-test: $*"; }
-work=$(mktemp -d)
+top=$(mktemp -d)
 # shellcheck source=tests/e2e/x-server.sh
 source "$(dirname "$0")/x-server.sh"
 
 fail() {
     echo "sound-server-test: FAIL: $*" >&2
-    for f in "$work"/stderr "$SOUND_DIR"/*.log; do
+    for f in "$work"/*/stderr "$SOUND_DIR"/*.log; do
         [ -s "$f" ] && { echo "--- $f:" >&2; tail -n 20 "$f" >&2; }
     done
-    if [ -s "$work/sound.raw" ]; then
-        keep=${TMPDIR:-/tmp}/zubzab-sound-test-failure
-        rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/sound.raw "$work"/sim.log "$work"/compare.txt "$keep"/ 2>/dev/null
-        echo "sound-server-test: the recording (raw 16-bit mono 48 kHz) and the sound log are kept in $keep" >&2
-    fi
     exit 1
 }
-
-cleanup() {
-    sound_server_stop
-    x_server_stop
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 for program in "$zubzab" "$sim" "$measure"; do [ -x "$program" ] || fail "no program at $program"; done
 for tool in Xvfb xdotool awk; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --test)"; done
 sound_server_available pulseaudio || fail "PulseAudio (pulseaudio, pactl, parec) is missing (scripts/install-deps --test)"
-
-x_server_start 1280x1024
 unset WAYLAND_DISPLAY
 
-# The keys, after the introduction's: the title's after 6.5 s of the tune,
-# then the game plays itself out (three balls lost on level 1) and the
-# title comes back; ESC there ends the program.
-keys=(6.5:x 17.5:esc)
-"$sim" --keys "$(sound_session_sim_keys "${keys[@]}")" --until 20000 --sound-log "$work/sim.log" >/dev/null 2>&1
-[ -s "$work/sim.log" ] || fail "zubzab-sim wrote no sound log"
+# The sessions' keys, after the introduction's.
+tune_keys=(41:esc)
+# The title's after 6.5 s of the tune, then the game plays itself out
+# (three balls lost on level 1) and the title comes back; ESC there ends it.
+game_keys=(6.5:x 17.5:esc)
+"$sim" --keys "$(sound_session_sim_keys "${tune_keys[@]}")" --until 43000 --sound-log "$top/tune.log" >/dev/null 2>&1
+"$sim" --keys "$(sound_session_sim_keys "${game_keys[@]}")" --until 20000 --sound-log "$top/game.log" >/dev/null 2>&1
+[ -s "$top/tune.log" ] && [ -s "$top/game.log" ] || fail "zubzab-sim wrote no sound log"
 
-# play SERVER DRIVER: one session on a fresh server; 0 when the sound kept
-# to the log, 1 when it did not, 2 when only the server's dropouts spoiled it.
+# session NAME KEY...: one session on the running server, its part of the
+# recording in $work/NAME.raw.
+session() {
+    local name=$1
+    shift
+    mkdir -p "$work/$name"
+    local from
+    from=$(stat -c %s "$work/sound.raw")
+    sound_session "$zubzab" "$driver" "$work/$name" "$@"
+    local status=$?
+    [ "$status" = 90 ] && fail "the $name session through $server ($driver) could not be played"
+    [ "$status" = 0 ] || fail "zubzab ended with status $status in the $name session"
+    grep -q 'no sound' "$work/$name/stderr" && fail "zubzab found no sound card: $(cat "$work/$name/stderr")"
+    sleep 0.7
+    local to
+    to=$(stat -c %s "$work/sound.raw")
+    tail -c +$((from / 2 * 2 + 1)) "$work/sound.raw" | head -c $(((to - from) / 2 * 2)) >"$work/$name.raw"
+    # The next session's key comes a second after its window, the server's
+    # sink already awake.
+    SOUND_READY_AT=$(awk -v now="$(date +%s.%N)" 'BEGIN { printf "%.3f", now - 1.1 }')
+}
+
+# judge NAME LOG [OPTION]: 0 when the session's sound kept to the log, 1
+# when it did not, 2 when the server ran dry in it: what follows a dropout
+# is late by what the server lost (in a note, or unheard in a silence)
+# until a silence takes it back, so such a session says nothing either way
+# and only one without dropouts can pass.
+judge() {
+    "$measure" compare "$work/$1.raw" "$2" 8 ${3:+"$3"} >"$work/$1.txt" 2>&1
+    local verdict=$?
+    sed "s/^/$server ($driver), $1: /" "$work/$1.txt" | grep -E 'first note|pace|worst|rests|notes compared|verdict|<--|dropout'
+    if [ "$verdict" != 0 ] && grep -q '^dropout' "$work/$1.txt"; then return 2; fi
+    return $verdict
+}
+
+# play SERVER DRIVER WORK: the three sessions on a fresh server, in an X
+# server of their own; the worst verdict of the three, as judge's.
 play() {
-    local server=$1 driver=$2
+    server=$1 driver=$2 work=$3
+    mkdir -p "$work"
+    trap 'sound_server_stop; x_server_stop' EXIT
+    x_server_start 1280x1024
     sound_server_start "$server" || fail "could not start $server"
     sound_server_record "$work/sound.raw"
-    sound_session "$zubzab" "$driver" "$work" "${keys[@]}"
-    local status=$?
-    [ "$status" = 90 ] && fail "the session through $server ($driver) could not be played"
-    [ "$status" = 0 ] || fail "zubzab ended with status $status"
-    grep -q 'no sound' "$work/stderr" && fail "zubzab found no sound card: $(cat "$work/stderr")"
+    session fresh "${tune_keys[@]}"
+    session game "${game_keys[@]}"
     local property
     for property in 'application.name = "ZubZab"' 'media.name = "PC speaker"' 'media.role = "game"' \
                     'application.icon_name = "zubzab"'; do
-        grep -qF "$property" "$work/stream.txt" ||
-            fail "through $server ($driver) the mixer does not see the stream's $property: $(cat "$work/stream.txt")"
+        grep -qF "$property" "$work/game/stream.txt" ||
+            fail "through $server ($driver) the mixer does not see the stream's $property: $(cat "$work/game/stream.txt")"
     done
-    sleep 0.5
+    session warm "${tune_keys[@]}"
     sound_server_stop
-    "$measure" compare "$work/sound.raw" "$work/sim.log" 8 >"$work/compare.txt" 2>&1
-    local verdict=$?
-    cat "$work/compare.txt"
-    if [ "$verdict" != 0 ] && grep -q '^dropout' "$work/compare.txt" && grep -q 'out of tolerance: 0,' "$work/compare.txt"; then
-        return 2
-    fi
-    return $verdict
+    x_server_stop
+    local worst=0 verdict
+    for name in fresh game warm; do
+        case $name in
+            game) judge game "$top/game.log" ;;
+            *) judge "$name" "$top/tune.log" --one-offset ;;
+        esac
+        verdict=$?
+        if [ "$verdict" = 1 ]; then worst=1; elif [ "$verdict" = 2 ] && [ "$worst" = 0 ]; then worst=2; fi
+    done
+    return $worst
 }
 
 runs=("pulseaudio pulseaudio")
@@ -94,17 +130,39 @@ if sound_server_available pipewire; then
 else
     say "PipeWire is not installed: through PulseAudio only"
 fi
-for run in "${runs[@]}"; do
-    read -r server driver <<<"$run"
-    for attempt in 1 2 3; do
+trap 'wait; rm -rf "$top"' EXIT
+pending=("${runs[@]}")
+failed=()
+for attempt in 1 2 3; do
+    pids=()
+    for i in "${!pending[@]}"; do
+        read -r server driver <<<"${pending[$i]}"
         say "$server, SDL's $driver driver (attempt $attempt)"
-        play "$server" "$driver"
-        verdict=$?
-        [ "$verdict" = 0 ] && break
-        [ "$verdict" = 1 ] && fail "through $server ($driver) the sound did not keep to the game's timing"
-        say "the server ran dry under the machine's load: once more"
-        [ "$attempt" = 3 ] && fail "through $server ($driver) the server ran dry in every attempt"
+        (play "$server" "$driver" "$top/run-$i-$attempt") >"$top/run-$i-$attempt.out" 2>&1 &
+        pids+=($!)
     done
-    say "through $server ($driver) every note in its place"
+    again=()
+    for i in "${!pending[@]}"; do
+        wait "${pids[$i]}"
+        verdict=$?
+        cat "$top/run-$i-$attempt.out"
+        read -r server driver <<<"${pending[$i]}"
+        case $verdict in
+            0) say "through $server ($driver) every note and rest in its place" ;;
+            2) say "through $server ($driver) the server ran dry under the machine's load: once more"
+               again+=("${pending[$i]}") ;;
+            *) keep=${TMPDIR:-/tmp}/zubzab-sound-test-failure-$server-$driver
+               rm -rf "$keep" && cp -r "$top/run-$i-$attempt" "$keep" && cp "$top"/*.log "$keep"/
+               say "the recordings (raw 16-bit mono 48 kHz) and the sound logs are kept in $keep"
+               failed+=("$server ($driver)") ;;
+        esac
+    done
+    if [ "${#failed[@]}" != 0 ]; then
+        echo "sound-server-test: FAIL: the sound did not keep to the game's timing through ${failed[*]}" >&2
+        exit 1
+    fi
+    [ "${#again[@]}" = 0 ] && { say "all passed"; exit 0; }
+    pending=("${again[@]}")
 done
-say "all passed"
+echo "sound-server-test: FAIL: the server ran dry in every attempt: ${pending[*]}" >&2
+exit 1

@@ -8,6 +8,8 @@
 #                                            since the epoch) and the clients' variables
 #   sound_server_record FILE                 records the sink's monitor; sets SOUND_RECORDER
 #   sound_server_stop                        ends the server and its recorder
+#   sound_server_restart                     PulseAudio ends and comes back on the same socket
+#   sound_server_freeze STOP|CONT            the server stops answering (SIGSTOP), or goes on
 #   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below)
 #
 # A client finds the server through PULSE_SERVER (PulseAudio's protocol,
@@ -39,6 +41,39 @@ _sound_wait() {
     done
 }
 
+# _sound_daemon COMMAND... &: a daemon with its files in SOUND_DIR and none
+# of the user's; in the background only, where it takes the place of the
+# subshell, so that $! is the daemon's.
+_sound_daemon() {
+    exec env XDG_RUNTIME_DIR="$SOUND_DIR" HOME="$SOUND_DIR/home" XDG_CONFIG_HOME="$SOUND_DIR/config" \
+        XDG_STATE_HOME="$SOUND_DIR/state" PULSE_RUNTIME_PATH="$SOUND_DIR/pulse" PULSE_STATE_PATH="$SOUND_DIR/state" "$@"
+}
+
+_sound_pulseaudio() {
+    _sound_daemon PULSE_CONFIG="$SOUND_DIR/daemon.conf" \
+        pulseaudio -n -F "$SOUND_DIR/default.pa" --daemonize=no --use-pid-file=no --log-target=stderr \
+        >>"$SOUND_DIR/server.log" 2>&1 &
+    SOUND_PIDS+=($!)
+}
+
+# sound_server_restart: a PulseAudio started by sound_server_start ends, and
+# comes back on the same socket; false if it did not.
+sound_server_restart() {
+    local pid
+    for pid in "${SOUND_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${SOUND_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    SOUND_PIDS=()
+    _sound_pulseaudio
+    _sound_wait 20 || return 1
+    SOUND_READY_AT=$(date +%s.%N)
+}
+
+# sound_server_freeze STOP|CONT: the server stops answering, or goes on.
+sound_server_freeze() {
+    local pid
+    for pid in "${SOUND_PIDS[@]}"; do kill "-$1" "$pid" 2>/dev/null; done
+}
+
 sound_server_start() {
     local kind=$1
     SOUND_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zubzab-sound.XXXXXX") || return 1
@@ -48,9 +83,7 @@ sound_server_start() {
     printf 'autospawn = no\n' >"$SOUND_DIR/client.conf"
     export PULSE_SERVER="unix:$SOUND_DIR/pulse/native" PULSE_CLIENTCONFIG="$SOUND_DIR/client.conf"
     export PIPEWIRE_RUNTIME_DIR=$SOUND_DIR
-    local daemon_env=(env XDG_RUNTIME_DIR="$SOUND_DIR" HOME="$SOUND_DIR/home" XDG_CONFIG_HOME="$SOUND_DIR/config"
-                      XDG_STATE_HOME="$SOUND_DIR/state" PULSE_RUNTIME_PATH="$SOUND_DIR/pulse"
-                      PULSE_STATE_PATH="$SOUND_DIR/state")
+    local daemon_env=(_sound_daemon)
     case $kind in
         pulseaudio)
             printf 'exit-idle-time = -1\ndefault-sample-rate = 48000\n' >"$SOUND_DIR/daemon.conf"
@@ -59,10 +92,7 @@ load-module module-null-sink sink_name=$SOUND_SINK rate=48000 channels=1 format=
 load-module module-native-protocol-unix socket=$SOUND_DIR/pulse/native auth-anonymous=1
 set-default-sink $SOUND_SINK
 EOF
-            "${daemon_env[@]}" PULSE_CONFIG="$SOUND_DIR/daemon.conf" \
-                pulseaudio -n -F "$SOUND_DIR/default.pa" --daemonize=no --use-pid-file=no --log-target=stderr \
-                >"$SOUND_DIR/server.log" 2>&1 &
-            SOUND_PIDS+=($!)
+            _sound_pulseaudio
             ;;
         pipewire)
             # WirePlumber needs a session bus: a private one.
@@ -100,6 +130,12 @@ EOF
             local bus="unix:path=$SOUND_DIR/bus"
             "${daemon_env[@]}" pipewire -c "$SOUND_DIR/pipewire.conf" >"$SOUND_DIR/server.log" 2>&1 &
             SOUND_PIDS+=($!)
+            # Its clients give up at once on a socket that is not there yet.
+            local tries
+            for tries in $(seq 200); do
+                [ -S "$SOUND_DIR/pipewire-0" ] && break
+                sleep 0.05
+            done
             "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" wireplumber >"$SOUND_DIR/session.log" 2>&1 &
             SOUND_PIDS+=($!)
             "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" pipewire-pulse >"$SOUND_DIR/pulse.log" 2>&1 &

@@ -255,6 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](std::int64_t p) { return 100 * Ms + 2 * BlockNs + SampleNs(p); }};
                 },
                 1500},
+        // Two blocks at once as the stream connects, then the server's
+        // pace, 10 ms later than those two said; the tune starts at once,
+        // and its first silence is eleven seconds away.
+        Pattern{"FirstTwoAtOnceThenThePace",
+                [] {
+                    return Card{[](std::int64_t k) { return k < 2 ? 50 * Ms + k * Ms / 4 : 60 * Ms + k * BlockNs; },
+                                [](std::int64_t p) { return 60 * Ms + 2 * BlockNs + SampleNs(p); }};
+                },
+                100},
         Pattern{"QuantaSmallerThanOurBlocks", [] { return QuantumCard(50 * Ms, 512); }, 300},
         Pattern{"QuantaOfAPowerSavingServer", [] { return QuantumCard(50 * Ms, 8192); }, 300},
         Pattern{"QuantaThatDoNotDivideOurBlocks", [] { return QuantumCard(50 * Ms, 1536); }, 300},
@@ -397,6 +406,25 @@ TEST(SpeakerStream, SlowDriftIsFollowedInTheSilences) {
     }
 }
 
+// Three seconds in, while the tune sounds, the server starts asking for
+// each block 6 ms later than before, keeping that much less in hand (its
+// buffer renegotiated, say); nothing is lost. The stream may take its
+// clock there, but no rest may change by more than a millisecond for it.
+TEST(SpeakerStream, AServerThatNowAsksLaterChangesNoRestAudibly) {
+    const Card steady = SteadyCard(50 * Ms, 2 * BlockNs);
+    const std::int64_t from = (3000 * Ms - 50 * Ms) / BlockNs;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= from ? 6 * Ms : 0); }, steady.HeardAt};
+    const Score score = TuneAndClicks(300, 40);
+    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        if (i > 0) {
+            EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, 1 + ExactMs) << "note " << i;
+        }
+    }
+}
+
 // The machine is suspended for 5 s in the middle of a note; the game stops
 // with it and goes on afterwards. The clock starts afresh at once, without
 // waiting for a silence: the note after the pause is heard at the usual
@@ -430,35 +458,35 @@ TEST(SpeakerStream, AfterASuspendTheClockStartsAfreshAtOnce) {
     EXPECT_TRUE(checkedNextNote);
 }
 
-// The title tune started while a freshly started server was still silent:
-// its notes wait, and when the server wakes they all play, whole and in
-// their rhythm, late by what the server kept back. The stream then takes
-// that delay out of the silences that follow, never out of a note.
-TEST(SpeakerStream, NotesMadeWhileTheServerSleptPlayWholeWhenItWakes) {
-    const Card card{[](std::int64_t k) { return k == 0 ? 50 * Ms : 1750 * Ms + (k - 1) * BlockNs; },
-                    [](std::int64_t p) { return 1750 * Ms + SampleNs(p); }};
+// The title tune started while the server was still silent (a freshly
+// started one, or one whose sink slept through a long period when our stream
+// came): the stall breaks the sound once. What the game played before the
+// card came back is not heard, the note sounding then is heard from then on,
+// and every note after it is whole, at the usual latency: nothing is kept
+// back to be taken out of the rests later.
+TEST(SpeakerStream, NotesMadeWhileTheServerSleptBreakTheSoundOnlyOnce) {
+    const std::int64_t wakeNs = 1750 * Ms;
+    const Card card{[=](std::int64_t k) { return k == 0 ? 50 * Ms : wakeNs + (k - 1) * BlockNs; },
+                    [=](std::int64_t p) { return wakeNs + SampleNs(p); }};
     const Score score = TuneAndClicks(800, 40);
-    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
-    ASSERT_EQ(heard.size(), score.Heard.size());
-    EXPECT_GT(heard[0].LatencyMs, 900) << "the first note waited for the server";
-    std::size_t change = 0;
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
-        if (i == 0) continue;
-        // Was there a silence since the note before?
-        bool silence = false;
-        for (; score.Changes[change].AtNs < score.Heard[i].StartNs; ++change) {
-            const Change& c = score.Changes[change];
-            silence = silence || (c.Divisor == Off && c.AtNs >= score.Heard[i - 1].EndNs);
-        }
-        if (silence) {
-            EXPECT_LE(heard[i].LatencyMs, heard[i - 1].LatencyMs + ExactMs) << "note " << i;
-        } else {
-            EXPECT_NEAR(heard[i].LatencyMs, heard[i - 1].LatencyMs, ExactMs)
-                << "note " << i << " follows the one before without a silence";
-        }
+    const Output out = Play(score, card);
+    const std::vector<Span> tones = FindTones(out.Samples);
+    // The notes still to come, or sounding, when the card woke.
+    std::size_t first = 0;
+    while (first < score.Heard.size() && score.Heard[first].EndNs <= wakeNs) ++first;
+    ASSERT_LT(first, score.Heard.size());
+    ASSERT_EQ(tones.size(), score.Heard.size() - first) << "the notes of the stall are lost, the later ones all heard";
+    const double stream = static_cast<double>(SpeakerStream(Block).Latency().count()) / 1e6;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const Note& note = score.Heard[first + i];
+        const double start = static_cast<double>(card.HeardAt(tones[i].Start));
+        const double end = static_cast<double>(card.HeardAt(tones[i].End));
+        EXPECT_NEAR((end - static_cast<double>(note.EndNs)) / 1e6, stream + BlockNs / 1e6, 2 * ExactMs)
+            << "note " << first + i << " ends at the usual latency";
+        if (i == 0 && note.StartNs < wakeNs) continue;  // the one the stall broke
+        EXPECT_NEAR((start - static_cast<double>(note.StartNs)) / 1e6, stream + BlockNs / 1e6, 2 * ExactMs)
+            << "note " << first + i << " starts at the usual latency";
     }
-    EXPECT_LT(heard.back().LatencyMs, 100) << "in the end, the usual latency";
 }
 
 // An audio thread that stalls for long fills the ring; the changes beyond

@@ -397,8 +397,8 @@ describe('without Web Audio', () => {
 });
 
 describe('the site', () => {
-  const SiteFiles = ['gamepads.js', 'icon-192.png', 'icon-512.png', 'index.html', 'page.js', 'screen_fit.js', 'sw.js',
-    'zubzab.js', 'zubzab.wasm', 'zubzab.webmanifest'];
+  const SiteFiles = ['gamepads.js', 'icon-192.png', 'icon-512.png', 'index.html', 'page.js', 'recording.js', 'screen_fit.js',
+    'speaker_synth.wasm', 'speaker_worklet.js', 'sw.js', 'zubzab.js', 'zubzab.wasm', 'zubzab.webmanifest'];
 
   it('is one folder of static files, under 250 KB in all', () => {
     const files = fs.readdirSync(siteFolder).sort();

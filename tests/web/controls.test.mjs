@@ -347,7 +347,7 @@ describe("the page's own keys and switches", () => {
     });
     try {
       assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
-      assert.deepEqual((await pageLayout(tab.page)).tools.map((b) => b.id), ['mute']);
+      assert.deepEqual((await pageLayout(tab.page)).tools.map((b) => b.id), ['mute', 'recordings']);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();

@@ -3,9 +3,10 @@
 // which provides the display, plays the game and reads /proc.
 //
 //   zubzab-game-measure audio FILE [SCALE]       the game's sounds in a recording (raw 16-bit mono 48 kHz, or WAV)
-//   zubzab-game-measure compare FILE LOG [TOLERANCE_MS] [--notes]
+//   zubzab-game-measure compare FILE LOG [TOLERANCE_MS] [--notes] [--one-offset]
 //                                                 a recording against zubzab-sim's --sound-log for the same keys;
-//                                                 exit status 1 if a note is off by more than the tolerance (8 ms)
+//                                                 exit status 1 if a note or a rest is off by more than the
+//                                                 tolerance (8 ms); --one-offset: one for the whole recording
 //   zubzab-game-measure sink FIFO OUT paced|free  the far end of SDL's disk audio driver
 //   zubzab-game-measure screen NAME=SHOT.txt...   which of the screens (zubzab-sim --shot text files) the window
 //                                                 shows, with the share of its drawn pixels that match
@@ -47,7 +48,7 @@ double NowMs() {
 int Usage() {
     std::fprintf(stderr,
                  "usage: zubzab-game-measure audio FILE [SCALE]\n"
-                 "       zubzab-game-measure compare FILE SOUND_LOG [TOLERANCE_MS] [--notes]\n"
+                 "       zubzab-game-measure compare FILE SOUND_LOG [TOLERANCE_MS] [--notes] [--one-offset]\n"
                  "       zubzab-game-measure sink FIFO OUT paced|free\n"
                  "       zubzab-game-measure screen NAME=SHOT.txt...\n"
                  "       zubzab-game-measure start-up COUNT PROGRAM\n"
@@ -86,7 +87,7 @@ int Audio(const std::string& file, double scale) {
     return 0;
 }
 
-int Compare(const std::string& file, const std::string& logFile, double toleranceMs, bool notes) {
+int Compare(const std::string& file, const std::string& logFile, const CompareOptions& options) {
     const auto samples = ReadRecording(file);
     std::ifstream in(logFile);
     if (!samples || !in) {
@@ -94,7 +95,7 @@ int Compare(const std::string& file, const std::string& logFile, double toleranc
         return 2;
     }
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return CompareSounds(*samples, SpeakerSampleRate, log, toleranceMs, notes).Passed() ? 0 : 1;
+    return CompareSounds(*samples, SpeakerSampleRate, log, options).Passed() ? 0 : 1;
 }
 
 std::vector<std::uint8_t> ReadShot(const std::string& file) {
@@ -237,11 +238,21 @@ int main(int argc, char** argv) {
             return Audio(argv[2], scale);
         }
         if (what == "compare" && argc >= 4) {
-            const bool notes = std::string(argv[argc - 1]) == "--notes";
-            const int plain = notes ? argc - 1 : argc;
-            const double tolerance = plain > 4 ? std::atof(argv[4]) : 8.0;
-            if (plain > 5 || !(tolerance > 0)) return Usage();
-            return Compare(argv[2], argv[3], tolerance, notes);
+            CompareOptions options;
+            std::vector<std::string> plain;
+            for (int i = 2; i < argc; ++i) {
+                const std::string arg = argv[i];
+                if (arg == "--notes") {
+                    options.Verbose = true;
+                } else if (arg == "--one-offset") {
+                    options.OneOffset = true;
+                } else {
+                    plain.push_back(arg);
+                }
+            }
+            if (plain.size() == 3) options.ToleranceMs = std::atof(plain[2].c_str());
+            if (plain.size() < 2 || plain.size() > 3 || !(options.ToleranceMs > 0)) return Usage();
+            return Compare(plain[0], plain[1], options);
         }
         if (what == "sink" && argc == 5) return RunAudioSink(argv[2], argv[3], std::string(argv[4]) == "paced");
         if (what == "screen") return WhichScreen(std::vector<std::string>(argv + 2, argv + argc));

@@ -108,7 +108,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int sampleRate, const std::string& log,
-                              double toleranceMs, bool verbose) {
+                              const CompareOptions& options) {
+    const double toleranceMs = options.ToleranceMs;
+    const bool verbose = options.Verbose;
     SoundComparison result;
     const std::vector<Note> expected = NotesOfLog(log);
     std::vector<Note> heard = NotesOfRecording(samples, sampleRate, expected);
@@ -215,11 +217,17 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
     const double slope = slopes.empty() ? 1 : Median(slopes);
     result.PacePercent = (slope - 1) * 100;
 
+    std::vector<double> sessionOffsets;
+    for (const Match& m : matches) {
+        for (const auto& [e, h] : m.Notes) sessionOffsets.push_back(h->Start - slope * e->Start);
+    }
+    const double sessionOffset = Median(sessionOffsets);
+    if (options.OneOffset) std::printf("one offset for the whole recording: %+.1f ms from the log\n", sessionOffset);
     for (std::size_t p = 0; p < matches.size(); ++p) {
         const Match& m = matches[p];
         std::vector<double> offsets;
         for (const auto& [e, h] : m.Notes) offsets.push_back(h->Start - slope * e->Start);
-        const double offset = Median(offsets);
+        const double offset = options.OneOffset ? sessionOffset : Median(offsets);
         if (verbose) {
             std::printf("piece %zu, a %s: %zu notes compared, the recording %+.1f ms from the log\n", p + 1,
                         m.Game ? "game" : "title", m.Notes.size(), offset);
@@ -236,6 +244,21 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
             if (bad) ++result.OutOfTolerance;
             result.WorstStartMs = std::max(result.WorstStartMs, std::abs(start));
             result.WorstLengthMs = std::max(result.WorstLengthMs, std::abs(length));
+            // The rest before this note, after the one compared before it.
+            if (k > 0 && e.FromSilence && m.Notes[k - 1].first->ToSilence) {
+                const Note& ep = *m.Notes[k - 1].first;
+                const Note& hp = *m.Notes[k - 1].second;
+                const double rest = (h.Start - hp.End) - (e.Start - ep.End);
+                const bool badRest = std::abs(rest) > toleranceMs;
+                ++result.Rests;
+                if (badRest) ++result.RestsOutOfTolerance;
+                result.WorstRestMs = std::max(result.WorstRestMs, std::abs(rest));
+                if (verbose || badRest) {
+                    std::printf("  %4s rest before it, heard at %.1f: %.1f ms in the log, %.2f ms heard (%+.2f)%s\n",
+                                (std::to_string(p + 1) + "." + std::to_string(k + 1)).c_str(), hp.End,
+                                e.Start - ep.End, h.Start - hp.End, rest, badRest ? "  <-- out of tolerance" : "");
+                }
+            }
             if (m.Game && SamePitch(e.Hz, SpeakerHz(ClickHz))) {
                 ++result.Clicks;
                 if (std::abs(start) <= toleranceMs) ++result.ClicksInPlace;
@@ -250,6 +273,8 @@ SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int samp
     std::printf("pace against the log: %+.4f %%\n", result.PacePercent);
     std::printf("worst start against its place: %.2f ms; worst length error: %.2f ms (tolerance %.1f ms)\n",
                 result.WorstStartMs, result.WorstLengthMs, toleranceMs);
+    std::printf("rests compared: %d, out of tolerance: %d, worst rest error: %.2f ms\n", result.Rests,
+                result.RestsOutOfTolerance, result.WorstRestMs);
     std::printf("clicks at their steps: %d of %d\n", result.ClicksInPlace, result.Clicks);
     std::printf("notes compared: %d, out of tolerance: %d, dropouts: %d\n", result.Compared, result.OutOfTolerance,
                 result.Dropouts);

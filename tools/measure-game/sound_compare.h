@@ -9,7 +9,10 @@
 // time on a line fitted to the whole piece (its slope is the pace: the
 // sink's clock may run a little fast or slow), so a note cut short or moved
 // shows as such, the first one included. A title's last note is cut by the
-// key in both and not compared.
+// key in both and not compared. Every rest inside a piece is checked like a
+// note: its length against the log's. With one offset for the whole
+// recording, the pieces must also keep their places against each other
+// (for a session whose only key is the introduction's, say).
 
 #include <cmath>
 #include <cstdint>
@@ -29,15 +32,23 @@ struct SoundComparison {
     double PacePercent = 0;    // the recording's tempo against the log's
     double WorstStartMs = 0;   // the largest distance of a start from its place
     double WorstLengthMs = 0;  // the largest error of a length
+    int Rests = 0;             // rests compared
+    int RestsOutOfTolerance = 0;
+    double WorstRestMs = 0;    // the largest error of a rest's length
     int Clicks = 0;            // bounce clicks in the log's games
     int ClicksInPlace = 0;     // of them, heard at their steps
     bool Passed() const {
-        return Matched && Compared > 0 && OutOfTolerance == 0 && Dropouts == 0 &&
+        return Matched && Compared > 0 && OutOfTolerance == 0 && RestsOutOfTolerance == 0 && Dropouts == 0 &&
                std::abs(PacePercent) <= MaxPacePercent;
     }
 };
 
-// `log` is zubzab-sim's --sound-log text. Prints the comparison, note by
-// note if `verbose`, and a summary.
+struct CompareOptions {
+    double ToleranceMs = 8;
+    bool Verbose = false;    // every note, not only those out of tolerance
+    bool OneOffset = false;  // one offset for the whole recording, not one for each piece
+};
+
+// `log` is zubzab-sim's --sound-log text. Prints the comparison and a summary.
 SoundComparison CompareSounds(const std::vector<std::int16_t>& samples, int sampleRate, const std::string& log,
-                              double toleranceMs, bool verbose);
+                              const CompareOptions& options);

@@ -1,0 +1,187 @@
+// Recordings in the page. The game records every session as the window
+// does, in the same key files: "Save recording" downloads the session's
+// as zubzab-YYYYMMDD-HHMMSS.keys, and "Watch a recording" plays a key file,
+// chosen or dropped on the page, as zubzab --replay does, from the
+// program's start. Both are in a small panel that the "Recordings" button
+// beside the page's other tools opens over the page, so that the picture
+// keeps all of its room. The game's module comes with its zubzab-open
+// event.
+'use strict';
+
+(function () {
+  var game = null;
+  var running = false;
+  var replayNext = false;  // the next run replays a key file
+  // A recording chosen while a run plays waits here over a reload, to be
+  // replayed from the program's start.
+  var pendingKey = 'zubzab-watch';
+
+  var style = document.createElement('style');
+  style.textContent =
+    '#recording-panel { position: fixed; z-index: 10; right: 12px; max-width: calc(100vw - 24px);' +
+    ' box-sizing: border-box; padding: 8px; background: #181a20; border: 1px solid #3a3f4a; border-radius: 6px; }' +
+    '#recording-panel[hidden] { display: none; }' +
+    '#recording-panel .row { display: flex; gap: 8px; flex-wrap: wrap; }' +
+    '#recording-note { margin: 6px 0 0; max-width: 40em; }' +
+    '#recording-note[hidden] { display: none; }' +
+    '#recording-note.problem { color: #ff7777; }' +
+    'body.dropping #stage { outline: 2px dashed #55ffff; outline-offset: 2px; }' +
+    // A narrow screen has room for a sign only.
+    '#recordings .short { display: none; }' +
+    '@media (max-width: 480px) { #recordings .long { display: none; } #recordings .short { display: inline; } }';
+  document.head.appendChild(style);
+
+  var toggle = document.createElement('button');
+  toggle.id = 'recordings';
+  toggle.type = 'button';
+  toggle.innerHTML = '<span class="long">Recordings</span><span class="short" aria-hidden="true">&#9679;</span>';
+  toggle.setAttribute('aria-label', 'Recordings');
+  toggle.title = 'Save this session, or watch a key file (or drop one on the page)';
+  toggle.setAttribute('aria-expanded', 'false');
+  toggle.setAttribute('aria-controls', 'recording-panel');
+  var panel = document.createElement('div');
+  panel.id = 'recording-panel';
+  panel.setAttribute('role', 'group');
+  panel.setAttribute('aria-label', 'Recordings');
+  panel.hidden = true;
+  panel.innerHTML =
+    '<div class="row">' +
+    '<button id="save-recording" type="button" disabled>Save recording</button>' +
+    '<button id="watch-recording" type="button" disabled>Watch a recording</button>' +
+    '</div>' +
+    '<input id="recording-file" type="file" accept=".keys,text/plain" hidden>' +
+    '<p id="recording-note" role="status" hidden></p>';
+  (document.getElementById('tools') || document.querySelector('header') || document.body).appendChild(toggle);
+  document.body.appendChild(panel);
+
+  var save = document.getElementById('save-recording');
+  var watch = document.getElementById('watch-recording');
+  var picker = document.getElementById('recording-file');
+  var note = document.getElementById('recording-note');
+
+  function showPanel(shown) {
+    if (shown) panel.style.top = Math.round(toggle.getBoundingClientRect().bottom + 6) + 'px';
+    panel.hidden = !shown;
+    toggle.setAttribute('aria-expanded', String(shown));
+  }
+
+  // A problem opens the panel to be read; other notes wait in it.
+  function say(text, problem) {
+    note.textContent = text;
+    note.classList.toggle('problem', !!problem);
+    note.hidden = !text;
+    if (problem) showPanel(true);
+  }
+
+  function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
+
+  // zubzab-YYYYMMDD-HHMMSS.keys, by the player's clock.
+  function fileName(when) {
+    return 'zubzab-' + when.getFullYear() + twoDigits(when.getMonth() + 1) + twoDigits(when.getDate()) + '-' +
+        twoDigits(when.getHours()) + twoDigits(when.getMinutes()) + twoDigits(when.getSeconds()) + '.keys';
+  }
+
+  function download(text, name) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  function watchText(text, name) {
+    // The game takes the file as one C string.
+    var answer = text.indexOf('\0') >= 0 ? 'it holds a NUL byte, which no key file does' : game.watch(text);
+    if (answer) {
+      say(name + ' cannot be watched: ' + answer, true);
+      return;
+    }
+    replayNext = true;
+    if (!running) {
+      say('Watching ' + name + '.');
+      game.restart();
+      return;
+    }
+    // A run is playing: the replay starts with a fresh program.
+    try {
+      sessionStorage.setItem(pendingKey, JSON.stringify({name: name, text: text}));
+    } catch (e) {
+      say(name + ' plays when this run of the program has ended.');
+      return;
+    }
+    location.reload();
+  }
+
+  function open(file) {
+    if (!game || !file) return;
+    if (file.size > game.maxKeyFileBytes) {
+      say(file.name + ' cannot be watched: it is larger than any key file (' + file.size + ' bytes)', true);
+      return;
+    }
+    file.text().then(function (text) { watchText(text, file.name); }, function (error) {
+      say(file.name + ' cannot be read: ' + error.message, true);
+    });
+  }
+
+  toggle.addEventListener('click', function () {
+    toggle.blur();
+    showPanel(panel.hidden);
+  });
+  save.addEventListener('click', function () {
+    save.blur();
+    showPanel(false);
+    if (game) download(game.recording(), fileName(new Date()));
+  });
+  watch.addEventListener('click', function () {
+    watch.blur();
+    showPanel(false);
+    picker.value = '';
+    picker.click();
+  });
+  picker.addEventListener('change', function () { open(picker.files[0]); });
+
+  function carriesFiles(event) {
+    return event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
+  window.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dropping');
+  });
+  window.addEventListener('dragleave', function (event) {
+    if (event.relatedTarget === null) document.body.classList.remove('dropping');
+  });
+  window.addEventListener('drop', function (event) {
+    document.body.classList.remove('dropping');
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    open(event.dataTransfer.files[0]);
+  });
+
+  window.addEventListener('zubzab-open', function (event) {
+    game = event.detail;
+    save.disabled = false;
+    watch.disabled = false;
+    var pending = null;
+    try {
+      pending = JSON.parse(sessionStorage.getItem(pendingKey));
+      sessionStorage.removeItem(pendingKey);
+    } catch (e) {
+      pending = null;
+    }
+    if (!pending) return;
+    var answer = game.watch(pending.text);
+    replayNext = !answer;
+    say(answer ? pending.name + ' cannot be watched: ' + answer : 'Watching ' + pending.name + '.', !!answer);
+  });
+  window.addEventListener('zubzab-programstart', function () {
+    running = true;
+    // What was said of a recording belongs to the run it was about.
+    if (!replayNext) say('');
+    replayNext = false;
+  });
+  window.addEventListener('zubzab-programend', function () { running = false; });
+})();

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# zubzab against a sound server that fails it, as desktops' servers do:
+#
+#   frozen    the server stops answering (SIGSTOP), before the game starts
+#             or while it plays; the window must still take the introduction's
+#             key, end within a few seconds on ESC, on the window's closing
+#             and on SIGTERM, write its recording with the key in it, and
+#             say once that the sound card did not answer;
+#   restarted the server ends and comes back while the tune plays; the
+#             game must say so once, and its stream must be back on the
+#             server, and sounding, within a few seconds.
+#
+#   tests/e2e/sound-server-faults-test.sh ZUBZAB
+set -uo pipefail
+
+zubzab=${1:?usage: sound-server-faults-test.sh ZUBZAB}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/sound-server.sh
+source "$here/sound-server.sh"
+work=$(mktemp -d)
+# shellcheck source=tests/e2e/x-server.sh
+source "$here/x-server.sh"
+
+say() { echo "sound-server-faults-test: $*"; }
+fail() {
+    echo "sound-server-faults-test: FAIL: $*" >&2
+    [ -s "$work/stderr" ] && { echo "--- zubzab's standard error:" >&2; tail -n 20 "$work/stderr" >&2; }
+    exit 1
+}
+cleanup() {
+    [ -n "${game_pid:-}" ] && kill -KILL "$game_pid" 2>/dev/null
+    sound_server_freeze CONT
+    sound_server_stop
+    x_server_stop
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ -x "$zubzab" ] || fail "no program at $zubzab"
+for tool in Xvfb xdotool awk; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --test)"; done
+sound_server_available pulseaudio || fail "PulseAudio (pulseaudio, pactl, parec) is missing (scripts/install-deps --test)"
+x_server_start 640x480
+unset WAYLAND_DISPLAY
+
+# The longest an end may take with the server frozen: the card's bound
+# (2 s) and room for a busy machine. Frozen, today's SDL waits for ever.
+EndBound=8
+
+# A sound card left inside a call keeps what it holds to the end: in a
+# sanitizer's build that is no leak to report.
+start_game() {
+    env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    game_window 20 || fail "$what: no window titled ZubZab appeared"
+}
+
+# end HOW: ends the game by ESC on the title, by closing its window, or by
+# SIGTERM, and waits at most EndBound for it.
+end_game() {
+    case $1 in
+        esc) xdo key --window "$window" Escape ;;
+        close) xdo windowclose "$window" ;;
+        term) kill -TERM "$game_pid" ;;
+    esac
+    game_end "$EndBound" || fail "$what: zubzab did not end within $EndBound s"
+    [ "$status" = 0 ] || fail "$what: zubzab ended with status $status"
+}
+
+for when in start play; do
+    for how in esc close term; do
+        what="frozen at $when, ended by $how"
+        sound_server_start pulseaudio || fail "could not start PulseAudio"
+        [ "$when" = start ] && sound_server_freeze STOP
+        rm -f "$work/r.keys"
+        start_game --record "$work/r.keys"
+        # The introduction takes its key, and the title's tune plays a little.
+        sleep 1
+        xdo windowfocus "$window" 2>/dev/null
+        xdo key --window "$window" x
+        sleep 1.5
+        [ "$when" = play ] && { sound_server_freeze STOP; sleep 1; }
+        end_game "$how"
+        [ -s "$work/r.keys" ] || fail "$what: the recording was not written"
+        grep -qE '^[0-9]+:x$' "$work/r.keys" || fail "$what: the introduction's key is not in the recording: $(cat "$work/r.keys")"
+        warnings=$(grep -c 'did not answer' "$work/stderr")
+        [ "$warnings" = 1 ] || fail "$what: $warnings warnings that the sound card did not answer, not one"
+        sound_server_freeze CONT
+        sound_server_stop
+        say "$what: ended in time, the recording written, one warning"
+    done
+done
+
+what="restarted while the tune plays"
+sound_server_start pulseaudio || fail "could not start PulseAudio"
+start_game
+sleep 2.5
+xdo windowfocus "$window" 2>/dev/null
+xdo key --window "$window" x
+sleep 2
+sound_server_restart || fail "PulseAudio did not come back"
+# The stream on the new server, within a few seconds.
+poll 'pactl list sink-inputs 2>/dev/null | grep -q "application.name = \"ZubZab\""' 10 ||
+    fail "$what: no stream of the game on the server 10 s after its return"
+sound_server_record "$work/after.raw"
+sleep 2
+kill -INT "$SOUND_RECORDER"; wait "$SOUND_RECORDER" 2>/dev/null; SOUND_RECORDER=
+loud=$(od -An -td2 -w2 -v "$work/after.raw" | awk '$1 > 2000 || $1 < -2000 { n++ } END { print n + 0 }')
+[ "$loud" -gt 4800 ] || fail "$what: the stream is back but silent ($loud loud samples in 2 s)"
+end_game esc
+warnings=$(grep -c 'sound server went away' "$work/stderr")
+[ "$warnings" = 1 ] || fail "$what: $warnings warnings that the server went away, not one"
+sound_server_stop
+say "$what: one warning, the sound back within a few seconds"
+say "all passed"
