@@ -20,9 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough to make the many short lines of a trace cheap to write.
-constexpr std::size_t BufferSize = 64 * 1024;
-
 std::string Reason(int error) { return std::strerror(error); }
 
 std::string FolderOf(const std::string& path) {
@@ -186,11 +183,6 @@ std::optional<std::string> OutputPathProblem(const std::string& path) {
     return std::nullopt;
 }
 
-bool OutputPlace::operator==(const OutputPlace& other) const {
-    if (Exists != other.Exists) return false;
-    return Exists ? Device == other.Device && Inode == other.Inode : Path == other.Path;
-}
-
 OutputPlace PlaceOf(const std::string& path) {
     OutputPlace place;
     const Landing landing = LandingOf(path);
@@ -212,18 +204,6 @@ bool WritesOver(const std::string& output, const std::string& input) {
     if (::stat(input.c_str(), &in) != 0 || !S_ISREG(in.st_mode)) return false;
     const OutputPlace place = PlaceOf(output);
     return place.Exists && place.Device == in.st_dev && place.Inode == in.st_ino;
-}
-
-std::optional<std::string> OutputOverInputProblem(std::span<const NamedPath> outputs, std::span<const NamedPath> inputs) {
-    for (const NamedPath& output : outputs) {
-        for (const NamedPath& input : inputs) {
-            if (WritesOver(output.Path, input.Path)) {
-                return output.Option + " would write over " + input.Option + ", which it reads: " + Quoted(output.Path) +
-                       " is " + (output.Path == input.Path ? "an input" : "the same file as " + Quoted(input.Path));
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds readerWait) : path_(path) {
@@ -263,52 +243,6 @@ OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds reader
 }
 
 OutputFile::~OutputFile() { Discard(); }
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      final_(std::move(other.final_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      noted_(std::move(other.noted_)),
-      fd_(std::exchange(other.fd_, -1)),
-      direct_(other.direct_),
-      buffer_(std::move(other.buffer_)),
-      error_(std::move(other.error_)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        Discard();
-        path_ = std::move(other.path_);
-        final_ = std::move(other.final_);
-        temporary_ = std::exchange(other.temporary_, {});
-        noted_ = std::move(other.noted_);
-        fd_ = std::exchange(other.fd_, -1);
-        direct_ = other.direct_;
-        buffer_ = std::move(other.buffer_);
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
-void OutputFile::Fail(const std::string& what, int error) {
-    if (error_.empty()) error_ = what + ": " + Reason(error);
-}
-
-void OutputFile::Write(std::string_view bytes) {
-    if (!Ok()) return;
-    if (buffer_.size() + bytes.size() > BufferSize) Flush();
-    if (bytes.size() >= BufferSize) {
-        buffer_ = bytes;
-        Flush();
-        buffer_.clear();
-        buffer_.reserve(BufferSize);
-        return;
-    }
-    buffer_ += bytes;
-}
-
-void OutputFile::Write(std::span<const std::uint8_t> bytes) {
-    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
 
 void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
     Flush();
@@ -365,11 +299,4 @@ void OutputFile::Discard() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     noted_.Forget();
-}
-
-std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes) {
-    OutputFile file(path);
-    file.Write(bytes);
-    if (file.Finish() && file.Commit()) return std::nullopt;
-    return Quoted(path) + " " + file.Error();
 }

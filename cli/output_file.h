@@ -30,8 +30,8 @@ std::optional<std::string> OutputPathProblem(const std::string& path);
 // name the same file, even through links or "..".
 struct OutputPlace {
     bool Exists = false;
-    dev_t Device = 0;    // when it exists
-    ino_t Inode = 0;
+    std::uint64_t Device = 0;  // when it exists (on Windows: the volume's serial number
+    std::uint64_t Inode = 0;   // and the file index)
     std::string Path;    // when it does not: where it would be made
     bool IsCharacterDevice = false;  // /dev/null, a terminal
     bool operator==(const OutputPlace& other) const;
@@ -95,6 +95,9 @@ public:
     bool Commit();
 
 private:
+    // Enough to make the many short lines of a trace cheap to write.
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
     void Fail(const std::string& what, int error);
     void Flush();
     void Discard();

@@ -132,6 +132,19 @@ TEST_F(SimTest, ABadItemIsQuotedShortAndWithoutControlCharacters) {
     }
 }
 
+// GNU style: the name and the version alone on the first line; the help
+// names both options. Neither runs the game nor writes a file.
+TEST_F(SimTest, HelpAndVersionAreShownOnStandardOutputWithStatus0) {
+    const SimResult version = Sim({"--version"});
+    EXPECT_EQ(version.Status, 0) << version.Err;
+    EXPECT_EQ(version.Out, "zubzab-sim 1.0\n");
+    EXPECT_EQ(version.Err, "");
+    const SimResult help = Sim({"--help"});
+    EXPECT_EQ(help.Status, 0) << help.Err;
+    for (const char* option : {"--help", "--version"}) EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    EXPECT_EQ(Sim({"--version=2"}).Status, 2);
+}
+
 TEST_F(SimTest, ARunEndsWithTheProgramAndSaysSoLast) {
     const SimResult result = Sim({"--keys", "1000:esc", "--shot", "500:intro", "--text-log", "text.txt",
                                   "--sound-log", "sound.txt", "--wav", "run.wav"});

@@ -105,7 +105,7 @@ TEST_P(TimelineTones, AToneChangeBelongsToWhereTheDelaysHaveGot) {
     GameTimeline timeline(c.MinWaitMs);
     for (const Step& step : c.Delays) timeline.BeginDelay(step.Now, step.Ms);
     if (c.KeyWaitAfter) timeline.BeginKeyWait();
-    EXPECT_DOUBLE_EQ(timeline.ToneTime(c.ChangeAt), c.StampedAt);
+    EXPECT_DOUBLE_EQ(timeline.StampTone(c.ChangeAt), c.StampedAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,6 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"PageFarAheadClamped", 10, {{100, 30, 0}}, false, 100, 110},
         ToneCase{"AfterAKeyWaitNow", 0, {{100, 3, 0}}, true, 105, 105}),
     [](const testing::TestParamInfo<ToneCase>& row) { return std::string(row.param.Name); });
+
+// After a wait for a key the title starts its note, draws for 5 ms, then
+// waits a tick: the tick ends 32 ms after the note began, not after the
+// drawing, as in the game's own time.
+TEST(GameTimeline, ANoteStartedOutsideAChainBeginsOne) {
+    GameTimeline timeline;
+    timeline.BeginKeyWait();
+    timeline.EndKeyWait(1000);
+    EXPECT_DOUBLE_EQ(timeline.StampTone(1000), 1000);
+    EXPECT_DOUBLE_EQ(timeline.BeginDelay(1005, 32), 27);
+    timeline.EndDelay(32);
+    EXPECT_DOUBLE_EQ(timeline.StampTone(1032), 1032);
+}
 
 TEST(GameTimeline, TheNthEmptyPollIsAWaitForAKeyForEveryHost) {
     GameTimeline timeline;

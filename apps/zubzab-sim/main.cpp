@@ -23,12 +23,12 @@ constexpr int OutputFailed = 1;
 
 void Complain(const std::string& message) { std::cerr << "zubzab-sim: " << message << '\n'; }
 
-// The help is an output like any other: one that does not arrive is a
-// failure, to a closed standard output as much as to a full disk.
-int WriteHelp(bool outputWasClosed) {
-    std::cout << SimUsage << std::flush;
+// The help and the version are outputs like any other: one that does not
+// arrive is a failure, to a closed standard output as much as to a full disk.
+int Show(const char* text, const std::string& what, bool outputWasClosed) {
+    std::cout << text << std::flush;
     if (outputWasClosed || !std::cout) {
-        Complain("cannot write the help to standard output");
+        Complain("cannot write the " + what + " to standard output");
         return OutputFailed;
     }
     return 0;
@@ -50,8 +50,10 @@ std::string EndLine(const RunOutcome& outcome) {
 
 int main(int argc, char** argv) {
     const ClosedStreams closed = OpenStandardStreams();
+#ifdef SIGPIPE
     // An output whose reader has gone is a failed write, not the end.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     // Ended from outside (^C, a hang-up, a limit), a run leaves every file
     // as it was, and no part file beside it.
     RemovePartFilesOnSignals();
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
         return BadArguments;
     }
     const SimOptions& options = parsed.Options;
-    if (options.Help) return WriteHelp(closed.Output);
+    if (options.Help) return Show(SimUsage, "help", closed.Output);
+    if (options.Version) return Show(SimVersionText, "version", closed.Output);
     if (auto problem = RunOutputs::Check(options)) {
         Complain(*problem);
         return BadArguments;

@@ -15,9 +15,13 @@ const char* const SimUsage =
     "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit (with --until at most\n"
     "                      44739242, about 12 hours: all a WAV file holds)\n"
     "  --text-log FILE     every character written to the text screen\n"
+    "  --help              show this and exit\n"
+    "  --version           show the version and exit\n"
     "KEY: a printable character as typed, or esc enter space comma tab backspace\n"
     "     left right up down home end pgup pgdn ins del f1..f12 ctrl-c ctrl-break,\n"
     "     or pause: the game stands still until the next key, which it does not get\n";
+
+const char* const SimVersionText = "zubzab-sim " ZUBZAB_VERSION "\n";
 
 namespace {
 
@@ -78,6 +82,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if ((name == "--help" || name == "-h") && !value) {
             parsed.Options.Help = true;
+            continue;
+        }
+        if (name == "--version" && !value) {
+            parsed.Options.Version = true;
             continue;
         }
         if (!TakesValue(name)) {

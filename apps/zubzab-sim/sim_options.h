@@ -24,6 +24,7 @@ struct SimOptions {
     std::string WavPath;
     std::string TextLogPath;
     bool Help = false;
+    bool Version = false;
 };
 
 struct ParsedCommandLine {
@@ -34,3 +35,5 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const SimUsage;
+// "zubzab-sim VERSION", the project's version.
+extern const char* const SimVersionText;

@@ -42,9 +42,11 @@ int main(int argc, char** argv) {
     // Descriptors 0, 1 and 2 open before anything else is: the connection
     // to the X server must not become standard output.
     const ClosedStreams closed = OpenStandardStreams();
+#ifdef SIGPIPE
     // A reader of standard output that has gone makes the closing notice
     // fail to arrive, not the program fail.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     const ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Error.empty()) {

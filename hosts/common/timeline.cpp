@@ -39,8 +39,12 @@ bool EmptyPolls::Count() {
     return true;
 }
 
-double GameTimeline::ToneTime(double now) const {
-    if (!paced_) return now;
+double GameTimeline::StampTone(double now) {
+    if (!paced_) {
+        deadline_ = now;
+        paced_ = true;
+        return now;
+    }
     // A game that did not wait the last hair of a delay is still on its
     // timeline, a little ahead of the clock.
     return std::clamp(deadline_, now - MaxToneStampAgeMs, now + minWaitMs_);

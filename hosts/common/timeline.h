@@ -87,8 +87,11 @@ public:
     // The moment of the host's clock that a tone change made at `now`
     // belongs to: where the chain of delays has got to, so that a wait
     // that ended late or a hair early does not move the sound.
-    // Sound(f); Delay(3); NoSound() is 3 ms of sound, every time.
-    double ToneTime(double now) const;
+    // Sound(f); Delay(3); NoSound() is 3 ms of sound, every time. Outside a
+    // chain (at the start, after a wait for a key) the change begins one at
+    // its own moment: a note that the game draws after starting is not
+    // lengthened by the drawing.
+    double StampTone(double now);
 
     // The game's virtual time.
     std::uint64_t Now() const { return now_; }

@@ -56,11 +56,13 @@ struct SpeakerOutput::Device {
 // PulseAudio clients take the role, the icon and the buffer from the
 // environment, PipeWire's take the icon from it.
 SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
+#ifndef _WIN32
     setenv("PULSE_PROP_application.name", "ZubZab", 0);
     setenv("PULSE_PROP_media.role", "game", 0);
     setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
     setenv("PIPEWIRE_PROPS", "{ application.icon-name = zubzab }", 0);
     setenv("PULSE_LATENCY_MSEC", std::to_string(PulseBufferMs).c_str(), 0);
+#endif
 }
 
 bool SpeakerOutput::Device::Start(bool quiet) {

@@ -11,10 +11,15 @@
 // trusted; SIGPIPE, which stays ignored, so that a reader that has gone
 // fails a write instead of ending the program; and SIGKILL and SIGSTOP,
 // which cannot be caught.
+//
+// On Windows: Ctrl+C, Ctrl+Break and the console closed
+// (stop_signals_windows.cpp).
 
+#ifndef _WIN32
 #include <signal.h>
 
 #include <vector>
+#endif
 
 class StopSignals {
 public:
@@ -26,6 +31,7 @@ public:
     ~StopSignals();
 
     static bool Raised();
+#ifndef _WIN32
     // The signals that end the run: the ones above, and the real-time ones,
     // whose default also ends the program.
     static sigset_t Set();
@@ -36,6 +42,7 @@ private:
         struct sigaction Action;
     };
     std::vector<Previous> previous_;
+#endif
 };
 
 // While one of these lives, this thread does not take the stop signals,
@@ -49,6 +56,8 @@ public:
     StopSignalsHeldBack& operator=(const StopSignalsHeldBack&) = delete;
     ~StopSignalsHeldBack();
 
+#ifndef _WIN32
 private:
     sigset_t previous_;
+#endif
 };

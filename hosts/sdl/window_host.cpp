@@ -86,11 +86,11 @@ void WindowHost::WaitForKey(Machine& machine) {
 
 void WindowHost::ToneChanged(const SpeakerState& tone) {
     // A tone change belongs to the moment the game's delays have reached,
-    // not to when this thread happened to wake up (GameTimeline::ToneTime).
+    // not to when this thread happened to wake up (GameTimeline::StampTone).
     // The clamp only keeps the rounding to the clock's ticks in the range
     // the sound card takes.
     const Clock::time_point now = Clock::now();
-    const Clock::time_point when = At(timeline_.ToneTime(Ms(now)));
+    const Clock::time_point when = At(timeline_.StampTone(Ms(now)));
     speaker_.ToneChanged(tone.Divisor, std::clamp(when, now - SpeakerOutput::MaxStampAge, now));
 }
 

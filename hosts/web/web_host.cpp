@@ -175,7 +175,7 @@ void WebHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
 }
 
 void WebHost::ToneChanged(const SpeakerState& tone) {
-    zubzab_page_tone(tone.Divisor, timeline_.ToneTime(zubzab_page_now()));
+    zubzab_page_tone(tone.Divisor, timeline_.StampTone(zubzab_page_now()));
 }
 
 void WebHost::ProgramEnding(Machine& machine, int status) {

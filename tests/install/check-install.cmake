@@ -27,7 +27,8 @@ endmacro()
 set(expected
   share/applications/zubzab.desktop
   share/man/man6/zubzab.6
-  share/man/man6/zubzab-sim.6)
+  share/man/man6/zubzab-sim.6
+  share/metainfo/org.zubzab.ZubZab.metainfo.xml)
 set(icon_sizes 16 32 48 64 128 256)
 foreach(size IN LISTS icon_sizes)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/zubzab.png)

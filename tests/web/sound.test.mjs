@@ -145,14 +145,11 @@ describe('the speaker in the page', () => {
     assert.ok(found.maxDifference <= MaxSampleDifference, found.summary);
   });
 
-  // The first note after a wait for a key is stamped at the clock, and the
-  // delays that time it begin with the first of them, after the game has
-  // drawn the title: in the page it lasts that much longer than in virtual
-  // time, and the wave's phase carries the difference into every note
-  // after it.
-  it("plays the title tune's first five notes as zubzab-sim's WAV, sample for sample", {
-    todo: 'the timeline stamps a tone made outside a chain of delays at the clock, not where the next chain begins',
-  }, (t) => {
+  // The first note comes after a wait for a key, and the game draws the
+  // title before its first delay: that note must still last what it lasts
+  // in virtual time, or the wave's phase carries the difference into every
+  // note after it.
+  it("plays the title tune's first five notes as zubzab-sim's WAV, sample for sample", (t) => {
     assert.ok(tune, 'no tune was heard');
     const found = compareWithWav(tune, 5);
     t.diagnostic(found.summary);

@@ -1,0 +1,79 @@
+// What an output file does the same way on every system: buffering,
+// moving, the messages. The system's own part is in output_file.cpp (POSIX)
+// and output_file_windows.cpp.
+
+#include <cstring>
+#include <utility>
+
+#include "cli/output_file.h"
+#include "cli/quoted.h"
+
+bool OutputPlace::operator==(const OutputPlace& other) const {
+    if (Exists != other.Exists) return false;
+    return Exists ? Device == other.Device && Inode == other.Inode : Path == other.Path;
+}
+
+std::optional<std::string> OutputOverInputProblem(std::span<const NamedPath> outputs, std::span<const NamedPath> inputs) {
+    for (const NamedPath& output : outputs) {
+        for (const NamedPath& input : inputs) {
+            if (WritesOver(output.Path, input.Path)) {
+                return output.Option + " would write over " + input.Option + ", which it reads: " + Quoted(output.Path) +
+                       " is " + (output.Path == input.Path ? "an input" : "the same file as " + Quoted(input.Path));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      final_(std::move(other.final_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      noted_(std::move(other.noted_)),
+      fd_(std::exchange(other.fd_, -1)),
+      direct_(other.direct_),
+      buffer_(std::move(other.buffer_)),
+      error_(std::move(other.error_)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        path_ = std::move(other.path_);
+        final_ = std::move(other.final_);
+        temporary_ = std::exchange(other.temporary_, {});
+        noted_ = std::move(other.noted_);
+        fd_ = std::exchange(other.fd_, -1);
+        direct_ = other.direct_;
+        buffer_ = std::move(other.buffer_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+void OutputFile::Fail(const std::string& what, int error) {
+    if (error_.empty()) error_ = what + ": " + std::strerror(error);
+}
+
+void OutputFile::Write(std::string_view bytes) {
+    if (!Ok()) return;
+    if (buffer_.size() + bytes.size() > BufferSize) Flush();
+    if (bytes.size() >= BufferSize) {
+        buffer_ = bytes;
+        Flush();
+        buffer_.clear();
+        buffer_.reserve(BufferSize);
+        return;
+    }
+    buffer_ += bytes;
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes) {
+    OutputFile file(path);
+    file.Write(bytes);
+    if (file.Finish() && file.Commit()) return std::nullopt;
+    return Quoted(path) + " " + file.Error();
+}

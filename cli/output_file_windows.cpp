@@ -1,0 +1,316 @@
+// The output files of output_file.h in Windows' terms: a file's identity is
+// its volume's serial number and its file index, a path is made whole with
+// _wfullpath, the finished file replaces the old one with MoveFileEx, and
+// everything is written in binary mode, so that the bytes are the same as
+// on Linux. Devices (NUL, CON, a console, a named pipe) are written in place.
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <utility>
+
+#include "cli/output_file.h"
+#include "cli/quoted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// A Windows error in the system's words, without the closing line break.
+std::string SystemReason(DWORD error) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                        text, sizeof text, nullptr);
+    std::string reason(text, length);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
+// The program's paths are in the code page of the process (UTF-8 where the
+// manifest says so).
+std::wstring Wide(const std::string& path) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& path) {
+    const int length = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (Valid()) CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Where writing a path lands.
+struct Landing {
+    enum class Kind {
+        Regular,      // an existing file on a disk, at Path (links followed)
+        New,          // nothing yet: a file to be made at Path
+        Direct,       // a device or a pipe: written through the path as given
+        Directory,
+        Unreachable,  // the system would not say (Error)
+    };
+    Kind What = Kind::New;
+    std::string Path;
+    bool ReadOnly = false;
+    DWORD Volume = 0;
+    std::uint64_t Index = 0;
+    DWORD Error = 0;
+};
+
+// The file behind an open handle, links followed, without the "\\?\" that
+// the system puts before it.
+std::string FinalPath(HANDLE handle, const std::string& fallback) {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = GetFinalPathNameByHandleW(handle, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= MAX_PATH * 4) return fallback;
+    std::wstring final(path, length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
+    else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+    return Narrow(final);
+}
+
+Landing LandingOf(const std::string& path) {
+    Landing landing;
+    // No access asked for: a device or a pipe opened so answers what it is.
+    const Handle file(CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            landing.What = Landing::Kind::Unreachable;
+            landing.Error = error;
+            return landing;
+        }
+        landing.What = Landing::Kind::New;
+        landing.Path = path;
+        return landing;
+    }
+    landing.Path = path;
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        landing.What = Landing::Kind::Direct;
+        return landing;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.Get(), &info)) {
+        landing.What = Landing::Kind::Direct;
+        return landing;
+    }
+    landing.Volume = info.dwVolumeSerialNumber;
+    landing.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    landing.ReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        landing.What = Landing::Kind::Directory;
+        return landing;
+    }
+    landing.What = Landing::Kind::Regular;
+    landing.Path = FinalPath(file.Get(), path);
+    return landing;
+}
+
+// What keeps a file from being made in `folder`, or nullopt.
+std::optional<std::string> FolderProblem(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return "there is no directory " + Quoted(folder);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Quoted(folder) + " is not a directory";
+    return std::nullopt;
+}
+
+// A name beside `final` that nobody uses, made and opened.
+int OpenBeside(const std::string& final, std::string& temporary, int& error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(final);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "." + target.filename().string() + ".part-" +
+                                 std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        temporary = (target.parent_path() / name).string();
+        const int fd = _wopen(Wide(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                              _S_IREAD | _S_IWRITE);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    temporary.clear();
+    return -1;
+}
+
+// A path made whole, in one case: Windows' names do not tell case apart.
+std::string WholePath(const std::string& path) {
+    wchar_t* whole = _wfullpath(nullptr, Wide(path).c_str(), 0);
+    if (whole == nullptr) return path;
+    std::wstring result = whole;
+    std::free(whole);
+    CharLowerBuffW(result.data(), static_cast<DWORD>(result.size()));
+    return Narrow(result);
+}
+
+}  // namespace
+
+std::optional<std::string> OutputPathProblem(const std::string& path) {
+    if (path.empty()) return "no file named";
+    const Landing landing = LandingOf(path);
+    switch (landing.What) {
+        case Landing::Kind::Directory: return "is a directory";
+        case Landing::Kind::Unreachable: return "cannot be reached: " + SystemReason(landing.Error);
+        case Landing::Kind::New:
+            if (auto problem = FolderProblem(FolderOf(landing.Path))) return "cannot be made: " + *problem;
+            return std::nullopt;
+        case Landing::Kind::Direct: return std::nullopt;
+        case Landing::Kind::Regular: break;
+    }
+    if (landing.ReadOnly) return "cannot be written: " + Reason(EACCES);
+    if (auto problem = FolderProblem(FolderOf(landing.Path))) return "cannot be replaced: " + *problem;
+    return std::nullopt;
+}
+
+OutputPlace PlaceOf(const std::string& path) {
+    OutputPlace place;
+    const Landing landing = LandingOf(path);
+    switch (landing.What) {
+        case Landing::Kind::Regular:
+        case Landing::Kind::Directory:
+            place.Exists = true;
+            place.Device = landing.Volume;
+            place.Inode = landing.Index;
+            return place;
+        case Landing::Kind::Direct:
+            // Devices have no file index: two names of one are the same name.
+            place.Exists = false;
+            place.IsCharacterDevice = true;
+            place.Path = WholePath(path);
+            return place;
+        case Landing::Kind::New:
+        case Landing::Kind::Unreachable: break;
+    }
+    place.Path = WholePath(landing.Path.empty() ? path : landing.Path);
+    return place;
+}
+
+bool WritesOver(const std::string& output, const std::string& input) {
+    const Landing in = LandingOf(input);
+    if (in.What != Landing::Kind::Regular) return false;
+    const OutputPlace place = PlaceOf(output);
+    return place.Exists && place.Device == in.Volume && place.Inode == in.Index;
+}
+
+// A named pipe opens at once whether or not it has a reader yet: there is
+// no reader to wait for.
+OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds) : path_(path) {
+    const Landing landing = LandingOf(path);
+    final_ = landing.Path;
+    switch (landing.What) {
+        case Landing::Kind::Directory: error_ = "is a directory"; return;
+        case Landing::Kind::Unreachable: error_ = "cannot be reached: " + SystemReason(landing.Error); return;
+        case Landing::Kind::Direct:
+            // Never removed nor replaced: written where it is.
+            direct_ = true;
+            fd_ = _wopen(Wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+            if (fd_ < 0) Fail("cannot be opened", errno);
+            return;
+        case Landing::Kind::Regular:
+        case Landing::Kind::New: break;
+    }
+    int error = 0;
+    fd_ = OpenBeside(final_, temporary_, error);
+    if (fd_ < 0) {
+        Fail("cannot be made in its directory", error);
+        return;
+    }
+    noted_ = NotedPartFile(temporary_);
+    buffer_.reserve(BufferSize);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    Flush();
+    const __int64 end = _lseeki64(fd_, 0, SEEK_CUR);
+    if (!Ok() || end < 0 || _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        Fail("cannot be written", errno);
+        return;
+    }
+    std::size_t done = 0;
+    while (Ok() && done < bytes.size()) {
+        const int wrote = _write(fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
+        if (wrote < 0) Fail("cannot be written", errno);
+        else done += static_cast<std::size_t>(wrote);
+    }
+    if (_lseeki64(fd_, end, SEEK_SET) < 0) Fail("cannot be written", errno);
+}
+
+void OutputFile::Flush() {
+    std::size_t done = 0;
+    while (Ok() && done < buffer_.size()) {
+        const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(buffer_.size() - done, 1 << 30));
+        const int wrote = _write(fd_, buffer_.data() + done, piece);
+        if (wrote < 0) {
+            Fail("cannot be written", errno);
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    buffer_.clear();
+}
+
+bool OutputFile::Finish() {
+    if (fd_ < 0) return Ok();
+    Flush();
+    // On the disk before it takes the old file's place.
+    if (Ok() && !direct_ && _commit(fd_) != 0) Fail("cannot be written", errno);
+    if (_close(fd_) != 0) Fail("cannot be written", errno);
+    fd_ = -1;
+    return Ok();
+}
+
+bool OutputFile::Commit() {
+    if (!Finish()) return false;
+    if (direct_) return true;
+    if (temporary_.empty()) return false;
+    if (!MoveFileExW(Wide(temporary_).c_str(), Wide(final_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (error_.empty()) error_ = "cannot be put in place: " + SystemReason(GetLastError());
+        return false;
+    }
+    temporary_.clear();
+    noted_.Forget();
+    return true;
+}
+
+void OutputFile::Discard() {
+    if (fd_ >= 0) _close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
+    temporary_.clear();
+    noted_.Forget();
+}
