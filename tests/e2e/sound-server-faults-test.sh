@@ -53,7 +53,15 @@ start_game() {
     env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
-    game_window 20 || fail "$what: no window titled ZubZab appeared"
+    if ! game_window 20; then
+        kill -0 "$game_pid" 2>/dev/null && fail "$what: no window titled ZubZab appeared"
+        wait "$game_pid"
+        fail "$what: zubzab ended with status $? before its window appeared"
+    fi
+    # A window without the keyboard is paused, and the key that ends a
+    # pause is not the game's: the keys wait until it has the focus.
+    poll '[ "$(xdo getwindowfocus 2>/dev/null)" = "$window" ] || { xdo windowfocus "$window"; false; }' 10 ||
+        fail "$what: the window did not get the keyboard"
 }
 
 # end HOW: ends the game by ESC on the title, by closing its window, or by
@@ -77,8 +85,7 @@ for when in start play; do
         start_game --record "$work/r.keys"
         # The introduction takes its key, and the title's tune plays a little.
         sleep 1
-        xdo windowfocus "$window" 2>/dev/null
-        xdo key --window "$window" x
+        xdo key x
         sleep 1.5
         [ "$when" = play ] && { sound_server_freeze STOP; sleep 1; }
         end_game "$how"
@@ -96,8 +103,7 @@ what="restarted while the tune plays"
 sound_server_start pulseaudio || fail "could not start PulseAudio"
 start_game
 sleep 2.5
-xdo windowfocus "$window" 2>/dev/null
-xdo key --window "$window" x
+xdo key x
 sleep 2
 sound_server_restart || fail "PulseAudio did not come back"
 # The stream on the new server, within a few seconds.
