@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "hosts/common/frame_image.h"
+#include "hosts/common/rgb_picture.h"
 #include "hosts/common/speaker_synth.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/frame.h"
@@ -96,13 +96,14 @@ void BM_SpeakerSynth(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeakerSynth);
 
-// A frame of each kind, as a host presents it.
-void BM_RenderScreen(benchmark::State& state) {
+// The RGB picture of a frame of each kind, as zubzab-sim makes it for a
+// shot.
+void BM_RgbPicture(benchmark::State& state) {
     Machine machine;
     machine.Mode = state.range(0) ? VideoMode::Graphics : VideoMode::Text;
     const Frame frame = FrameOf(machine);
-    for (auto _ : state) benchmark::DoNotOptimize(RenderFrame(frame, true));
+    for (auto _ : state) benchmark::DoNotOptimize(RgbPictureOf(frame, true));
 }
-BENCHMARK(BM_RenderScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RgbPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,7 +18,7 @@ void DrawText(benchmark::State& state, int font, int size, const std::string& te
     SetTextStyle(font, HorizDir, size);
     for (auto _ : state) {
         OutTextXY(8, 100, text);
-        benchmark::DoNotOptimize(TheMachine().Framebuffer.data());
+        benchmark::DoNotOptimize(TheMachine().Pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(text.size()));
 }

@@ -4,16 +4,16 @@
 
 void CaptureFrame(const Machine& machine, Frame& frame) {
     if (machine.Mode == VideoMode::Graphics) {
-        auto* screen = std::get_if<GraphicsScreen>(&frame.Screen);
-        if (screen == nullptr) screen = &frame.Screen.emplace<GraphicsScreen>();
-        screen->Palette = machine.Palette;
-        screen->Pixels = machine.Framebuffer;
+        auto* copy = std::get_if<GraphicsFrame>(&frame.Content);
+        if (copy == nullptr) copy = &frame.Content.emplace<GraphicsFrame>();
+        copy->Palette = machine.Palette;
+        copy->Pixels = machine.Pixels;
     } else {
-        auto* screen = std::get_if<TextScreen>(&frame.Screen);
-        if (screen == nullptr) screen = &frame.Screen.emplace<TextScreen>();
-        screen->Cells = machine.Text;
-        screen->CursorColumn = machine.CursorColumn;
-        screen->CursorRow = machine.CursorRow;
+        auto* copy = std::get_if<TextFrame>(&frame.Content);
+        if (copy == nullptr) copy = &frame.Content.emplace<TextFrame>();
+        copy->Cells = machine.Text;
+        copy->CursorColumn = machine.CursorColumn;
+        copy->CursorRow = machine.CursorRow;
     }
     frame.Generation = machine.VideoGeneration;
 }
@@ -24,8 +24,8 @@ Frame FrameOf(const Machine& machine) {
     return frame;
 }
 
-TextScreen TextScreenOf(const Machine& machine) {
-    return TextScreen{machine.Text, machine.CursorColumn, machine.CursorRow};
+TextFrame TextFrameOf(const Machine& machine) {
+    return TextFrame{machine.Text, machine.CursorColumn, machine.CursorRow};
 }
 
 namespace {
@@ -56,26 +56,26 @@ void UpdateFrame(const Machine& machine, Frame& frame, ChangedRows& changed) {
         return;
     }
     if (graphics) {
-        auto& screen = std::get<GraphicsScreen>(frame.Screen);
-        if (screen.Palette != machine.Palette) {
+        auto& copy = std::get<GraphicsFrame>(frame.Content);
+        if (copy.Palette != machine.Palette) {
             CaptureFrame(machine, frame);
             changed.MarkAll();
             return;
         }
         for (int row = 0; row < ScreenHeight; ++row) {
-            if (UpdateRow(machine.Framebuffer, screen.Pixels, row, ScreenWidth)) changed.Mark(row);
+            if (UpdateRow(machine.Pixels, copy.Pixels, row, ScreenWidth)) changed.Mark(row);
         }
     } else {
-        auto& screen = std::get<TextScreen>(frame.Screen);
+        auto& copy = std::get<TextFrame>(frame.Content);
         for (int row = 0; row < TextRows; ++row) {
-            if (UpdateRow(machine.Text, screen.Cells, row, TextColumns)) changed.Mark(row);
+            if (UpdateRow(machine.Text, copy.Cells, row, TextColumns)) changed.Mark(row);
         }
-        if (screen.CursorColumn != machine.CursorColumn || screen.CursorRow != machine.CursorRow) {
+        if (copy.CursorColumn != machine.CursorColumn || copy.CursorRow != machine.CursorRow) {
             // A cursor outside the screen is not drawn, so its row is no row.
-            if (screen.CursorRow >= 0 && screen.CursorRow < TextRows) changed.Mark(screen.CursorRow);
+            if (copy.CursorRow >= 0 && copy.CursorRow < TextRows) changed.Mark(copy.CursorRow);
             if (machine.CursorRow >= 0 && machine.CursorRow < TextRows) changed.Mark(machine.CursorRow);
-            screen.CursorColumn = machine.CursorColumn;
-            screen.CursorRow = machine.CursorRow;
+            copy.CursorColumn = machine.CursorColumn;
+            copy.CursorRow = machine.CursorRow;
         }
     }
     frame.Generation = machine.VideoGeneration;
@@ -87,14 +87,14 @@ void CopyChangedRows(const Frame& from, Frame& to, const ChangedRows& changed) {
         return;
     }
     if (from.IsGraphics()) {
-        auto& screen = std::get<GraphicsScreen>(to.Screen);
-        screen.Palette = from.Graphics().Palette;
-        CopyRows(from.Graphics().Pixels, screen.Pixels, changed, ScreenHeight, ScreenWidth);
+        auto& copy = std::get<GraphicsFrame>(to.Content);
+        copy.Palette = from.Graphics().Palette;
+        CopyRows(from.Graphics().Pixels, copy.Pixels, changed, ScreenHeight, ScreenWidth);
     } else {
-        auto& screen = std::get<TextScreen>(to.Screen);
-        CopyRows(from.Text().Cells, screen.Cells, changed, TextRows, TextColumns);
-        screen.CursorColumn = from.Text().CursorColumn;
-        screen.CursorRow = from.Text().CursorRow;
+        auto& copy = std::get<TextFrame>(to.Content);
+        CopyRows(from.Text().Cells, copy.Cells, changed, TextRows, TextColumns);
+        copy.CursorColumn = from.Text().CursorColumn;
+        copy.CursorRow = from.Text().CursorRow;
     }
     to.Generation = from.Generation;
 }

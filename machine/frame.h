@@ -1,8 +1,9 @@
 #pragma once
-// A frame: what the machine's screen shows at one moment, as a value that a
-// host can keep, copy and show on another thread. Hosts get frames, never
-// the machine itself: a frame holds the picture and nothing of the keyboard
-// or the speaker.
+// A frame: a copy of the machine's screen at one moment, as a value that
+// can be kept, compared and handed to another thread. Hosts are handed the
+// machine at each wait and take frames of its screen there; what shows the
+// game elsewhere (the window's thread, the page) only ever sees frames,
+// which hold the screen and nothing of the keyboard or the speaker.
 
 #include <array>
 #include <bitset>
@@ -11,34 +12,35 @@
 
 #include "machine/machine.h"
 
-// Graphics mode: a colour number 0..3 per pixel and the palette they show in.
-struct GraphicsScreen {
+// A frame in graphics mode: a colour number 0..3 per pixel and the palette
+// they show in.
+struct GraphicsFrame {
     std::array<Rgb, 4> Palette{};
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> Pixels{};
 
     std::uint8_t Pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y * ScreenWidth + x)]; }
-    bool operator==(const GraphicsScreen&) const = default;
+    bool operator==(const GraphicsFrame&) const = default;
 };
 
-// Text mode: 80x25 cells and the cursor.
-struct TextScreen {
+// A frame in text mode: 80x25 cells and the cursor.
+struct TextFrame {
     std::array<TextCell, TextColumns * TextRows> Cells{};
     int CursorColumn = 0;
     int CursorRow = 0;
 
     const TextCell& Cell(int column, int row) const { return Cells[static_cast<std::size_t>(row * TextColumns + column)]; }
-    bool operator==(const TextScreen&) const = default;
+    bool operator==(const TextFrame&) const = default;
 };
 
 struct Frame {
-    std::variant<TextScreen, GraphicsScreen> Screen;
+    std::variant<TextFrame, GraphicsFrame> Content;
     // The machine's VideoGeneration when the frame was taken: a frame with
     // the generation of the one shown last has nothing new.
     std::uint64_t Generation = 0;
 
-    bool IsGraphics() const { return std::holds_alternative<GraphicsScreen>(Screen); }
-    const GraphicsScreen& Graphics() const { return std::get<GraphicsScreen>(Screen); }
-    const TextScreen& Text() const { return std::get<TextScreen>(Screen); }
+    bool IsGraphics() const { return std::holds_alternative<GraphicsFrame>(Content); }
+    const GraphicsFrame& Graphics() const { return std::get<GraphicsFrame>(Content); }
+    const TextFrame& Text() const { return std::get<TextFrame>(Content); }
 };
 
 // The rows of a frame that changed since some earlier one: pixel rows in
@@ -75,8 +77,8 @@ private:
     std::bitset<MaxRows> rows_;
 };
 
-// The screen in the mode the machine is in, into a frame that may be reused
-// (no allocation when it already holds that mode).
+// Takes a frame of the screen in the mode the machine is in, into a frame
+// that may be reused (no allocation when it already holds that mode).
 void CaptureFrame(const Machine& machine, Frame& frame);
 
 // Brings `frame` up to date with the machine's screen, copying only the rows
@@ -93,6 +95,6 @@ void CopyChangedRows(const Frame& from, Frame& to, const ChangedRows& changed);
 int FrameRows(const Frame& frame);
 Frame FrameOf(const Machine& machine);
 
-// The text screen's cells and cursor, whatever mode the machine is in: what
-// stays behind when the program has ended.
-TextScreen TextScreenOf(const Machine& machine);
+// A frame of the text screen's cells and cursor, whatever mode the machine
+// is in: what stays behind when the program has ended.
+TextFrame TextFrameOf(const Machine& machine);

@@ -75,12 +75,13 @@ struct SpeakerState {
 struct Machine {
     VideoMode Mode = VideoMode::Text;
 
-    // Graphics mode: one colour number 0..3 per pixel, row by row, and the
-    // palette that the driver set for them.
-    std::array<std::uint8_t, ScreenWidth * ScreenHeight> Framebuffer{};
+    // The screen in graphics mode: one colour number 0..3 per pixel, row by
+    // row, and the palette that the driver set for them.
+    std::array<std::uint8_t, ScreenWidth * ScreenHeight> Pixels{};
     std::array<Rgb, 4> Palette{};
 
-    // Text mode: 80x25 cells, the cursor and the attribute for new text.
+    // The screen in text mode: 80x25 cells, the cursor and the attribute
+    // for new text.
     std::array<TextCell, TextColumns * TextRows> Text{};
     int CursorColumn = 0;
     int CursorRow = 0;
@@ -100,8 +101,8 @@ struct Machine {
     // host presents only when there is something new.
     std::uint64_t VideoGeneration = 0;
 
-    std::uint8_t& Pixel(int x, int y) { return Framebuffer[static_cast<std::size_t>(y * ScreenWidth + x)]; }
-    std::uint8_t Pixel(int x, int y) const { return Framebuffer[static_cast<std::size_t>(y * ScreenWidth + x)]; }
+    std::uint8_t& Pixel(int x, int y) { return Pixels[static_cast<std::size_t>(y * ScreenWidth + x)]; }
+    std::uint8_t Pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y * ScreenWidth + x)]; }
     TextCell& Cell(int column, int row) { return Text[static_cast<std::size_t>(row * TextColumns + column)]; }
     const TextCell& Cell(int column, int row) const { return Text[static_cast<std::size_t>(row * TextColumns + column)]; }
 

@@ -25,10 +25,10 @@ void FloodFill(int x, int y, int border) {
         return;
     }
     const DrawingState& drawing = Graphics().Drawing;
-    const std::uint8_t* screen = machine.Framebuffer.data();
+    const std::uint8_t* screen = machine.Pixels.data();
     // A pattern paints colour 0 as well, and may paint the border colour:
     // what has been filled is known only from this record, not the screen.
-    std::vector<std::uint8_t> visited(machine.Framebuffer.size(), 0);
+    std::vector<std::uint8_t> visited(machine.Pixels.size(), 0);
     const auto fillable = [&](int px, int py) {
         const auto at = static_cast<std::size_t>(py * ScreenWidth + px);
         return visited[at] == 0 && screen[at] != border;

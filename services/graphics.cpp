@@ -21,7 +21,7 @@ void InitGraph(int driver, int mode, std::string_view /*driverPath*/) {
         return;
     }
     const DriverMode& chosen = modes[static_cast<std::size_t>(mode)];
-    // The framebuffer has one shape; a mode of another one can't be shown.
+    // The screen's pixels have one shape; a mode of another one can't be shown.
     if (chosen.Width != ScreenWidth || chosen.Height != ScreenHeight || chosen.Colours != 4) {
         library.Result = grInvalidMode;
         return;
@@ -29,7 +29,7 @@ void InitGraph(int driver, int mode, std::string_view /*driverPath*/) {
     Machine& machine = TheMachine();
     machine.Mode = VideoMode::Graphics;
     machine.Palette = chosen.Palette;
-    machine.Framebuffer.fill(0);
+    machine.Pixels.fill(0);
     machine.VideoChanged();
     library.Drawing = DrawingState{};
     library.Mode = mode;
@@ -47,7 +47,7 @@ int GetMaxX() { return ScreenWidth - 1; }
 int GetMaxY() { return ScreenHeight - 1; }
 
 void ClearViewPort() {
-    TheMachine().Framebuffer.fill(0);
+    TheMachine().Pixels.fill(0);
     TheMachine().VideoChanged();
 }
 

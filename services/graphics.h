@@ -1,6 +1,6 @@
 #pragma once
 // Graphics services: a software rasteriser over the machine's 320x200
-// framebuffer of colour numbers 0..3, with one drawing state (colour, line
+// screen of colour numbers 0..3, with one drawing state (colour, line
 // style, fill, text style) that later drawing relies on. Everything is
 // clipped to the screen. The ball in play sees only these pixels, so the
 // exact pixels drawn here are the game's physics.

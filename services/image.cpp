@@ -69,7 +69,7 @@ void PutImage(int x, int y, const Image& image, int mode) {
         const auto stride = static_cast<std::size_t>(image.Width);
         const std::uint8_t* from = image.Pixels.data() + static_cast<std::size_t>(firstRow) * stride +
                                    static_cast<std::size_t>(firstColumn);
-        std::uint8_t* to = TheMachine().Framebuffer.data() +
+        std::uint8_t* to = TheMachine().Pixels.data() +
                            static_cast<std::size_t>((y + firstRow) * ScreenWidth + x + firstColumn);
         if (mode == CopyPut) {
             for (std::size_t row = 0; row < rows; ++row, from += stride, to += ScreenWidth) CopyRow(to, from, count);

@@ -165,7 +165,7 @@ TEST_F(BallStep, WearsATrackThroughTheCheckerboardThatTheNextSetUpRestores) {
     Game.Level = 3;
     SetUpAttempt();
     DrawLevel();
-    const auto fresh = TheMachine().Framebuffer;
+    const auto fresh = TheMachine().Pixels;
 
     // Inside the disc the ball meets colour 3 above and below and colour 0
     // beside it; every image it draws replaces the 4x4 pixels under it.
@@ -188,5 +188,5 @@ TEST_F(BallStep, WearsATrackThroughTheCheckerboardThatTheNextSetUpRestores) {
 
     SetUpAttempt();
     DrawLevel();
-    EXPECT_EQ(TheMachine().Framebuffer, fresh);
+    EXPECT_EQ(TheMachine().Pixels, fresh);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
@@ -12,7 +12,7 @@ namespace {
 
 using TextScreenTest = MachineTest;
 
-std::string RowText(const Machine& m, int row) { return TextScreenLines(TextScreenOf(m))[static_cast<std::size_t>(row)]; }
+std::string RowText(const Machine& m, int row) { return TextFrameLines(TextFrameOf(m))[static_cast<std::size_t>(row)]; }
 
 TEST_F(TextScreenTest, EachCellKeepsTheColourItWasWrittenIn) {
     TextColor(15);

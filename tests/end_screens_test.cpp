@@ -70,11 +70,11 @@ TEST_F(EndOfGame, PromptStandsAloneOnAClearedScreen) {
 TEST_F(EndOfGame, AfterGameOnLevelOneShowsNothingAndStaysOnLevelOne) {
     Game.Level = 1;
     Bar(0, 0, 319, 199);
-    const auto screen = TheMachine().Framebuffer;
+    const auto screen = TheMachine().Pixels;
     const RunOutcome outcome = run->Run([] { AfterGame(); });
     EXPECT_EQ(outcome.TimeMs, 0u);
     EXPECT_EQ(Game.Level, 1);
-    EXPECT_EQ(TheMachine().Framebuffer, screen);
+    EXPECT_EQ(TheMachine().Pixels, screen);
 }
 
 TEST_F(EndOfGame, WinScreenComesAfterTheFanfareOverBlackAndStandsFourSeconds) {

@@ -98,7 +98,7 @@ TEST(FrameChanges, ACopyThatFollowsTheMarkedRowsStaysEqualToTheScreen) {
         } else if (what == 1) {
             machine.Palette[random() % 4] = Rgb{static_cast<std::uint8_t>(random()), 0, 0};
         } else if (what == 2) {
-            machine.Framebuffer.fill(0);
+            machine.Pixels.fill(0);
         } else if (what < 60) {
             machine.Pixel(static_cast<int>(random() % ScreenWidth), static_cast<int>(random() % ScreenHeight)) =
                 static_cast<std::uint8_t>(random() % 4);

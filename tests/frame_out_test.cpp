@@ -1,13 +1,13 @@
-// The screen as the hosts show it: the palette, the text colours, the
-// cursor, and the text screen as lines and for a terminal.
+// Frames as the hosts show them: pictures through the palette and the
+// text colours with the cursor, and text frames as lines and for a terminal.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "hosts/common/frame_image.h"
-#include "hosts/common/frame_picture.h"
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
+#include "hosts/common/picture.h"
+#include "hosts/common/rgb_picture.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
@@ -16,9 +16,9 @@ namespace {
 
 using FrameOutTest = MachineTest;
 
-Rgb PixelAt(const RgbImage& image, int x, int y) {
-    const auto at = static_cast<std::size_t>((y * image.Width + x) * 3);
-    return Rgb{image.Rgb[at], image.Rgb[at + 1], image.Rgb[at + 2]};
+Rgb PixelAt(const RgbPicture& shot, int x, int y) {
+    const auto at = static_cast<std::size_t>((y * shot.Width + x) * 3);
+    return Rgb{shot.Rgb[at], shot.Rgb[at + 1], shot.Rgb[at + 2]};
 }
 
 TEST_F(FrameOutTest, GraphicsScreenGoesThroughThePalette) {
@@ -27,13 +27,13 @@ TEST_F(FrameOutTest, GraphicsScreenGoesThroughThePalette) {
     machine().Pixel(0, 0) = 1;
     machine().Pixel(319, 0) = 2;
     machine().Pixel(5, 199) = 3;
-    const RgbImage image = RenderFrame(FrameOf(machine()), true);
-    ASSERT_EQ(image.Width, 320);
-    ASSERT_EQ(image.Height, 200);
-    EXPECT_EQ(PixelAt(image, 0, 0), machine().Palette[1]);
-    EXPECT_EQ(PixelAt(image, 319, 0), machine().Palette[2]);
-    EXPECT_EQ(PixelAt(image, 5, 199), machine().Palette[3]);
-    EXPECT_EQ(PixelAt(image, 1, 0), machine().Palette[0]);
+    const RgbPicture shot = RgbPictureOf(FrameOf(machine()), true);
+    ASSERT_EQ(shot.Width, 320);
+    ASSERT_EQ(shot.Height, 200);
+    EXPECT_EQ(PixelAt(shot, 0, 0), machine().Palette[1]);
+    EXPECT_EQ(PixelAt(shot, 319, 0), machine().Palette[2]);
+    EXPECT_EQ(PixelAt(shot, 5, 199), machine().Palette[3]);
+    EXPECT_EQ(PixelAt(shot, 1, 0), machine().Palette[0]);
     const auto digits = FrameLines(FrameOf(machine()));
     ASSERT_EQ(digits.size(), 200u);
     EXPECT_EQ(digits[0].size(), 320u);
@@ -46,17 +46,17 @@ TEST_F(FrameOutTest, TextCellsShowTheirBackgroundAndTheCursorUnderlinesInTheFore
     machine().Cell(3, 2) = TextCell{' ', 0x1E};  // yellow on blue
     machine().CursorColumn = 3;
     machine().CursorRow = 2;
-    const RgbImage image = RenderFrame(FrameOf(machine()), true);
-    ASSERT_EQ(image.Width, 640);
-    ASSERT_EQ(image.Height, 200);
+    const RgbPicture shot = RgbPictureOf(FrameOf(machine()), true);
+    ASSERT_EQ(shot.Width, 640);
+    ASSERT_EQ(shot.Height, 200);
     const Rgb blue{0x00, 0x00, 0xAA};
     const Rgb yellow{0xFF, 0xFF, 0x55};
-    EXPECT_EQ(PixelAt(image, 3 * 8, 2 * 8), blue);
-    EXPECT_EQ(PixelAt(image, 3 * 8 + 7, 2 * 8 + 5), blue);
-    EXPECT_EQ(PixelAt(image, 3 * 8, 2 * 8 + 6), yellow);
-    EXPECT_EQ(PixelAt(image, 3 * 8 + 7, 2 * 8 + 7), yellow);
-    EXPECT_EQ(PixelAt(image, 4 * 8, 2 * 8 + 7), Rgb{}) << "the next cell is black";
-    const RgbImage noCursor = RenderTextScreen(TextScreenOf(machine()), false);
+    EXPECT_EQ(PixelAt(shot, 3 * 8, 2 * 8), blue);
+    EXPECT_EQ(PixelAt(shot, 3 * 8 + 7, 2 * 8 + 5), blue);
+    EXPECT_EQ(PixelAt(shot, 3 * 8, 2 * 8 + 6), yellow);
+    EXPECT_EQ(PixelAt(shot, 3 * 8 + 7, 2 * 8 + 7), yellow);
+    EXPECT_EQ(PixelAt(shot, 4 * 8, 2 * 8 + 7), Rgb{}) << "the next cell is black";
+    const RgbPicture noCursor = RgbPictureOf(TextFrameOf(machine()), false);
     EXPECT_EQ(PixelAt(noCursor, 3 * 8, 2 * 8 + 7), blue);
 }
 
@@ -74,11 +74,11 @@ TEST_F(FrameOutTest, TheTerminalGetsTheLinesDownToTheCursor) {
     WriteLn();
     TextColor(15);
     WriteLn("  bye  ");
-    EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), false), "ZubZab\n\n  bye\n");
-    EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), true),
+    EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), false), "ZubZab\n\n  bye\n");
+    EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), true),
               "\x1b[0;37;40mZubZab\x1b[0m\n\n\x1b[0;97;40m  bye\x1b[0m\n");
     Write("prompt");  // a line without its end still shows
-    EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), false), "ZubZab\n\n  bye\nprompt\n");
+    EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), false), "ZubZab\n\n  bye\nprompt\n");
 }
 
 // Each of the sixteen colours, as foreground and as background, gets the
@@ -92,7 +92,7 @@ TEST_F(FrameOutTest, EveryTextColourHasItsTerminalNumber) {
         SCOPED_TRACE(testing::Message() << "colour " << colour);
         const int other = 15 - colour;
         machine().Cell(0, 0) = TextCell{'X', static_cast<std::uint8_t>(other << 4 | colour)};
-        EXPECT_EQ(TextScreenForTerminal(TextScreenOf(machine()), true),
+        EXPECT_EQ(TextFrameForTerminal(TextFrameOf(machine()), true),
                   "\x1b[0;" + std::to_string(AnsiForeground[colour]) + ";" + std::to_string(AnsiForeground[other] + 10) +
                       "mX\x1b[0m\n");
     }
@@ -101,27 +101,27 @@ TEST_F(FrameOutTest, EveryTextColourHasItsTerminalNumber) {
 // The picture as the window keeps it, drawn again only where frames changed,
 // is always the picture of the newest frame.
 TEST_F(FrameOutTest, AKeptPictureDrawnWhereRowsChangedIsTheFramesPicture) {
-    const auto same = [](const FramePicture& picture, const RgbImage& image) {
-        if (picture.Width() != image.Width || picture.Height() != image.Height) return false;
-        const PictureView view = picture.View();
-        for (int y = 0; y < image.Height; ++y) {
-            for (int x = 0; x < image.Width; ++x) {
-                const auto at = static_cast<std::size_t>((y * image.Width + x) * 3);
-                const std::uint32_t rgb = (std::uint32_t{image.Rgb[at]} << 16) | (std::uint32_t{image.Rgb[at + 1]} << 8) |
-                                          image.Rgb[at + 2];
-                if (view.At(x, y) != rgb) return false;
+    const auto same = [](const Picture& picture, const RgbPicture& shot) {
+        if (picture.Width() != shot.Width || picture.Height() != shot.Height) return false;
+        const PicturePixels pixels = picture.Pixels();
+        for (int y = 0; y < shot.Height; ++y) {
+            for (int x = 0; x < shot.Width; ++x) {
+                const auto at = static_cast<std::size_t>((y * shot.Width + x) * 3);
+                const std::uint32_t rgb = (std::uint32_t{shot.Rgb[at]} << 16) | (std::uint32_t{shot.Rgb[at + 1]} << 8) |
+                                          shot.Rgb[at + 2];
+                if (pixels.At(x, y) != rgb) return false;
             }
         }
         return true;
     };
-    FramePicture picture;
+    Picture picture;
     Frame frame;
     ChangedRows changed;
     const auto show = [&](bool cursor) {
         UpdateFrame(machine(), frame, changed);
         picture.Update(frame, changed, cursor);
         changed.Clear();
-        return same(picture, RenderFrame(FrameOf(machine()), cursor));
+        return same(picture, RgbPictureOf(FrameOf(machine()), cursor));
     };
     Write("ZubZab version 1.0");
     EXPECT_TRUE(show(true)) << "the first text";
@@ -147,13 +147,13 @@ TEST_F(FrameOutTest, TheBlinkDrawsTheCursorsCellOnly) {
     const Frame frame = FrameOf(machine());
     ChangedRows all;
     all.MarkAll();
-    FramePicture picture;
+    Picture picture;
     picture.Update(frame, all, false);
-    const std::vector<std::uint32_t> dark(picture.View().Pixels, picture.View().Pixels + 640 * 200);
+    const std::vector<std::uint32_t> dark(picture.Pixels().Pixels, picture.Pixels().Pixels + 640 * 200);
 
     EXPECT_EQ(picture.SetCursor(frame, false), PictureRect{}) << "already dark";
     EXPECT_EQ(picture.SetCursor(frame, true), (PictureRect{24, 16, 8, 8}));
-    const PictureView lit = picture.View();
+    const PicturePixels lit = picture.Pixels();
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 640; ++x) {
             const bool underline = x >= 24 && x < 32 && (y == 22 || y == 23);
@@ -166,12 +166,12 @@ TEST_F(FrameOutTest, TheBlinkDrawsTheCursorsCellOnly) {
         }
     }
     EXPECT_EQ(picture.SetCursor(frame, false), (PictureRect{24, 16, 8, 8}));
-    EXPECT_TRUE(std::equal(dark.begin(), dark.end(), picture.View().Pixels));
+    EXPECT_TRUE(std::equal(dark.begin(), dark.end(), picture.Pixels().Pixels));
 }
 
 TEST_F(FrameOutTest, CharactersWithoutAGlyphShowAsBlanks) {
     Write(std::string("a\x01") + "b\x7f" + "c");
-    EXPECT_EQ(TextScreenLines(TextScreenOf(machine()))[0], "a b c");
+    EXPECT_EQ(TextFrameLines(TextFrameOf(machine()))[0], "a b c");
 }
 
 }  // namespace

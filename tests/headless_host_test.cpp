@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "hosts/common/frame_text.h"
 #include "hosts/common/key_names.h"
-#include "hosts/common/screen_text.h"
 #include "machine/frame.h"
 #include "services/console.h"
 #include "support/machine_fixture.h"
@@ -126,7 +126,7 @@ class ShotTest : public HeadlessTest {
 protected:
     void Shoot(std::uint64_t ms) {
         run().AtTime(ms, [this, ms](const Frame& frame) {
-            shots_.push_back(std::to_string(ms) + ":" + TextScreenLines(frame.Text())[0]);
+            shots_.push_back(std::to_string(ms) + ":" + TextFrameLines(frame.Text())[0]);
         });
     }
     std::vector<std::string> shots_;

@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "hosts/common/frame_picture.h"
 #include "hosts/common/picture_scaler.h"
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 struct Picture {
     int Width, Height;
     std::vector<std::uint32_t> Pixels;
-    PictureView View() const { return {Pixels.data(), Width, Height, Width}; }
+    PicturePixels View() const { return {Pixels.data(), Width, Height, Width}; }
 };
 
 Picture RandomPicture(int width, int height, std::mt19937& random) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <optional>
 
+#include "hosts/common/frame_text.h"
 #include "hosts/common/key_names.h"
-#include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
 #include "support/sim.h"
 
@@ -140,7 +140,7 @@ TEST(PinnedPicture, RegistrationFailureIsAsPinned) {
     assets.Driver = truncated;
     HeadlessRun run({.Keys = {{100, *PrintableKey('x')}}, .Program = {.Assets = assets}});
     std::vector<std::string> lines;
-    run.AtTime(100, [&](const Frame& screen) { lines = FrameLines(screen); });
+    run.AtTime(100, [&](const Frame& frame) { lines = FrameLines(frame); });
     const RunOutcome outcome = run.Run();
     ASSERT_EQ(outcome.End, RunEnd::ProgramEnded);
     ExpectPinned("registration-failure", lines);

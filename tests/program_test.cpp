@@ -230,8 +230,8 @@ TEST_F(WholeProgram, GraphicsThatCannotStartEndTheProgramAtTheTitle) {
     EXPECT_EQ(outcome.Status, 0);
     EXPECT_EQ(TheMachine().Mode, VideoMode::Text);
     EXPECT_EQ(run->TextLog(), "\nError with .EXE file!\n");
-    EXPECT_EQ(std::count(TheMachine().Framebuffer.begin(), TheMachine().Framebuffer.end(), 0),
-              static_cast<long>(TheMachine().Framebuffer.size()))
+    EXPECT_EQ(std::count(TheMachine().Pixels.begin(), TheMachine().Pixels.end(), 0),
+              static_cast<long>(TheMachine().Pixels.size()))
         << "the title was drawn where nobody sees it";
 }
 

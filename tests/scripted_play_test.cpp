@@ -95,7 +95,7 @@ TEST_F(ScriptedPlay, LostBallsGiveTwoMoreAttemptsOnTheRedrawnLevelWithThePaddleW
     std::vector<std::vector<std::uint8_t>> firstScreens;
     run->OnBallStep([this, &firstScreens] {
         if (Game.BallX == 24 && Game.BallY == 28 && Game.Level == 1) {
-            const auto& fb = TheMachine().Framebuffer;
+            const auto& fb = TheMachine().Pixels;
             firstScreens.emplace_back(fb.begin(), fb.begin() + 171 * ScreenWidth);
         }
         RecordStep();

@@ -122,7 +122,7 @@ TEST_F(TitleScreen, LeavesTheDrawingStateThatLaterScreensUse) {
 
 TEST_F(TitleScreen, TenthTitleScreenIsIdenticalToTheFirst) {
     StartAsAfterTitle();
-    const auto screen = TheMachine().Framebuffer;
+    const auto screen = TheMachine().Pixels;
     const Image ball = Game.BallSprite;
     const Image paddle = Game.PaddleSprite;
 
@@ -134,7 +134,7 @@ TEST_F(TitleScreen, TenthTitleScreenIsIdenticalToTheFirst) {
         Bar(0, 0, 319, 199);
         DrawTitleScreen();
     }
-    EXPECT_EQ(TheMachine().Framebuffer, screen);
+    EXPECT_EQ(TheMachine().Pixels, screen);
     EXPECT_EQ(Game.BallSprite, ball);
     EXPECT_EQ(Game.PaddleSprite, paddle);
 }

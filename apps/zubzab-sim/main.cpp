@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
 
     std::vector<bool> shotTaken(options.Shots.size(), false);
     for (std::size_t i = 0; i < options.Shots.size(); ++i) {
-        run.AtTime(options.Shots[i].TimeMs, [&, i](const Frame& screen) {
+        run.AtTime(options.Shots[i].TimeMs, [&, i](const Frame& frame) {
             shotTaken[i] = true;
-            outputs.Shoot(options.Shots[i].File, screen);
+            outputs.Shoot(options.Shots[i].File, frame);
         });
     }
     if (outputs.Tracing()) run.OnBallStep([&] { outputs.TraceLine(BallTraceLine(run.Now(), Game)); });

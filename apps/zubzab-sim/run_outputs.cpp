@@ -4,9 +4,9 @@
 
 #include "cli/part_files.h"
 #include "cli/quoted.h"
-#include "hosts/common/frame_image.h"
+#include "hosts/common/frame_text.h"
 #include "hosts/common/png.h"
-#include "hosts/common/screen_text.h"
+#include "hosts/common/rgb_picture.h"
 #include "hosts/common/speaker_synth.h"
 #include "hosts/common/wav.h"
 
@@ -103,7 +103,7 @@ void RunOutputs::Keep(OutputFile file) {
 
 void RunOutputs::Shoot(const std::string& file, const Frame& frame) {
     OutputFile png(file + ".png");
-    png.Write(EncodePng(RenderFrame(frame, true)));
+    png.Write(EncodePng(RgbPictureOf(frame, true)));
     Keep(std::move(png));
     OutputFile text(file + ".txt");
     text.Write(Lines(FrameLines(frame)));

@@ -31,7 +31,7 @@ public:
 
     bool Tracing() const { return trace_.has_value(); }
     void TraceLine(const std::string& line);
-    // FILE.png and FILE.txt of the screen as `frame` shows it.
+    // FILE.png, the picture of `frame`, and FILE.txt, the frame as text.
     void Shoot(const std::string& file, const Frame& frame);
     // A change of the tone at virtual time `ms`, into the sound log and the
     // WAV file as the run goes: their memory stays flat however long it is.

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "machine/frame.h"
 
 namespace {
@@ -25,7 +25,7 @@ ReadableScreen* ReadableScreen::Current() { return current; }
 const std::string& ReadableScreen::Text() {
     text_.clear();
     if (machine_.Mode != VideoMode::Text) return text_;
-    const std::vector<std::string> lines = TextScreenLines(TextScreenOf(machine_));
+    const std::vector<std::string> lines = TextFrameLines(TextFrameOf(machine_));
     std::size_t used = lines.size();
     while (used > 0 && lines[used - 1].empty()) --used;
     for (std::size_t i = 0; i < used; ++i) {

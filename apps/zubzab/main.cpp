@@ -15,10 +15,10 @@
 #include "cli/standard_streams.h"
 #include "game/program.h"
 #include "game/run.h"
-#include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_session.h"
+#include "hosts/sdl/window_view.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The text cursor blinks as the CGA's did: 8 of its 60 frames a second on,
-// 8 off. Every host that shows the text screen blinks it at this pace.
+// The text cursor blinks as the CGA's did: on for 8 of the monitor's 60
+// refreshes a second, off for 8. Every host that shows the text screen
+// blinks it at this pace.
 
 #include <chrono>
 

@@ -95,7 +95,7 @@ PictureRect PictureScaler::OutputOf(const PictureRect& source) const {
     return {layout_.Target.X + x0, layout_.Target.Y + y0, x1 - x0, y1 - y0};
 }
 
-const std::uint32_t* PictureScaler::ScaledRow(const PictureView& source, int row, int x0, int x1) {
+const std::uint32_t* PictureScaler::ScaledRow(const PicturePixels& source, int row, int x0, int x1) {
     // Rows that are blended together are neighbours, so one of each parity
     // is all that needs keeping.
     const int slot = row & 1;
@@ -111,7 +111,7 @@ const std::uint32_t* PictureScaler::ScaledRow(const PictureView& source, int row
     return line;
 }
 
-void PictureScaler::Draw(const PictureView& source, const OutputPixels& output, const PictureRect& area) {
+void PictureScaler::Draw(const PicturePixels& source, const OutputPixels& output, const PictureRect& area) {
     const PictureRect target = layout_.Target;
     const PictureRect part = Intersect(area, target);
     if (part.Width == 0 || source.Width != sourceWidth_ || source.Height != sourceHeight_) return;
@@ -135,7 +135,7 @@ void PictureScaler::Draw(const PictureView& source, const OutputPixels& output, 
     }
 }
 
-void PictureScaler::DrawWhole(const PictureView& source, const OutputPixels& output) {
+void PictureScaler::DrawWhole(const PicturePixels& source, const OutputPixels& output) {
     const PictureRect t = layout_.Target;
     const int w = outputWidth_, h = outputHeight_;
     FillBlack(output, {0, 0, w, t.Y});

@@ -18,8 +18,9 @@
 
 #include "hosts/common/picture_layout.h"
 
-// A picture of 0x00RRGGBB pixels, `Pitch` pixels from one row to the next.
-struct PictureView {
+// A picture's 0x00RRGGBB pixels, borrowed, `Pitch` pixels from one row to
+// the next.
+struct PicturePixels {
     const std::uint32_t* Pixels = nullptr;
     int Width = 0, Height = 0;
     std::ptrdiff_t Pitch = 0;
@@ -57,9 +58,9 @@ public:
 
     // Draws `area` of the output (output coordinates, inside the picture's
     // target) from the source.
-    void Draw(const PictureView& source, const OutputPixels& output, const PictureRect& area);
+    void Draw(const PicturePixels& source, const OutputPixels& output, const PictureRect& area);
     // Draws the whole output: the picture and the black bars around it.
-    void DrawWhole(const PictureView& source, const OutputPixels& output);
+    void DrawWhole(const PicturePixels& source, const OutputPixels& output);
 
     struct Tap {
         std::uint16_t First = 0;   // source column or row
@@ -73,7 +74,7 @@ public:
 private:
     // The source row scaled along its length for output columns [x0, x1),
     // kept for the next output row, which mostly needs the same one.
-    const std::uint32_t* ScaledRow(const PictureView& source, int row, int x0, int x1);
+    const std::uint32_t* ScaledRow(const PicturePixels& source, int row, int x0, int x1);
 
     PictureLayout layout_;
     int outputWidth_ = 0, outputHeight_ = 0, sourceWidth_ = 0, sourceHeight_ = 0;

@@ -47,20 +47,20 @@ std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
+std::vector<std::uint8_t> EncodePng(const RgbPicture& picture) {
     std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    PutBig32(header, static_cast<std::uint32_t>(image.Width));
-    PutBig32(header, static_cast<std::uint32_t>(image.Height));
+    PutBig32(header, static_cast<std::uint32_t>(picture.Width));
+    PutBig32(header, static_cast<std::uint32_t>(picture.Height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
     PutChunk(out, "IHDR", header);
 
     std::vector<std::uint8_t> raw;
-    const std::size_t stride = static_cast<std::size_t>(image.Width) * 3;
-    raw.reserve((stride + 1) * static_cast<std::size_t>(image.Height));
-    for (int y = 0; y < image.Height; ++y) {
+    const std::size_t stride = static_cast<std::size_t>(picture.Width) * 3;
+    raw.reserve((stride + 1) * static_cast<std::size_t>(picture.Height));
+    for (int y = 0; y < picture.Height; ++y) {
         raw.push_back(0);  // no filter
-        const auto row = image.Rgb.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(y));
+        const auto row = picture.Rgb.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(y));
         raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(stride));
     }
     PutChunk(out, "IDAT", StoredZlib(raw));
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
     return out;
 }
 
-bool WritePng(const std::string& path, const RgbImage& image) {
-    const std::vector<std::uint8_t> bytes = EncodePng(image);
+bool WritePng(const std::string& path, const RgbPicture& picture) {
+    const std::vector<std::uint8_t> bytes = EncodePng(picture);
     return !WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).has_value();
 }

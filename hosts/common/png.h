@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-struct RgbImage {
+// A picture as 8-bit RGB, what a PNG file holds.
+struct RgbPicture {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Rgb;  // Width * Height * 3 bytes, row by row
 };
 
-std::vector<std::uint8_t> EncodePng(const RgbImage& image);
+std::vector<std::uint8_t> EncodePng(const RgbPicture& picture);
 // The file put in place only when complete (cli/output_file.h). False when
 // it could not be written.
-bool WritePng(const std::string& path, const RgbImage& image);
+bool WritePng(const std::string& path, const RgbPicture& picture);

@@ -11,8 +11,8 @@ void PresentationClock::Shown(TimePoint now, bool hurry) {
     if (Due(now)) {
         // On a steady grid of picture times while pictures stream, so that
         // waking up late does not stretch the period.
-        const bool onGrid = shownOnce_ && now - lastOnGrid_ < 2 * FramePeriod;
-        lastOnGrid_ = onGrid ? lastOnGrid_ + FramePeriod : now;
+        const bool onGrid = shownOnce_ && now - lastOnGrid_ < 2 * PicturePeriod;
+        lastOnGrid_ = onGrid ? lastOnGrid_ + PicturePeriod : now;
     }
     if (hurry) {
         changeAfterKey_ = false;
@@ -25,7 +25,7 @@ void PresentationClock::Shown(TimePoint now, bool hurry) {
 PresentationClock::TimePoint PresentationClock::NextShowing(TimePoint now, bool pictureWaiting, bool blinking,
                                                             Clock::duration longest) const {
     TimePoint next = now + longest;
-    if (gameHasNews_ || pictureWaiting) next = std::min(next, std::max(now, lastOnGrid_ + FramePeriod));
+    if (gameHasNews_ || pictureWaiting) next = std::min(next, std::max(now, lastOnGrid_ + PicturePeriod));
     if (changeAfterKey_) next = std::min(next, std::max(now, lastShown_ + HurryGap));
     if (blinking) {
         const auto halves = (now - started_) / BlinkHalfPeriod;

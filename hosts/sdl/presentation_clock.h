@@ -13,12 +13,13 @@ public:
     using TimePoint = Clock::time_point;
 
     // At most about 60 pictures a second: more would only cost time.
-    static constexpr Clock::duration FramePeriod = std::chrono::microseconds(16667);
+    static constexpr Clock::duration PicturePeriod = std::chrono::microseconds(16667);
     // The game's next changes after a key (two: the first may have been
     // drawn before the key was read) are shown at once, this far apart.
     static constexpr int HurriedPictures = 2;
     static constexpr Clock::duration HurryGap = std::chrono::milliseconds(6);
-    // The text cursor blinks as the CGA's did: 8 frames on, 8 frames off.
+    // The text cursor blinks as the CGA's did: on for 8 of the monitor's
+    // refreshes, off for 8.
     static constexpr Clock::duration BlinkHalfPeriod = std::chrono::milliseconds(133);
 
     explicit PresentationClock(TimePoint started) : started_(started) {}
@@ -36,7 +37,7 @@ public:
     // has passed.
     bool Hurry(TimePoint now) const { return changeAfterKey_ && now >= lastShown_ + HurryGap; }
     // A picture is due on the grid (or none was shown yet).
-    bool Due(TimePoint now) const { return !shownOnce_ || now >= lastOnGrid_ + FramePeriod; }
+    bool Due(TimePoint now) const { return !shownOnce_ || now >= lastOnGrid_ + PicturePeriod; }
     // The game's frame is looked at only when a picture could be shown; in
     // between, the game draws on undisturbed.
     bool TimeToLook(TimePoint now) const { return Due(now) || Hurry(now); }

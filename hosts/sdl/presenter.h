@@ -21,7 +21,7 @@ public:
     // pixels) that changed since the last call; with `whole` all of the
     // window is drawn again (the first time, after a resize, an expose or a
     // change of mode).
-    virtual void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) = 0;
+    virtual void Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) = 0;
     // The renderer lost its textures (a device reset); make them anew.
     virtual void ForgetTextures() {}
 };

@@ -34,7 +34,7 @@ void RendererPresenter::PrepareScaled(int width, int height) {
     if (scaled_) SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
 }
 
-void RendererPresenter::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {
+void RendererPresenter::Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) {
     SDL_Renderer* renderer = renderer_.get();
     PrepareSource(picture.Width, picture.Height);
     if (!source_) return;

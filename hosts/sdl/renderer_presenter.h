@@ -16,7 +16,7 @@ public:
     // Throws DisplayUnavailable when the window cannot be drawn in at all.
     explicit RendererPresenter(SDL_Window* window);
 
-    void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) override;
+    void Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) override;
     void ForgetTextures() override;
 
 private:

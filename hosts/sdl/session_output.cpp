@@ -7,7 +7,7 @@
 
 #include "cli/output_file.h"
 #include "cli/standard_streams.h"
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 #include "hosts/common/timeline.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool SaveRecording(const std::string& path, const WindowHost& host) {
     return true;
 }
 
-void WriteClosingNotice(const TextScreen& screen) {
-    const std::string text = TextScreenForTerminal(screen, isatty(STDOUT_FILENO) == 1);
+void WriteClosingNotice(const TextFrame& frame) {
+    const std::string text = TextFrameForTerminal(frame, isatty(STDOUT_FILENO) == 1);
     WriteWithin(STDOUT_FILENO, text, NoticeBound);
 }

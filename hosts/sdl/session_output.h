@@ -15,4 +15,4 @@ bool SaveRecording(const std::string& path, const WindowHost& host);
 // The closing notice stays in the terminal, as it stayed on the PC's
 // screen after the program had gone. A reader that does not take it within
 // a short time changes neither how long the end takes nor its status.
-void WriteClosingNotice(const TextScreen& screen);
+void WriteClosingNotice(const TextFrame& frame);

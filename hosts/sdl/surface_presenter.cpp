@@ -59,7 +59,7 @@ SurfacePresenter::SurfacePresenter(SDL_Window* window) : window_(window) {
     rects_.reserve(ChangedRows::MaxRows + 1);
 }
 
-void SurfacePresenter::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {
+void SurfacePresenter::Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;  // for now; the next resize or expose brings it back
     ChannelShifts shifts;

@@ -1,7 +1,7 @@
 #pragma once
 // The picture drawn by our own scaler straight into the window's surface
 // (shared memory with the X server), and only the parts of the window that
-// changed handed over. Its cost follows what changed on the screen, not the
+// changed handed over. Its cost follows what changed in the picture, not the
 // size of the window, and it needs no OpenGL.
 
 #include <SDL.h>
@@ -19,7 +19,7 @@ public:
     // window has no surface of 32-bit pixels.
     static std::unique_ptr<SurfacePresenter> Create(SDL_Window* window, std::string& why);
 
-    void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) override;
+    void Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) override;
 
 private:
     explicit SurfacePresenter(SDL_Window* window);

@@ -84,7 +84,7 @@ void WindowLink::Publish(const Machine& machine) {
         const std::lock_guard lock(mutex_);
         ChangedRows now;
         UpdateFrame(machine, frame_, now);
-        if (!publishedOnce_) now.MarkAll();  // the first screen is news even when blank
+        if (!publishedOnce_) now.MarkAll();  // the first frame is news even when blank
         publishedOnce_ = true;
         changed_.Merge(now);
         wake = windowWaiting_ && now.Any();

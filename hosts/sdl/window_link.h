@@ -2,9 +2,10 @@
 // What passes between the game's thread and the window's thread. The game
 // runs as blocking code on a thread of its own and owns the machine; the
 // window's thread owns everything of SDL's video. They meet only here:
-// keys, pauses and stop requests go to the game, the screen goes to the
-// window. So drawing a picture, however slow the display, never takes time
-// from the game's delays. The window sees frames only, never the machine.
+// keys, pauses and stop requests go to the game, frames of the screen go
+// to the window. So drawing a picture, however slow the display, never
+// takes time from the game's delays. The window sees frames only, never
+// the machine.
 //
 // The screen passes through one frame kept here for good, with the rows
 // that changed since the window last took it: the game brings it up to
@@ -56,7 +57,8 @@ public:
     // until the next call. Throws HostStop once a stop is asked for.
     std::span<const KeyStroke> TakeKeys();
     bool KeysWaiting() const;
-    // Hands the machine's screen to the window (what changed of it).
+    // Brings the frame kept here up to date with the machine's screen, for
+    // the window (what changed of it).
     void Publish(const Machine& machine);
     // Waits until `deadline`; sooner when a stop or a pause is asked for,
     // or, with `orKey`, when a key comes in. Throws HostStop on a stop.

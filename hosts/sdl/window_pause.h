@@ -3,12 +3,12 @@
 // the game stands still from its next wait on until the next key, which
 // only resumes it. The window's title says so, for a replay's own pause too.
 
-#include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/window_view.h"
 
 class WindowPause {
 public:
-    WindowPause(WindowLink& link, ScreenView& view) : link_(link), view_(view) {}
+    WindowPause(WindowLink& link, WindowView& view) : link_(link), view_(view) {}
 
     void Pause() { Set(true); }
     void Resume() { Set(false); }
@@ -20,7 +20,7 @@ private:
     void Set(bool paused);
 
     WindowLink& link_;
-    ScreenView& view_;
+    WindowView& view_;
     bool byPlayer_ = false;
     bool titleSaysPaused_ = false;
 };

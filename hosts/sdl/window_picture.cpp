@@ -15,17 +15,17 @@ bool WindowPicture::Changed(bool cursorOn) const {
     return !frame_.IsGraphics() && cursorOn != shownCursor_;
 }
 
-void WindowPicture::Show(ScreenView& view, bool cursorOn) {
+void WindowPicture::Show(WindowView& view, bool cursorOn) {
     changes_.clear();
     if (changed_.Any()) {
         picture_.Update(frame_, changed_, cursorOn);
         changed_.ForEachRun(FrameRows(frame_), [&](int first, int end) { changes_.push_back(picture_.RowsOf(first, end)); });
         changed_.Clear();
     }
-    // The blink draws the cursor's cell, not the screen.
+    // The blink draws the cursor's cell, not the whole picture.
     const PictureRect cell = picture_.SetCursor(frame_, cursorOn);
     if (cell.Width > 0) changes_.push_back(cell);
-    view.Show(picture_.View(), changes_, redrawAll_);
+    view.Show(picture_.Pixels(), changes_, redrawAll_);
     shownCursor_ = cursorOn;
     redrawAll_ = false;
 }

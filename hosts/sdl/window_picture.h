@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "hosts/common/frame_picture.h"
-#include "hosts/sdl/screen_view.h"
+#include "hosts/common/picture.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/window_view.h"
 #include "machine/frame.h"
 
 class WindowPicture {
@@ -22,21 +22,21 @@ public:
 
     bool HaveFrame() const { return haveFrame_; }
     bool IsText() const { return haveFrame_ && !frame_.IsGraphics(); }
-    // The newest text screen taken, for an end without the game.
-    const TextScreen& LastText() const { return lastText_; }
+    // The newest text frame taken, for an end without the game.
+    const TextFrame& LastText() const { return lastText_; }
 
     // Whether showing it now, with the cursor `cursorOn`, would change
     // what the window shows.
     bool Changed(bool cursorOn) const;
-    void Show(ScreenView& view, bool cursorOn);
+    void Show(WindowView& view, bool cursorOn);
 
 private:
     Frame frame_;
     ChangedRows changed_;               // its rows not shown yet
-    FramePicture picture_;              // frame_ as pixels
+    Picture picture_;              // frame_ as pixels
     std::vector<PictureRect> changes_;  // of the picture, for one present; kept, not made anew
     bool haveFrame_ = false;
-    TextScreen lastText_;
+    TextFrame lastText_;
     bool redrawAll_ = true;             // nothing shown yet, or exposed, resized
     bool shownCursor_ = false;
 };

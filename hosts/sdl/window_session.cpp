@@ -60,7 +60,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
         std::rethrow_exception(failure);
     }
     CloseWindow();
-    return EndOutput(TextScreenOf(machine)) ? status : RecordingLost;
+    return EndOutput(TextFrameOf(machine)) ? status : RecordingLost;
 }
 
 void WindowSession::CloseWindow() {
@@ -69,11 +69,11 @@ void WindowSession::CloseWindow() {
     if (!watch_.WindowLost()) SDL_HideWindow(SDL_GetWindowFromID(view_.WindowId()));
 }
 
-bool WindowSession::EndOutput(const TextScreen& screen) {
+bool WindowSession::EndOutput(const TextFrame& frame) {
     // What the player keeps comes first: a sound card that does not answer
     // cannot lose it.
     const bool kept = SaveRecording(settings_.RecordPath, host_);
-    WriteClosingNotice(screen);
+    WriteClosingNotice(frame);
     speaker_.Silence();
     return kept;
 }

@@ -18,12 +18,12 @@
 #include "hosts/common/key_script.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/presentation_clock.h"
-#include "hosts/sdl/screen_view.h"
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
 #include "hosts/sdl/window_pause.h"
 #include "hosts/sdl/window_picture.h"
+#include "hosts/sdl/window_view.h"
 #include "hosts/sdl/x11_window_watch.h"
 #include "machine/frame.h"
 #include "machine/machine.h"
@@ -74,11 +74,11 @@ private:
     void CloseWindow();
     // The speaker silenced, the recording saved and the notice written;
     // false when the recording could not be kept.
-    bool EndOutput(const TextScreen& screen);
+    bool EndOutput(const TextFrame& frame);
 
     SpeakerStreamEnvironment speakerEnvironment_;  // first: before SDL starts any thread
     X11WindowWatch watch_;  // before the view: it must see the display open
-    ScreenView view_;
+    WindowView view_;
     GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;

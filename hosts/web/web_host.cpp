@@ -225,7 +225,7 @@ void WebHost::Capture(const Machine& machine) {
     zubzab_page_picture_changed();
 }
 
-const std::uint8_t* WebHost::Picture(bool cursorOn) {
+const std::uint8_t* WebHost::PictureRgba(bool cursorOn) {
     const bool sameMode = pictureDrawn_ && frame_.IsGraphics() == pictureGraphics_;
     const PictureRect cursorCell = sameMode ? picture_.SetCursor(frame_, cursorOn) : PictureRect{};
     picture_.Update(frame_, changed_, cursorOn);
@@ -247,11 +247,11 @@ const std::uint8_t* WebHost::Picture(bool cursorOn) {
 }
 
 void WebHost::ConvertRows(int first, int end) {
-    const PictureView view = picture_.View();
+    const PicturePixels pixels = picture_.Pixels();
     for (int y = first; y < end; ++y) {
-        const std::uint32_t* in = view.Pixels + static_cast<std::ptrdiff_t>(y) * view.Pitch;
-        std::uint8_t* out = &rgba_[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.Width) * 4];
-        for (int x = 0; x < view.Width; ++x, out += 4) {
+        const std::uint32_t* in = pixels.Pixels + static_cast<std::ptrdiff_t>(y) * pixels.Pitch;
+        std::uint8_t* out = &rgba_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width) * 4];
+        for (int x = 0; x < pixels.Width; ++x, out += 4) {
             const std::uint32_t pixel = in[x];  // 0x00RRGGBB
             out[0] = static_cast<std::uint8_t>(pixel >> 16);
             out[1] = static_cast<std::uint8_t>(pixel >> 8);
@@ -285,7 +285,7 @@ EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_serial() { return WebHost::Current()
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_is_text() { return WebHost::Current().PictureIsText() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zubzab_web_picture(int cursor_on) {
-    return WebHost::Current().Picture(cursor_on != 0);
+    return WebHost::Current().PictureRgba(cursor_on != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_width() { return WebHost::Current().PictureWidth(); }

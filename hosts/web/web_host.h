@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/frame_picture.h"
 #include "hosts/common/key_script.h"
+#include "hosts/common/picture.h"
 #include "hosts/common/timeline.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pace.h"
@@ -60,12 +60,12 @@ public:
     // A key by its script name (key_names.h), from the touch controls.
     int PressNamedKey(std::string_view name);
     // The frame taken last: a serial number that moves with every new
-    // one, and the frame as RGBA pixels for the canvas, of which only the
+    // one, and its picture as RGBA pixels for the canvas, of which only the
     // rows that changed since the last call (and the cursor's cell) are
     // drawn again.
     int PictureSerial() const { return pictureSerial_; }
     bool PictureIsText() const { return !frame_.IsGraphics(); }
-    const std::uint8_t* Picture(bool cursorOn);
+    const std::uint8_t* PictureRgba(bool cursorOn);
     int PictureWidth() const { return pictureWidth_; }
 
     static WebHost& Current();
@@ -78,8 +78,9 @@ private:
     void HandOverReplayed(Machine& machine);
     void WaitForReplayedKey(Machine& machine);
     void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
-    // Hands the page the screen as it stands and lets the page run for
-    // `ms` (< 0: no limit) or until something in `wakeOn` happens.
+    // Takes a frame of the screen as it stands, for the page, and lets the
+    // page run for `ms` (< 0: no limit) or until something in `wakeOn`
+    // happens.
     void Wait(const Machine& machine, double ms, int wakeOn);
     void Capture(const Machine& machine);
     int Take(KeyStroke key);
@@ -101,7 +102,7 @@ private:
     bool captured_ = false;
     std::uint64_t capturedGeneration_ = 0;
     int pictureSerial_ = 0;
-    FramePicture picture_;
+    Picture picture_;
     bool pictureDrawn_ = false;
     bool pictureGraphics_ = false;  // the mode picture_ was drawn in
     std::vector<std::uint8_t> rgba_;

@@ -22,7 +22,7 @@ inline constexpr int FirstNameCharacter = 0x21;
 inline constexpr int LastNameCharacter = 0x7E;
 
 // The driver and mode the game enters (InitGraph(CGA, CGAC1)): a driver
-// must be that one, and its mode must fit the machine's framebuffer.
+// must be that one, and its mode must fit the machine's screen.
 inline constexpr int GameDriverNumber = 1;
 inline constexpr int GameMode = 1;
 inline constexpr int GameModeColours = 4;

@@ -15,9 +15,9 @@
 #include "game/run.h"
 #include "game/state.h"
 #include "game/title.h"
+#include "hosts/common/frame_text.h"
 #include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
-#include "hosts/common/screen_text.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/frame.h"
 #include "machine/machine.h"
@@ -57,7 +57,7 @@ protected:
         return run->Run();
     }
 
-    static std::vector<std::string> TextLines() { return TextScreenLines(TextScreenOf(TheMachine())); }
+    static std::vector<std::string> TextLines() { return TextFrameLines(TextFrameOf(TheMachine())); }
 
     std::optional<HeadlessRun> run;
 };

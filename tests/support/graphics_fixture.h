@@ -25,9 +25,9 @@ protected:
         ASSERT_EQ(GraphResult(), grOk);
     }
 
-    static Screen Snapshot() { return TheMachine().Framebuffer; }
+    static Screen Snapshot() { return TheMachine().Pixels; }
 
-    static void FillScreen(int color) { TheMachine().Framebuffer.fill(static_cast<std::uint8_t>(color)); }
+    static void FillScreen(int color) { TheMachine().Pixels.fill(static_cast<std::uint8_t>(color)); }
 
     // Compares every pixel with `expected`(x, y); names the first few that differ.
     static ::testing::AssertionResult ScreenIs(const std::function<int(int, int)>& expected) {

@@ -161,12 +161,12 @@ void LinePage() {
 }
 
 struct Sheet {
-    std::vector<RgbImage> Pages;
+    std::vector<RgbPicture> Pages;
 
     void Add(const Page& draw, const std::array<Rgb, 4>& palette) {
         InitGraph(CGA, CGAC1, "");
         draw();
-        RgbImage page{ScreenWidth, ScreenHeight, {}};
+        RgbPicture page{ScreenWidth, ScreenHeight, {}};
         page.Rgb.reserve(static_cast<std::size_t>(ScreenWidth * ScreenHeight * 3));
         for (int y = 0; y < ScreenHeight; ++y) {
             for (int x = 0; x < ScreenWidth; ++x) {
@@ -177,11 +177,11 @@ struct Sheet {
         Pages.push_back(std::move(page));
     }
 
-    RgbImage Stitch(int scale) const {
+    RgbPicture Stitch(int scale) const {
         const int rows = (static_cast<int>(Pages.size()) + PagesAcross - 1) / PagesAcross;
         const int cell_w = ScreenWidth + Gutter;
         const int cell_h = ScreenHeight + Gutter;
-        RgbImage out;
+        RgbPicture out;
         out.Width = (PagesAcross * cell_w + Gutter) * scale;
         out.Height = (rows * cell_h + Gutter) * scale;
         out.Rgb.resize(static_cast<std::size_t>(out.Width * out.Height * 3));

@@ -36,76 +36,76 @@ extern "C" void GaveUp(int) {
     _exit(1);
 }
 
-// A picture in colour numbers 0..3.
-struct Picture {
+// A drawing in colour numbers 0..3, as the game draws on its screen.
+struct Drawing {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Colours;
 
-    Picture(int width, int height)
+    Drawing(int width, int height)
         : Width(width), Height(height), Colours(static_cast<std::size_t>(width * height), 0) {}
     std::uint8_t& At(int x, int y) { return Colours[static_cast<std::size_t>(y * Width + x)]; }
     std::uint8_t At(int x, int y) const { return Colours[static_cast<std::size_t>(y * Width + x)]; }
 };
 
-void Paste(Picture& picture, int left, int top, const Image& image) {
+void Paste(Drawing& drawing, int left, int top, const Image& image) {
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
             const std::uint8_t colour = image.Pixels[static_cast<std::size_t>(y * image.Width + x)];
-            if (colour != 0) picture.At(left + x, top + y) = colour;
+            if (colour != 0) drawing.At(left + x, top + y) = colour;
         }
     }
 }
 
-// The part of `picture` that is not background.
-Picture Trimmed(const Picture& picture) {
-    int left = picture.Width, right = -1, top = picture.Height, bottom = -1;
-    for (int y = 0; y < picture.Height; ++y) {
-        for (int x = 0; x < picture.Width; ++x) {
-            if (picture.At(x, y) == 0) continue;
+// The part of `drawing` that is not background.
+Drawing Trimmed(const Drawing& drawing) {
+    int left = drawing.Width, right = -1, top = drawing.Height, bottom = -1;
+    for (int y = 0; y < drawing.Height; ++y) {
+        for (int x = 0; x < drawing.Width; ++x) {
+            if (drawing.At(x, y) == 0) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
     }
-    if (right < 0) return Picture(1, 1);
-    Picture trimmed(right - left + 1, bottom - top + 1);
+    if (right < 0) return Drawing(1, 1);
+    Drawing trimmed(right - left + 1, bottom - top + 1);
     for (int y = 0; y < trimmed.Height; ++y) {
-        for (int x = 0; x < trimmed.Width; ++x) trimmed.At(x, y) = picture.At(left + x, top + y);
+        for (int x = 0; x < trimmed.Width; ++x) trimmed.At(x, y) = drawing.At(left + x, top + y);
     }
     return trimmed;
 }
 
 // The ball on its way down to the paddle's apex, as on the title screen:
 // one diagonal step per row, a few steps before it lands.
-Picture BallAbovePaddle(const Image& ball, const Image& paddle) {
+Drawing BallAbovePaddle(const Image& ball, const Image& paddle) {
     constexpr int StepsToApex = 4;
     const int apexX = paddle.Width / 2;
-    Picture picture(paddle.Width + ball.Width, ball.Height + StepsToApex + paddle.Height);
+    Drawing drawing(paddle.Width + ball.Width, ball.Height + StepsToApex + paddle.Height);
     const int paddleTop = ball.Height + StepsToApex - 1;
-    Paste(picture, 0, paddleTop, paddle);
-    Paste(picture, apexX - ball.Width - StepsToApex + 1, 0, ball);
-    return Trimmed(picture);
+    Paste(drawing, 0, paddleTop, paddle);
+    Paste(drawing, apexX - ball.Width - StepsToApex + 1, 0, ball);
+    return Trimmed(drawing);
 }
 
 // CGA pixels are 1.2 times as tall as wide; whole-number scales in each
 // direction keep them crisp.
 int TallScale(int scale) { return (scale * 6 + 2) / 5; }
 
-RgbImage Render(const Picture& picture, int size, const std::array<Rgb, 4>& palette);
+RgbPicture Render(const Drawing& drawing, int size, const std::array<Rgb, 4>& palette);
 
-// `picture` centred on a black `size` square, each pixel a block of whole
+// `drawing` centred on a black `size` square, each pixel a block of whole
 // pixels, its top left corner on a multiple of `grid`. A square too small
-// for even one pixel per pixel gets the picture at twice its size with
+// for even one pixel per pixel gets the drawing at twice its size with
 // every 2x2 block averaged; the ball sits at even columns and rows of the
-// picture, so on that grid it stays one pixel at full brightness.
-RgbImage Centred(const Picture& picture, int size, const std::array<Rgb, 4>& palette, int grid = 1) {
+// drawing, so on that grid it stays one pixel at full brightness.
+RgbPicture Centred(const Drawing& drawing, int size, const std::array<Rgb, 4>& palette, int grid = 1) {
     int scale = 0;
-    while (picture.Width * (scale + 1) <= size && picture.Height * TallScale(scale + 1) <= size) ++scale;
+    while (drawing.Width * (scale + 1) <= size && drawing.Height * TallScale(scale + 1) <= size) ++scale;
     if (scale == 0) {
-        const RgbImage large = Centred(picture, size * 2, palette, 2);
-        RgbImage small{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size * 3))};
+        const RgbPicture large = Centred(drawing, size * 2, palette, 2);
+        RgbPicture small{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size * 3))};
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 for (int c = 0; c < 3; ++c) {
@@ -122,41 +122,42 @@ RgbImage Centred(const Picture& picture, int size, const std::array<Rgb, 4>& pal
         return small;
     }
     const int scaleY = TallScale(scale);
-    const int left = (size - picture.Width * scale) / 2 / grid * grid;
-    const int top = (size - picture.Height * scaleY) / 2 / grid * grid;
-    Picture canvas(size, size);
-    for (int y = 0; y < picture.Height * scaleY; ++y) {
-        for (int x = 0; x < picture.Width * scale; ++x) canvas.At(left + x, top + y) = picture.At(x / scale, y / scaleY);
+    const int left = (size - drawing.Width * scale) / 2 / grid * grid;
+    const int top = (size - drawing.Height * scaleY) / 2 / grid * grid;
+    Drawing canvas(size, size);
+    for (int y = 0; y < drawing.Height * scaleY; ++y) {
+        for (int x = 0; x < drawing.Width * scale; ++x) canvas.At(left + x, top + y) = drawing.At(x / scale, y / scaleY);
     }
     return Render(canvas, size, palette);
 }
 
-RgbImage Render(const Picture& picture, int size, const std::array<Rgb, 4>& palette) {
-    RgbImage image{size, size, {}};
-    image.Rgb.reserve(static_cast<std::size_t>(size * size * 3));
-    for (const std::uint8_t colour : picture.Colours) {
+RgbPicture Render(const Drawing& drawing, int size, const std::array<Rgb, 4>& palette) {
+    RgbPicture picture{size, size, {}};
+    picture.Rgb.reserve(static_cast<std::size_t>(size * size * 3));
+    for (const std::uint8_t colour : drawing.Colours) {
         const Rgb rgb = palette[colour & 3];
-        image.Rgb.insert(image.Rgb.end(), {rgb.R, rgb.G, rgb.B});
+        picture.Rgb.insert(picture.Rgb.end(), {rgb.R, rgb.G, rgb.B});
     }
-    return image;
+    return picture;
 }
 
-// The icon: the picture inside a frame as thick as one pixel in 64.
-RgbImage Icon(const Picture& picture, int size, const std::array<Rgb, 4>& palette) {
-    const int frame = std::max(1, size / 64);
-    const int inner = size - 2 * frame;
-    const RgbImage content = Centred(picture, inner, palette);
+// The icon: the drawing inside a border as thick as one pixel in 64, in
+// the colour of the title's frame.
+RgbPicture Icon(const Drawing& drawing, int size, const std::array<Rgb, 4>& palette) {
+    const int border = std::max(1, size / 64);
+    const int inner = size - 2 * border;
+    const RgbPicture content = Centred(drawing, inner, palette);
     const Rgb edge = palette[FrameColour];
-    RgbImage icon{size, size, {}};
+    RgbPicture icon{size, size, {}};
     icon.Rgb.reserve(static_cast<std::size_t>(size * size * 3));
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const bool inside = x >= frame && x < size - frame && y >= frame && y < size - frame;
+            const bool inside = x >= border && x < size - border && y >= border && y < size - border;
             if (!inside) {
                 icon.Rgb.insert(icon.Rgb.end(), {edge.R, edge.G, edge.B});
                 continue;
             }
-            const auto* rgb = &content.Rgb[static_cast<std::size_t>(((y - frame) * inner + x - frame) * 3)];
+            const auto* rgb = &content.Rgb[static_cast<std::size_t>(((y - border) * inner + x - border) * 3)];
             icon.Rgb.insert(icon.Rgb.end(), rgb, rgb + 3);
         }
     }
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const Picture picture = BallAbovePaddle(Game.BallSprite, Game.PaddleSprite);
-    if (!WritePng(argv[2], Icon(picture, static_cast<int>(size), run.Hardware().Palette))) {
+    const Drawing drawing = BallAbovePaddle(Game.BallSprite, Game.PaddleSprite);
+    if (!WritePng(argv[2], Icon(drawing, static_cast<int>(size), run.Hardware().Palette))) {
         std::fprintf(stderr, "make-icon: cannot write %s\n", argv[2]);
         return 1;
     }

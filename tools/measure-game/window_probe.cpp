@@ -70,8 +70,8 @@ std::optional<Window> FindWindow(Display* display, const std::string& name) {
 
 namespace {
 
-WindowPicture ToPicture(const XImage* image) {
-    WindowPicture picture;
+WindowGrab ToPicture(const XImage* image) {
+    WindowGrab picture;
     picture.Width = image->width;
     picture.Height = image->height;
     picture.Pixels.resize(static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height));
@@ -96,13 +96,13 @@ WindowPicture ToPicture(const XImage* image) {
 
 }  // namespace
 
-std::optional<WindowPicture> Grab(Display* display, Window window) {
+std::optional<WindowGrab> Grab(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return std::nullopt;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
-    WindowPicture picture = ToPicture(image);
+    WindowGrab picture = ToPicture(image);
     XDestroyImage(image);
     return picture;
 }
@@ -152,7 +152,7 @@ bool FastGrabber::Fetch() {
     return XShmGetImage(display_, window_, image_, 0, 0, AllPlanes) != False;
 }
 
-std::optional<WindowPicture> FastGrabber::Grab() {
+std::optional<WindowGrab> FastGrabber::Grab() {
     if (!shared_) return ::Grab(display_, window_);
     if (!Fetch()) return std::nullopt;
     return ToPicture(image_);
@@ -174,7 +174,7 @@ std::optional<int> FastGrabber::LightCyanNow() {
     return count;
 }
 
-std::vector<std::uint8_t> CgaScreen(const WindowPicture& picture) {
+std::vector<std::uint8_t> CgaScreen(const WindowGrab& picture) {
     static constexpr std::array<std::array<int, 3>, 4> Palette{{{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
     const PictureRect area = LayOutPicture(picture.Width, picture.Height, 320, 200).Target;
     std::vector<std::uint8_t> screen(320 * 200, 0);
@@ -201,7 +201,7 @@ std::vector<std::uint8_t> CgaScreen(const WindowPicture& picture) {
     return screen;
 }
 
-int LightCyanPixels(const WindowPicture& picture) {
+int LightCyanPixels(const WindowGrab& picture) {
     int count = 0;
     for (const auto& rgb : picture.Pixels) count += IsLightCyan(rgb[0], rgb[1], rgb[2]);
     return count;

@@ -22,8 +22,8 @@ private:
     Display* display_ = nullptr;
 };
 
-// An RGB copy of a window's contents as shown on the screen.
-struct WindowPicture {
+// A grab: the picture a window shows, copied off the display as RGB.
+struct WindowGrab {
     int Width = 0;
     int Height = 0;
     std::vector<std::array<std::uint8_t, 3>> Pixels;  // row by row
@@ -32,7 +32,7 @@ struct WindowPicture {
 // The visible window titled `name`, if there is one.
 std::optional<Window> FindWindow(Display* display, const std::string& name);
 // Its contents, or nothing if it went away or is not shown.
-std::optional<WindowPicture> Grab(Display* display, Window window);
+std::optional<WindowGrab> Grab(Display* display, Window window);
 
 // Reads one window again and again through shared memory when the server
 // offers it, which is many times faster than through the connection: for
@@ -43,7 +43,7 @@ public:
     FastGrabber(const FastGrabber&) = delete;
     FastGrabber& operator=(const FastGrabber&) = delete;
     ~FastGrabber();
-    std::optional<WindowPicture> Grab();
+    std::optional<WindowGrab> Grab();
     // The light cyan pixels now on the window, counted in place.
     std::optional<int> LightCyanNow();
 
@@ -60,8 +60,8 @@ private:
 // The 320x200 graphics screen read back from the picture, one CGA colour
 // number 0..3 (the game's palette: black, cyan, magenta, white) per pixel,
 // from the middle of each pixel of the 4:3 area.
-std::vector<std::uint8_t> CgaScreen(const WindowPicture& picture);
+std::vector<std::uint8_t> CgaScreen(const WindowGrab& picture);
 
 // Pixels near light cyan: the introduction's prompt line is written in it.
 bool IsLightCyan(int r, int g, int b);
-int LightCyanPixels(const WindowPicture& picture);
+int LightCyanPixels(const WindowGrab& picture);

@@ -30,11 +30,11 @@ std::optional<std::string> BrokenMachineInvariant(const Machine& machine) {
     // One pass that the compiler can vectorise: any bit above the two of a
     // colour number, anywhere.
     std::uint8_t high = 0;
-    for (const std::uint8_t pixel : machine.Framebuffer) high |= static_cast<std::uint8_t>(pixel & 0xFC);
+    for (const std::uint8_t pixel : machine.Pixels) high |= static_cast<std::uint8_t>(pixel & 0xFC);
     if (high != 0) {
-        const auto bad = std::find_if(machine.Framebuffer.begin(), machine.Framebuffer.end(),
+        const auto bad = std::find_if(machine.Pixels.begin(), machine.Pixels.end(),
                                       [](std::uint8_t pixel) { return pixel > 3; });
-        const auto at = static_cast<int>(bad - machine.Framebuffer.begin());
+        const auto at = static_cast<int>(bad - machine.Pixels.begin());
         return "pixel (" + std::to_string(at % ScreenWidth) + "," + std::to_string(at / ScreenWidth) +
                ")=" + std::to_string(*bad);
     }

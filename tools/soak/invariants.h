@@ -12,7 +12,7 @@ struct Machine;
 // The first field of `game` outside its range, as "Field=value", or nullopt.
 std::optional<std::string> BrokenGameInvariant(const GameState& game);
 
-// The first thing wrong with the machine: a framebuffer pixel outside 0..3,
+// The first thing wrong with the machine: a graphics pixel outside 0..3,
 // the text cursor off the screen, an overfull key buffer; or nullopt.
 std::optional<std::string> BrokenMachineInvariant(const Machine& machine);
 

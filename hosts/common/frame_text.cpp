@@ -1,4 +1,4 @@
-#include "hosts/common/screen_text.h"
+#include "hosts/common/frame_text.h"
 
 #include <array>
 
@@ -28,42 +28,42 @@ std::string AnsiColours(std::uint8_t attribute) {
 
 }  // namespace
 
-std::vector<std::string> TextScreenLines(const TextScreen& screen) {
+std::vector<std::string> TextFrameLines(const TextFrame& frame) {
     std::vector<std::string> lines;
     for (int row = 0; row < TextRows; ++row) {
         std::string line;
-        for (int column = 0; column < TextColumns; ++column) line += Shown(screen.Cell(column, row).Char);
+        for (int column = 0; column < TextColumns; ++column) line += Shown(frame.Cell(column, row).Char);
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-std::vector<std::string> GraphicsScreenDigits(const GraphicsScreen& screen) {
+std::vector<std::string> GraphicsFrameDigits(const GraphicsFrame& frame) {
     std::vector<std::string> lines;
     for (int y = 0; y < ScreenHeight; ++y) {
         std::string line(ScreenWidth, '0');
-        for (int x = 0; x < ScreenWidth; ++x) line[static_cast<std::size_t>(x)] = static_cast<char>('0' + (screen.Pixel(x, y) & 3));
+        for (int x = 0; x < ScreenWidth; ++x) line[static_cast<std::size_t>(x)] = static_cast<char>('0' + (frame.Pixel(x, y) & 3));
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
 std::vector<std::string> FrameLines(const Frame& frame) {
-    return frame.IsGraphics() ? GraphicsScreenDigits(frame.Graphics()) : TextScreenLines(frame.Text());
+    return frame.IsGraphics() ? GraphicsFrameDigits(frame.Graphics()) : TextFrameLines(frame.Text());
 }
 
-std::string TextScreenForTerminal(const TextScreen& screen, bool ansiColours) {
+std::string TextFrameForTerminal(const TextFrame& frame, bool ansiColours) {
     // A cell matters when it shows a character, or, in colour, a background.
     auto matters = [&](const TextCell& cell) {
         return Shown(cell.Char) != ' ' || (ansiColours && Background(cell.Attribute) != 0);
     };
     auto lineLength = [&](int row) {
         int length = TextColumns;
-        while (length > 0 && !matters(screen.Cell(length - 1, row))) --length;
+        while (length > 0 && !matters(frame.Cell(length - 1, row))) --length;
         return length;
     };
-    int lastRow = screen.CursorColumn > 0 ? screen.CursorRow : screen.CursorRow - 1;
+    int lastRow = frame.CursorColumn > 0 ? frame.CursorRow : frame.CursorRow - 1;
     for (int row = TextRows - 1; row > lastRow; --row) {
         if (lineLength(row) > 0) {
             lastRow = row;
@@ -75,7 +75,7 @@ std::string TextScreenForTerminal(const TextScreen& screen, bool ansiColours) {
         const int length = lineLength(row);
         int current = -1;
         for (int column = 0; column < length; ++column) {
-            const TextCell& cell = screen.Cell(column, row);
+            const TextCell& cell = frame.Cell(column, row);
             if (ansiColours && cell.Attribute != current) {
                 out += AnsiColours(cell.Attribute);
                 current = cell.Attribute;

@@ -1,7 +1,8 @@
 #pragma once
-// The window that shows the machine's screen. It takes the picture at the
-// machine's size (320x200 graphics or 640x200 text) and puts it on the
-// window at 4:3, crisp, with black bars where the window has another shape.
+// The view: the window that shows the game's pictures. It takes a picture
+// at the machine's size (320x200 graphics or 640x200 text) and puts it on
+// the window at 4:3, crisp, with black bars where the window has another
+// shape.
 //
 // It draws into the window's own surface with our scaler, and hands over
 // only what changed. Where the window has no surface of its own, or where
@@ -19,17 +20,17 @@
 #include "hosts/sdl/presenter.h"
 #include "hosts/sdl/sdl_resources.h"
 
-class ScreenView {
+class WindowView {
 public:
-    ScreenView();  // throws DisplayUnavailable
-    ~ScreenView();
-    ScreenView(const ScreenView&) = delete;
-    ScreenView& operator=(const ScreenView&) = delete;
+    WindowView();  // throws DisplayUnavailable
+    ~WindowView();
+    WindowView(const WindowView&) = delete;
+    WindowView& operator=(const WindowView&) = delete;
 
     // Shows the picture without waiting for the monitor's refresh.
     // `changes`: the rectangles of the picture that changed since the last
     // call; `whole`: all of the window anew.
-    void Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole);
+    void Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole);
     void ToggleFullScreen();
     void SetTitle(const char* title);
     // The renderer lost its textures (a device reset); make them anew.

@@ -1,4 +1,4 @@
-#include "hosts/sdl/screen_view.h"
+#include "hosts/sdl/window_view.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +61,7 @@ void SkipUnreachableWayland() {
 
 }  // namespace
 
-ScreenView::ScreenView() {
+WindowView::WindowView() {
     SkipUnreachableWayland();
     video_ = SdlSubsystem(SDL_INIT_VIDEO);
     if (!video_) throw DisplayUnavailable(Failure("cannot reach a display"));
@@ -88,23 +88,23 @@ ScreenView::ScreenView() {
     }
 }
 
-ScreenView::~ScreenView() {
+WindowView::~WindowView() {
     presenter_.reset();
     // The window may have been destroyed from outside.
     if (window_) X11WindowWatch::BeforeWindowDestroyed();
 }
 
-void ScreenView::Show(const PictureView& picture, std::span<const PictureRect> changes, bool whole) {
+void WindowView::Show(const PicturePixels& picture, std::span<const PictureRect> changes, bool whole) {
     presenter_->Show(picture, changes, whole);
 }
 
-void ScreenView::ToggleFullScreen() {
+void WindowView::ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // The mouse pointer has no business over a full-screen game.
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void ScreenView::SetTitle(const char* title) { SDL_SetWindowTitle(window_.get(), title); }
+void WindowView::SetTitle(const char* title) { SDL_SetWindowTitle(window_.get(), title); }
 
-void ScreenView::ForgetTextures() { presenter_->ForgetTextures(); }
+void WindowView::ForgetTextures() { presenter_->ForgetTextures(); }

@@ -1,5 +1,5 @@
 #pragma once
-// A screen as text: for shots that tests and tools read, and for the
+// A frame as text: for shots that tests and tools read, and for the
 // terminal that the program was started from.
 
 #include <string>
@@ -9,15 +9,15 @@
 
 // The 25 text lines as characters, trailing blanks trimmed. Characters the
 // font has no glyph for show as blanks.
-std::vector<std::string> TextScreenLines(const TextScreen& screen);
-// The framebuffer as 200 lines of 320 digits 0..3.
-std::vector<std::string> GraphicsScreenDigits(const GraphicsScreen& screen);
+std::vector<std::string> TextFrameLines(const TextFrame& frame);
+// A frame in graphics mode as 200 lines of 320 digits 0..3.
+std::vector<std::string> GraphicsFrameDigits(const GraphicsFrame& frame);
 // Whichever of the two the frame holds.
 std::vector<std::string> FrameLines(const Frame& frame);
 
-// The text screen for a terminal, the way it stayed on the PC's screen when
+// A text frame for a terminal, the way the screen stayed on the PC when
 // the program ended: the lines down to the cursor (or the last line with
 // something on it, if lower), each ended by '\n'. With `ansiColours` the
 // cells' colours come as escape sequences and every line ends in the
 // terminal's own colours again.
-std::string TextScreenForTerminal(const TextScreen& screen, bool ansiColours);
+std::string TextFrameForTerminal(const TextFrame& frame, bool ansiColours);
