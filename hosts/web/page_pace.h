@@ -11,9 +11,10 @@
 
 // Ahead by less than this, the page does not yield: a timer could not be
 // that short, and every yield costs the browser's time, so the game yields
-// at most about 100 times a second in play. Over a minute the pace stays
-// within a wait's length of the sum of the delays.
-constexpr double PageMinWaitMs = 10.0;
+// about once a display frame (60 times a second) in play, which is as often
+// as a player can see it move. Over a minute the pace stays within a wait's
+// length of the sum of the delays.
+constexpr double PageMinWaitMs = 17.0;
 // A game that does not wait (behind its timeline, or polling) still gives
 // the page a moment this often, to draw and to take in keys.
 constexpr double PageMaxBusyMs = 50.0;

@@ -27,6 +27,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.waiting = [];        // changes that came before it
     this.serial = 0;          // of the last batch of changes
     this.quietFrames = 0;
+    this.samples = null;      // the view of the last rendered samples
     this.port.onmessage = (event) => this.receive(event.data);
   }
 
@@ -40,6 +41,17 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     for (const [frame, divisor] of tones) this.synth.speaker_schedule(frame - this.firstFrame, divisor);
   }
 
+  // The samples the synthesiser rendered at `at`, through a view kept from
+  // one quantum to the next (the audio thread runs this hundreds of times a
+  // second), made anew when the samples move or the module's memory grows.
+  rendered(at, length) {
+    const buffer = this.synth.memory.buffer;
+    const view = this.samples;
+    if (view && view.buffer === buffer && view.byteOffset === at && view.length === length) return view;
+    this.samples = new Float32Array(buffer, at, length);
+    return this.samples;
+  }
+
   process(inputs, outputs) {
     if (this.firstFrame === null) {
       this.firstFrame = currentFrame;
@@ -47,8 +59,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
       this.waiting = [];
     }
     const out = outputs[0][0];
-    const at = this.synth.speaker_render(out.length);
-    out.set(new Float32Array(this.synth.memory.buffer, at, out.length));
+    out.set(this.rendered(this.synth.speaker_render(out.length), out.length));
     for (let channel = 1; channel < outputs[0].length; ++channel) outputs[0][channel].set(out);
     if (this.synth.speaker_quiet() === 0) {
       this.quietFrames = 0;

@@ -263,17 +263,36 @@ mergeInto(LibraryManager.library, {
       }
       ZubZabPage.shownSerial = serial;
       ZubZabPage.shownCursor = cursor;
-      var words = new Uint32Array(HEAPU8.buffer, pixels, width * height);
+      var view = ZubZabPage.pictureView(pixels, width, height);
+      var words = view.words;
       var rects = fresh ? [{x: 0, y: 0, width: width, height: height}] : ZubZabPage.changedRects(words, width, height);
       if (rects.length === 0) return;
       // Only what changed goes to the canvas: most frames of play move a
       // ball and a paddle, a few small boxes of the picture.
-      var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      var image = view.image;
       rects.forEach(function(r) {
         ZubZabPage.context2d.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
         if (Module['onPictureDrawn']) Module['onPictureDrawn'](r);
       });
       ZubZabPage.shownPixels.set(words);
+    },
+
+    // The game's picture as the page reads it, kept from frame to frame:
+    // made anew only when the picture moves, changes its width, or the
+    // game's memory grows (which replaces its buffer).
+    picture: null,
+    pictureView: function(pixels, width, height) {
+      var p = ZubZabPage.picture;
+      if (!p || p.buffer !== HEAPU8.buffer || p.pixels !== pixels || p.width !== width) {
+        p = ZubZabPage.picture = {
+          buffer: HEAPU8.buffer,
+          pixels: pixels,
+          width: width,
+          words: new Uint32Array(HEAPU8.buffer, pixels, width * height),
+          image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height),
+        };
+      }
+      return p;
     },
 
     // Rows this close together are one box: a box costs more than a few

@@ -4,8 +4,8 @@
 // play, the pace of a minute and more of play against the sum of its delays
 // (from zubzab-sim's trace of the same games), and screenshots of a desktop
 // and a phone; the first picture on throttled networks, the picture's size
-// on seven screens, and play's CPU beside a bare 60 Hz canvas of the same
-// size. Run by scripts/measure-web; not a test.
+// on seven screens, and play's CPU (with and without its sound) beside a
+// bare 60 Hz canvas of the same size. Run by scripts/measure-web; not a test.
 //
 //   node measure.mjs OUT_DIR      (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for the tests)
 //   ZUBZAB_MEASURE=site,startup,network,layout,screenshots,cpu,sidebyside,pace   the parts to run (default: all)
@@ -122,6 +122,12 @@ const browserPid = chromium.browser.process().pid;
 // the page, changed in every display frame, with nothing else. Rounds of
 // the bare canvas, the game's title and the game's play, one after the
 // other in the same browser, at two sizes.
+// The page's own sound switch (Ctrl+M).
+async function toggleMute(page) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyM');
+  await page.keyboard.up('Control');
+}
 async function sideBySide() {
   say("== Play's CPU beside a bare 60 Hz canvas of the same size, % of one core, all of the browser's processes");
   report.sideBySide = {};
@@ -132,7 +138,7 @@ async function sideBySide() {
     const { canvas, scale } = await pageLayout(page);
     await page.keyboard.press('Space');
     await waitForPicture(page, shots.title, 5000);
-    const phases = { bare: [], title: [], play: [] };
+    const phases = { bare: [], title: [], play: [], playMuted: [] };
     for (let round = 0; round < 3; ++round) {
       const bare = await chromium.browser.newPage();
       await bare.setViewport(viewport);
@@ -157,6 +163,15 @@ async function sideBySide() {
       phases.play.push(await cpuShare(browserPid, 5));
       await page.keyboard.press('Escape');
       await waitForPicture(page, shots.title, 5000);
+      // The same without the sound (muted, the audio clock stops): what
+      // the speaker's share of play is.
+      await toggleMute(page);
+      await page.keyboard.press('Enter');
+      await sleep(1500);
+      phases.playMuted.push(await cpuShare(browserPid, 5));
+      await page.keyboard.press('Escape');
+      await waitForPicture(page, shots.title, 5000);
+      await toggleMute(page);
     }
     const key = `${viewport.width}x${viewport.height}`;
     report.sideBySide[key] = { canvas: [canvas.width, canvas.height], scale, phases };
@@ -164,8 +179,10 @@ async function sideBySide() {
     cpuLine('a bare 60 Hz canvas', phases.bare);
     cpuLine('the title, its tune playing', phases.title);
     cpuLine('play', phases.play);
+    cpuLine('play, muted', phases.playMuted);
     const ratio = mean(phases.play.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
-    say(`      play / bare canvas: ${ratio.toFixed(2)}`);
+    const mutedRatio = mean(phases.playMuted.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
+    say(`      play / bare canvas: ${ratio.toFixed(2)}; muted: ${mutedRatio.toFixed(2)}`);
     await page.close();
   }
 }
