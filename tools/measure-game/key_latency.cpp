@@ -297,10 +297,10 @@ constexpr int QuietBefore = 240;
 
 // The sink's samples as they come through standard input (raw 16-bit mono
 // at 48 kHz, from a recorder with small fragments), each given its time on
-// the steady clock. The recorder holds samples back a little and unevenly;
-// the earliest that any read puts sample 0 is the least held back, and
-// the sink's own pace is the system clock's, so sample i is due at that
-// origin plus i / rate.
+// the steady clock. The recorder holds samples back a little and unevenly,
+// and an idle sink may send nothing for a while: a sample's time is the
+// earliest that the reads of the half second after it put it at, as the
+// sink's pace is the system clock's.
 class SinkClock {
 public:
     SinkClock() : reader_([this] { Read(); }) {}
@@ -314,7 +314,15 @@ public:
     std::vector<double> Onsets() {
         const std::lock_guard<std::mutex> lock(mutex_);
         std::vector<double> times;
-        for (long long sample : onsets_) times.push_back(originMs_ + static_cast<double>(sample) * 1000.0 / SinkRate);
+        auto read = reads_.begin();
+        for (long long sample : onsets_) {
+            while (read != reads_.end() && read->Samples <= sample) ++read;
+            double earliest = 1e300;
+            for (auto later = read; later != reads_.end() && later->Samples - sample < SinkRate / 2; ++later) {
+                earliest = std::min(earliest, later->AtMs - static_cast<double>(later->Samples - sample) * 1000.0 / SinkRate);
+            }
+            if (earliest < 1e300) times.push_back(earliest);
+        }
         return times;
     }
     long long Samples() {
@@ -333,7 +341,7 @@ private:
             if (got <= 0) return;
             const std::lock_guard<std::mutex> lock(mutex_);
             for (ssize_t i = 0; i < got / 2; ++i) Take(block[static_cast<std::size_t>(i)]);
-            originMs_ = std::min(originMs_, now - static_cast<double>(samples_) * 1000.0 / SinkRate);
+            reads_.push_back({now, samples_});
         }
     }
     void Take(std::int16_t sample) {
@@ -350,7 +358,11 @@ private:
     std::vector<long long> onsets_;
     long long samples_ = 0;
     long long quiet_ = QuietBefore;
-    double originMs_ = 1e300;
+    struct Arrival {
+        double AtMs;
+        long long Samples;  // all read by then
+    };
+    std::vector<Arrival> reads_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
 };
@@ -548,6 +560,7 @@ int MeasureClickLatency(int count, double seconds) {
     std::printf("picture to sound: %zu bounces seen, %zu with a click in the sink (%lld samples recorded)\n", bounces.size(),
                 latencies.size(), sink.Samples());
     if (latencies.empty()) return 1;
+    for (std::size_t i = 0; i < latencies.size(); ++i) std::printf("bounce %zu: %.1f ms\n", i + 1, latencies[i]);
     std::printf("picture to sound (the bounce's first picture to the click's first sample): median %.1f ms, p90 %.1f ms, "
                 "min %.1f, max %.1f\n",
                 Percentile(latencies, 0.5), Percentile(latencies, 0.9), *std::min_element(latencies.begin(), latencies.end()),
