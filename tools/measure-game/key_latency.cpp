@@ -10,12 +10,19 @@
 #include <sys/shm.h>
 #include <time.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <mutex>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "hosts/common/picture_layout.h"
@@ -48,22 +55,28 @@ public:
 
     // Row y of a window `width` wide, as 0x00RRGGBB; false when it is not shown.
     bool Grab(int y, int width, std::vector<std::uint32_t>& row) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display_, window_, &attributes) == 0 || attributes.map_state != IsViewable) return false;
-        if (image_ != nullptr && image_->width != width) Release();
-        if (image_ == nullptr && !Make(attributes, width)) return false;
-        if (XShmGetImage(display_, window_, image_, 0, y, AllPlanes) == False) return false;
+        if (!GrabBand(y, width, 1)) return false;
         row.resize(static_cast<std::size_t>(width));
-        for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(XGetPixel(image_, x, 0)) & 0xFFFFFFu;
+        for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = Pixel(x, 0);
         return true;
     }
+    // Rows y.. y + height - 1, read afterwards with Pixel.
+    bool GrabBand(int y, int width, int height) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, window_, &attributes) == 0 || attributes.map_state != IsViewable) return false;
+        if (image_ != nullptr && (image_->width != width || image_->height != height)) Release();
+        if (image_ == nullptr && !Make(attributes, width, height)) return false;
+        return XShmGetImage(display_, window_, image_, 0, y, AllPlanes) != False;
+    }
+    std::uint32_t Pixel(int x, int y) const { return static_cast<std::uint32_t>(XGetPixel(image_, x, y)) & 0xFFFFFFu; }
 
 private:
-    bool Make(const XWindowAttributes& attributes, int width) {
+    bool Make(const XWindowAttributes& attributes, int width, int height) {
         image_ = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr, &info_,
-                                 static_cast<unsigned>(width), 1);
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (image_ == nullptr) return false;
-        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line), IPC_CREAT | 0600);
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height),
+                             IPC_CREAT | 0600);
         info_.shmaddr = image_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
         info_.readOnly = False;
         XShmAttach(display_, &info_);
@@ -273,4 +286,284 @@ int MeasureKeyLatency(int count) {
     std::printf("(%d keys without a turn within 500 ms, %d spoilt by a new attempt; %.1f pictures a second)\n", missed, spoilt,
                 static_cast<double>(pictures) * 1000.0 / (NowMs() - started));
     return static_cast<int>(turned.size()) < count ? 1 : 0;
+}
+
+namespace {
+
+constexpr double SinkRate = 48000;
+// A sample this loud after this many quiet ones starts a click.
+constexpr int Loud = 1000;
+constexpr int QuietBefore = 240;
+
+// The sink's samples as they come through standard input (raw 16-bit mono
+// at 48 kHz, from a recorder with small fragments), each given its time on
+// the steady clock. The recorder holds samples back a little and unevenly,
+// and an idle sink may send nothing for a while: a sample's time is the
+// earliest that the reads of the half second after it put it at, as the
+// sink's pace is the system clock's.
+class SinkClock {
+public:
+    SinkClock() : reader_([this] { Read(); }) {}
+    SinkClock(const SinkClock&) = delete;
+    SinkClock& operator=(const SinkClock&) = delete;
+    ~SinkClock() {
+        stop_ = true;
+        reader_.join();
+    }
+    // Where every click started in the sink, on the steady clock (ms).
+    std::vector<double> Onsets() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<double> times;
+        auto read = reads_.begin();
+        for (long long sample : onsets_) {
+            while (read != reads_.end() && read->Samples <= sample) ++read;
+            double earliest = 1e300;
+            for (auto later = read; later != reads_.end() && later->Samples - sample < SinkRate / 2; ++later) {
+                earliest = std::min(earliest, later->AtMs - static_cast<double>(later->Samples - sample) * 1000.0 / SinkRate);
+            }
+            if (earliest < 1e300) times.push_back(earliest);
+        }
+        return times;
+    }
+    long long Samples() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return samples_;
+    }
+
+private:
+    void Read() {
+        std::array<std::int16_t, 4096> block{};
+        while (!stop_) {
+            pollfd input{0, POLLIN, 0};
+            if (poll(&input, 1, 50) <= 0) continue;
+            const ssize_t got = read(0, block.data(), sizeof block);
+            const double now = NowMs();
+            if (got <= 0) return;
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (ssize_t i = 0; i < got / 2; ++i) Take(block[static_cast<std::size_t>(i)]);
+            reads_.push_back({now, samples_});
+        }
+    }
+    void Take(std::int16_t sample) {
+        if (std::abs(static_cast<int>(sample)) >= Loud) {
+            if (quiet_ >= QuietBefore) onsets_.push_back(samples_);
+            quiet_ = 0;
+        } else {
+            ++quiet_;
+        }
+        ++samples_;
+    }
+
+    std::mutex mutex_;
+    std::vector<long long> onsets_;
+    long long samples_ = 0;
+    long long quiet_ = QuietBefore;
+    struct Arrival {
+        double AtMs;
+        long long Samples;  // all read by then
+    };
+    std::vector<Arrival> reads_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// The part of the screen that the probe reads: the playfield, down to the
+// paddle's bottom row.
+constexpr int BandTop = 4;
+constexpr int BallLowest = 174;  // the paddle's image starts at row 175
+constexpr int BounceFrom = 165;  // a ball turning lower than this turned on the paddle
+
+bool IsBallColour(std::uint32_t rgb) {
+    const unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return g >= 128 && b >= 128 && r < 128;
+}
+bool IsBackground(std::uint32_t rgb) { return rgb == 0; }
+
+struct BandView {
+    std::optional<double> BallX, BallY;  // the ball's left column and bottom row, screen pixels
+    std::optional<double> PaddleLeft;
+};
+
+// The screen's pixels in the band, from the middle of each.
+class BandPixels {
+public:
+    bool Read(RowGrabber& grabber, const PictureRect& area, int windowWidth) {
+        const auto windowY = [&](int row) { return area.Y + (2 * row + 1) * area.Height / 400; };
+        const int top = windowY(BandTop);
+        if (!grabber.GrabBand(top, windowWidth, windowY(PaddleRow) - top + 1)) return false;
+        for (int row = BandTop; row <= PaddleRow; ++row) {
+            for (int column = 0; column < 320; ++column) {
+                At(column, row) = grabber.Pixel(area.X + (2 * column + 1) * area.Width / 640, windowY(row) - top);
+            }
+        }
+        return true;
+    }
+    std::uint32_t& At(int column, int row) { return pixels_[static_cast<std::size_t>((row - BandTop) * 320 + column)]; }
+
+private:
+    std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(320 * (PaddleRow - BandTop + 1));
+};
+
+// The ball is a 2x2 block of its colour with background all round it (or
+// the paddle just under it); the level's drawings in that colour are larger.
+bool BallAt(BandPixels& pixels, int column, int row) {
+    for (int dy = -1; dy <= 2; ++dy) {
+        for (int dx = -1; dx <= 2; ++dx) {
+            const bool inside = dx >= 0 && dx <= 1 && dy >= 0 && dy <= 1;
+            const std::uint32_t rgb = pixels.At(column + dx, row + dy);
+            if (dy == 2 && IsPaddleColour(rgb)) continue;
+            if (inside ? !IsBallColour(rgb) : !IsBackground(rgb)) return false;
+        }
+    }
+    return true;
+}
+
+BandView ReadBand(BandPixels& pixels) {
+    BandView view;
+    for (int row = BandTop + 1; row < BallLowest; ++row) {
+        for (int column = WallEnd; column < WallStart; ++column) {
+            if (!IsBallColour(pixels.At(column, row)) || !BallAt(pixels, column, row)) continue;
+            view.BallX = column;
+            view.BallY = row + 1;
+        }
+    }
+    int run = 0;
+    for (int column = WallEnd; column < WallStart && !view.PaddleLeft; ++column) {
+        run = IsPaddleColour(pixels.At(column, PaddleRow)) ? run + 1 : 0;
+        if (run >= PaddleMinWidth) view.PaddleLeft = column - run + 1;
+    }
+    return view;
+}
+
+// Keeps the ball in play: the paddle is turned towards where the ball comes
+// down, and every turn of a falling ball near the paddle is a bounce, seen
+// at the first picture that shows the ball higher again.
+class Player {
+public:
+    explicit Player(Display* display) : display_(display) {}
+
+    // A new look at the band at `at` (ms); true if it shows a bounce.
+    bool Look(const BandView& view, double at) {
+        if (view.PaddleLeft) {
+            if (paddleSeen_ && *view.PaddleLeft != paddleLeft_) paddleWay_ = *view.PaddleLeft > paddleLeft_ ? 1 : -1;
+            paddleLeft_ = *view.PaddleLeft;
+            paddleSeen_ = true;
+        }
+        if (!view.BallY || !view.BallX) return false;
+        bool bounce = false;
+        if (ballSeen_) {
+            // One picture on from the last: a ball put back for a new attempt is not.
+            const bool near = std::abs(*view.BallY - ballY_) <= 4 && std::abs(*view.BallX - ballX_) <= 4;
+            if (*view.BallY < ballY_ && falling_ && near && ballY_ >= BounceFrom) bounce = true;
+            if (*view.BallY != ballY_) falling_ = *view.BallY > ballY_;
+            if (*view.BallX != ballX_) ballWay_ = *view.BallX > ballX_ ? 1 : -1;
+        }
+        ballX_ = *view.BallX;
+        ballY_ = *view.BallY;
+        ballSeen_ = true;
+        Steer(at);
+        return bounce;
+    }
+
+private:
+    void Steer(double at) {
+        if (!paddleSeen_ || paddleWay_ == 0 || at - lastKey_ < 60) return;
+        double target = ballX_;
+        if (falling_) {
+            target += ballWay_ * (BallLowest - ballY_);
+            if (target < WallEnd + 1) target = 2 * (WallEnd + 1) - target;
+            if (target > WallStart - 1) target = 2 * (WallStart - 1) - target;
+        }
+        const double centre = paddleLeft_ + 11;
+        if (std::abs(target - centre) < 4) return;
+        const int want = target > centre ? 1 : -1;
+        if (want == paddleWay_) return;
+        TypeKey(display_, want < 0 ? XK_k : XK_m, true);
+        paddleWay_ = want;
+        lastKey_ = at;
+    }
+
+    Display* display_;
+    bool paddleSeen_ = false, ballSeen_ = false;
+    double paddleLeft_ = 0, ballX_ = 0, ballY_ = 0;
+    int paddleWay_ = 0, ballWay_ = 0;
+    bool falling_ = false;
+    double lastKey_ = 0;
+};
+
+// Each bounce's picture against the first click after it in the sink (ms).
+std::vector<double> Pair(const std::vector<double>& bounces, const std::vector<double>& onsets) {
+    std::vector<double> latencies;
+    for (double bounce : bounces) {
+        const auto click = std::lower_bound(onsets.begin(), onsets.end(), bounce - 40);
+        if (click != onsets.end() && *click < bounce + 300) latencies.push_back(*click - bounce);
+    }
+    return latencies;
+}
+
+}  // namespace
+
+int MeasureClickLatency(int count, double seconds) {
+    SinkClock sink;
+    const XConnection x;
+    Display* display = x.Get();
+    int damageEvent = 0, damageError = 0;
+    if (XDamageQueryExtension(display, &damageEvent, &damageError) == False) {
+        throw std::runtime_error("the X server has no damage extension to see pictures come with");
+    }
+    const auto window = FindWindow(display, "ZubZab");
+    if (!window) throw std::runtime_error("no window titled ZubZab");
+    XSetInputFocus(display, *window, RevertToParent, CurrentTime);
+    const Damage damage = XDamageCreate(display, *window, XDamageReportRawRectangles);
+    RowGrabber grabber(display, *window);
+    BandPixels pixels;
+    Player player(display);
+    std::vector<double> bounces;
+    const bool trace = std::getenv("ZUBZAB_MEASURE_TRACE") != nullptr;
+    const double started = NowMs();
+    double pictureAt = -1e9, lastPaddleSeen = started, lastGameKey = 0;
+    while (static_cast<int>(bounces.size()) < count && NowMs() - started < seconds * 1000) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (XPending(display) == 0) poll(&connection, 1, 5);
+        bool picture = false;
+        while (XPending(display) > 0) {
+            XEvent report;
+            XNextEvent(display, &report);
+            if (report.type == damageEvent + XDamageNotify) picture = true;
+        }
+        const double now = NowMs();
+        if (picture) {
+            if (now - pictureAt >= SamePicture) pictureAt = now;
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, *window, &attributes);
+            const PictureRect area = LayOutPicture(attributes.width, attributes.height, 320, 200).Target;
+            if (area.Width <= 0) break;
+            if (!pixels.Read(grabber, area, attributes.width)) break;
+            const std::optional<BandView> view = ReadBand(pixels);
+            if (view->PaddleLeft) lastPaddleSeen = now;
+            if (trace && view->BallY) std::fprintf(stderr, "ball %.1f %.0f %.0f paddle %.0f\n", now - started, *view->BallX, *view->BallY, view->PaddleLeft.value_or(-1));
+            if (player.Look(*view, pictureAt)) bounces.push_back(pictureAt);
+        }
+        if (now - lastPaddleSeen > 1500 && now - lastGameKey > 1500) {
+            TypeKey(display, XK_x, false);
+            lastGameKey = now;
+        }
+    }
+    XDamageDestroy(display, damage);
+    usleep(400000);  // the last click's way through the server
+    const std::vector<double> onsets = sink.Onsets();
+    const std::vector<double> latencies = Pair(bounces, onsets);
+    if (trace) {
+        for (double bounce : bounces) std::fprintf(stderr, "bounce %.1f\n", bounce - started);
+        for (double onset : onsets) std::fprintf(stderr, "click %.1f\n", onset - started);
+    }
+    std::printf("picture to sound: %zu bounces seen, %zu with a click in the sink (%lld samples recorded)\n", bounces.size(),
+                latencies.size(), sink.Samples());
+    if (latencies.empty()) return 1;
+    for (std::size_t i = 0; i < latencies.size(); ++i) std::printf("bounce %zu: %.1f ms\n", i + 1, latencies[i]);
+    std::printf("picture to sound (the bounce's first picture to the click's first sample): median %.1f ms, p90 %.1f ms, "
+                "min %.1f, max %.1f\n",
+                Percentile(latencies, 0.5), Percentile(latencies, 0.9), *std::min_element(latencies.begin(), latencies.end()),
+                *std::max_element(latencies.begin(), latencies.end()));
+    return 0;
 }

@@ -6,3 +6,12 @@
 // Takes `count` samples in play (starting games from the title as needed)
 // and prints each one and the median, p90 and maximum. 0 when it got them.
 int MeasureKeyLatency(int count);
+
+// Picture to sound: plays the game, keeping the ball in play, and times
+// every bounce on the paddle from its first picture in the window (X
+// Damage) to the click's first sample in the sound server's sink, which
+// comes through standard input (raw 16-bit mono 48 kHz, as parec records
+// it). Until `count` bounces or `seconds`; prints the median and p90.
+// ZUBZAB_MEASURE_TRACE set: every look at the ball, bounce and click on
+// standard error.
+int MeasureClickLatency(int count, double seconds);

@@ -13,6 +13,9 @@
 //   zubzab-game-measure start-up COUNT PROGRAM    from exec to the introduction's text in the window, COUNT times
 //   zubzab-game-measure latency COUNT             key to picture in play: COUNT steering keys typed, each timed
 //                                                 until the window shows the paddle turning
+//   zubzab-game-measure click-latency COUNT [SECONDS]
+//                                                 picture to sound in play: each bounce's first picture against
+//                                                 its click's first sample in the sink, read from standard input
 
 #include <fcntl.h>
 #include <signal.h>
@@ -52,7 +55,8 @@ int Usage() {
                  "       zubzab-game-measure sink FIFO OUT paced|free\n"
                  "       zubzab-game-measure screen NAME=SHOT.txt...\n"
                  "       zubzab-game-measure start-up COUNT PROGRAM\n"
-                 "       zubzab-game-measure latency COUNT\n");
+                 "       zubzab-game-measure latency COUNT\n"
+                 "       zubzab-game-measure click-latency COUNT [SECONDS] <SINK.raw\n");
     return 2;
 }
 
@@ -257,6 +261,10 @@ int main(int argc, char** argv) {
         if (what == "sink" && argc == 5) return RunAudioSink(argv[2], argv[3], std::string(argv[4]) == "paced");
         if (what == "screen") return WhichScreen(std::vector<std::string>(argv + 2, argv + argc));
         if (what == "latency" && argc == 3 && std::atoi(argv[2]) >= 1) return MeasureKeyLatency(std::atoi(argv[2]));
+        if (what == "click-latency" && argc >= 3 && argc <= 4 && std::atoi(argv[2]) >= 1) {
+            const double seconds = argc == 4 ? std::atof(argv[3]) : 300;
+            if (seconds > 0) return MeasureClickLatency(std::atoi(argv[2]), seconds);
+        }
         if (what == "start-up" && argc >= 4 && std::atoi(argv[2]) >= 1) return StartUp(std::atoi(argv[2]), argv + 3);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "zubzab-game-measure: %s\n", failure.what());
