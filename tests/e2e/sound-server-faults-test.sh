@@ -82,6 +82,9 @@ for when in start play; do
         sound_server_start pulseaudio || fail "could not start PulseAudio"
         [ "$when" = start ] && sound_server_freeze STOP
         rm -f "$work/r.keys"
+        # The last case's Escape must not be down still when the next
+        # window gets the keyboard: the window would take it as pressed.
+        xdo keyup Escape 2>/dev/null
         start_game --record "$work/r.keys"
         # The introduction takes its key, and the title's tune plays a little.
         sleep 1
