@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "hosts/common/cursor_blink.h"
+
 class PresentationClock {
 public:
     using Clock = std::chrono::steady_clock;
@@ -18,9 +20,7 @@ public:
     // drawn before the key was read) are shown at once, this far apart.
     static constexpr int HurriedPictures = 2;
     static constexpr Clock::duration HurryGap = std::chrono::milliseconds(6);
-    // The text cursor blinks as the CGA's did: on for 8 of the monitor's
-    // refreshes, off for 8.
-    static constexpr Clock::duration BlinkHalfPeriod = std::chrono::milliseconds(133);
+    static constexpr Clock::duration BlinkHalfPeriod = CursorBlinkHalfPeriod;
 
     explicit PresentationClock(TimePoint started) : started_(started) {}
 

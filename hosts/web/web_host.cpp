@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/common/key_names.h"
+#include "hosts/web/page_bridge.h"
 
 // The page's side (web_host.js).
 extern "C" {
@@ -26,10 +27,6 @@ void zubzab_page_program_ended(int status);
 }
 
 namespace {
-
-// What ends a page wait early; web_host.js knows them by the same bits.
-constexpr int WakeOnKey = 1;
-constexpr int WakeOnRestart = 2;
 
 WebHost* current = nullptr;
 
@@ -73,7 +70,7 @@ void WebHost::Run(const std::function<void()>& program) {
     zubzab_page_program_ended(status);
 }
 
-void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, WakeOnRestart); }
+void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, PageWakeOnRestart); }
 
 const std::string& WebHost::RecordingText() {
     recordingText_ = ::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(), timeline_.Now());
@@ -129,7 +126,7 @@ void WebHost::WaitForTypedKey(Machine& machine) {
     // The page's clock leaves out hidden time, as the window's wait leaves
     // out its pauses.
     const double start = zubzab_page_now();
-    while (inbox_.empty()) Wait(machine, -1.0, WakeOnKey);
+    while (inbox_.empty()) Wait(machine, -1.0, PageWakeOnKey);
     timeline_.EndKeyWait(zubzab_page_now() - start);
     HandOverTyped(machine);
 }
@@ -269,11 +266,11 @@ EMSCRIPTEN_KEEPALIVE int zubzab_web_key(const char* code, const char* key, int m
     const PageKeyEvent event{
         .Code = code,
         .Key = key,
-        .Ctrl = (modifiers & 1) != 0,
-        .Alt = (modifiers & 2) != 0,
-        .AltGraph = (modifiers & 4) != 0,
-        .Meta = (modifiers & 8) != 0,
-        .Repeat = (modifiers & 16) != 0,
+        .Ctrl = (modifiers & PageModifierCtrl) != 0,
+        .Alt = (modifiers & PageModifierAlt) != 0,
+        .AltGraph = (modifiers & PageModifierAltGraph) != 0,
+        .Meta = (modifiers & PageModifierMeta) != 0,
+        .Repeat = (modifiers & PageModifierRepeat) != 0,
     };
     return WebHost::Current().KeyDown(event);
 }
