@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing the play loop leans on: sprites redrawn every step, probe
 // pixels read before every ball step, and the flood fill of level 3.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh run of the program for one benchmark, in graphics mode with the
 // built-in driver and fonts registered: the graphics services act on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fast the headless host runs virtual time. The counters give virtual
 // milliseconds per real second and the speed-up over real time (virtual
 // seconds per real second); play must run at least 1000 times real time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the game's texts take to draw: a 40-character line in the small
 // font, as the prompts are; the title in the sans-serif font; level 6's
 // word in the 8x8 font at size 10.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a program reads for its user (a key file, an asset source), read
 // with bounds: a file that never ends (/dev/zero) is refused at a size, and

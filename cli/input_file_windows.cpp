@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input files of input_file.h in Windows' terms: read in binary, to the
 // same limit of size. A pipe that says nothing is waited for by the clock,
 // by looking at what it holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a program writes for its user, written so that nothing the user
 // had is lost on the way:

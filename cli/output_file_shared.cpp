@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an output file does the same way on every system: buffering,
 // moving, the messages. The system's own part is in output_file.cpp (POSIX)
 // and output_file_windows.cpp.

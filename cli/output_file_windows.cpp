@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output files of output_file.h in Windows' terms: a file's identity is
 // its volume's serial number and its file index, a path is made whole with
 // _wfullpath, the finished file replaces the old one with MoveFileEx, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/part_files.h"
 
 #include <pthread.h>

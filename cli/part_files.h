@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Part files: what an OutputFile writes beside a final name until it is put
 // in place (cli/output_file.h). A signal that ends the program would leave

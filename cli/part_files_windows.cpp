@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Part files (part_files.h) in Windows' terms: the console's Ctrl+C,
 // Ctrl+Break and close come to a handler on a thread of the system's, which
 // removes the noted part files and lets the system end the program. While

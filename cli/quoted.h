@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Outside text (an argument, an item of a key file, a path) shown in a
 // message: in double quotes, at most MaxQuotedCharacters characters and then

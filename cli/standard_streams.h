@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The standard streams of a program that may be started with some of them
 // closed, or with a reader on the other end that stops reading or goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams of standard_streams.h in Windows' terms. A program
 // started without a console (the game, a GUI program, from a double-click or
 // from a console) has no standard handles: it takes those of the console it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Each folder of the program is a layer with its own CMake target. A layer's
 # headers are reachable only through an include folder of its own, which
 # holds nothing but a link to the layer's folder: a target sees the headers

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The web build (configured with emcmake): the game, the web host and the
 # page. The window, the tests, the benchmarks and the fuzzers belong to the
 # desktop and are left out; the asset compiler runs under node.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build (cmake --preset windows): SDL2 for Windows, built once
 # from Debian's source; the asset compiler built for the build machine, since
 # it runs during the build; the programs and tests run under wine, in a wine

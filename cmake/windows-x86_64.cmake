@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles ZubZab for 64-bit Windows with Debian's mingw-w64, the
 # compilers with POSIX threads (std::thread needs them). The programs are
 # linked statically and need only SDL2.dll beside them.

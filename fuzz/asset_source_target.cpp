@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The asset compiler under source text from the fuzzer: whatever it
 // compiles, the loader must take, read back as the same blob, and the
 // registration and drawing must then put to use without fault.

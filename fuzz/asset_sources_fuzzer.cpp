@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry point; the target itself is FuzzAssetSource (fuzz/fuzz_targets.h).
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The asset parsers and the registration under bytes from the fuzzer, and
 // whatever they accept put to use.
 

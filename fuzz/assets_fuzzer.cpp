@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry point; the target itself is FuzzAssets (fuzz/fuzz_targets.h).
 
 #include <cstdio>

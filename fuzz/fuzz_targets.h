@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bodies of the fuzz targets, apart from the fuzzer's entry points, so
 // that the regression tests can replay the inputs the fuzzer found. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/key_names.h"
 
 const std::vector<std::string>& ScriptKeyNames() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every key a script can name, each under the name KeyName gives it, which
 // survives a round trip through a key script (a comma is "comma", a blank

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key-script parser and writer under text from the fuzzer.
 
 #include <algorithm>

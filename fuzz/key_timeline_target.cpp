@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program under a key timeline made of fuzzer bytes.
 
 #include <algorithm>

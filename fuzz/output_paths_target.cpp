@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output-file rules under paths from the fuzzer, in a scratch
 // directory that holds one of each kind of thing a path can name: a
 // regular file, a directory, a link to the file, a link to nothing and a

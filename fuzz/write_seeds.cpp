@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzers' starting corpora from the real thing: the built-in
 // driver and fonts, the key scripts of the test fixtures, and key
 // timelines that start a game on every level or clear a level by play.

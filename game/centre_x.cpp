@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/centre_x.h"
 
 #include "services/graphics.h"

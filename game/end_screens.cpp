@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/end_screens.h"
 
 #include "game/centre_x.h"

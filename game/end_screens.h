@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // After a game: the win screen after level 10, the continue prompt after a

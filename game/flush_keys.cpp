@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/flush_keys.h"
 
 #include "services/console.h"

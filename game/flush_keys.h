@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Drops waiting key codes: twenty tries, each reading and dropping one code

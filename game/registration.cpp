@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/registration.h"
 
 #include "game/run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The graphics the game needs: the built-in driver and fonts, and the end of
 // the program when they cannot be had.

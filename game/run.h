@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the program, from its entry to its end: the machine, the state
 // of the services (the drawing state, the registered driver and fonts), the

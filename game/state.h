@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's one record of global state. Every procedure of the game reads
 // and writes these fields directly; there is one instance for the whole run.

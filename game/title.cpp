@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/title.h"
 
 #include "game/centre_x.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A frame: a copy of the machine's screen at one moment, as a value that
 // can be kept, compared and handed to another thread. Hosts are handed the

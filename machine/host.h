@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the console services need from the outside world. The game runs as
 // blocking code on one thread; every wait ends up here, so a host decides

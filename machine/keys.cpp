@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/keys.h"
 
 std::optional<KeyStroke> FunctionKey(int number) {

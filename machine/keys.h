@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys of the PC keyboard as the BIOS puts them in its buffer. Every
 // host feeds keys through this table, so a key means the same codes whether

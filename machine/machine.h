@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The emulated PC: video memory, the BIOS key buffer, the speaker. Plain data
 // with small operations; no clock, no window and no host of its own. The

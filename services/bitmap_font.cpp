@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8x8 font: the text screen's characters and the graphics services'
 // DefaultFont are the same glyphs, as on the PC.
 #include "services/builtin_assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The assets built into the program: blobs that the asset compiler makes from
 // the readable sources in assets/ at build time (the generated

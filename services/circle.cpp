@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Circles, drawn as ellipses so that they look round on the CGA screen,
 // whose pixels are taller than wide.
 #include <algorithm>

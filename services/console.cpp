@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/console.h"
 
 #include <string>

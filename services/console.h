@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Console services as the game uses them: keyboard polling, the speaker,
 // millisecond delays, the text screen and the end of the program. They work

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fill patterns, the fill style and filled bars.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Four-connected flood fill with the fill pattern in force.
 #include <vector>
 

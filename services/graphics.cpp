@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics library itself: entering the mode, the error result, the
 // screen size, clearing, and the drawing colour.
 

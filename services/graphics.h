@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Graphics services: a software rasteriser over the machine's 320x200
 // screen of colour numbers 0..3, with one drawing state (colour, line

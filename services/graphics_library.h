@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the graphics services: the drawing state and the registered driver
 // and fonts of a run (its ServiceScope holds them). Shared by the files that implement graphics.h; the game

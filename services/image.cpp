@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single pixels and captured images.
 #include <algorithm>
 #include <cstring>

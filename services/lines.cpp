@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines and rectangle outlines in the line style and thickness in force.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of the built-in driver and fonts. The data is checked
 // before anything is kept, so a damaged blob gives a negative result and
 // leaves what was registered before untouched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/service_scope.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the services work on during one run of the program: its machine, the
 // host that lets its time pass, and the graphics library's state (the

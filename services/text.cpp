@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text on the graphics screen: the 8x8 bitmap font, each bit a size x size
 // block, and the registered stroked fonts, drawn with thin solid strokes at
 // their design coordinates scaled by size/4. Only the pixels of the glyphs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in blobs and their parsers: the real ones hold what the game
 // needs; a damaged one, whatever the damage, is refused.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The asset compiler: a mistake in a source stops the build with the file,
 // the line and what is wrong, and leaves no output behind; its output is
 // written without harm to what its path names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registering the built-in driver and fonts: the real data registers under
 // its number, damaged data gives a negative result and changes nothing.
 

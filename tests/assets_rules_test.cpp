@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One set of rules for the assets: what the compiler makes from the sources
 // is what the program has built in, and an asset that breaks a rule is
 // refused by the loader just as the compiler refuses it.

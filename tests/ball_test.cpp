@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ball step: its two ends, its four probes, the click, and what its
 // copy-mode drawing does to what it passes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' edge with the user: outside text quoted safely, output
 // files that lose nothing, a write to a stuck reader that gives up in time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard as the game reads it: codes, extended keys, the buffer's
 // size, Ctrl-Break, and keys that arrive while the program waits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker as the console drives it: the divisor, the pitches that
 // change nothing, and the host hearing of real changes only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen: colours per cell, the cursor, line ends, wrapping,
 // scrolling from the bottom line and TextMode's reset.
 

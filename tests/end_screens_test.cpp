@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What follows a game: nothing, the continue prompt, or the win screen.
 
 #include "game/end_screens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A kept frame brought up to date row by row: the rows that changed are the
 // ones marked, and a copy that follows only the marked rows stays equal to
 // the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames as the hosts show them: pictures through the palette and the
 // text colours with the cursor, and text frames as lines and for a terminal.
 

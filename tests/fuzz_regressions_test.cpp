@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every input that a fuzzer once found wrong, in tests/regressions/TARGET/,
 // replayed through the same target: it must now run clean.
 

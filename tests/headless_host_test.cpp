@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless host's virtual time: delays, jumps to scripted keys, keys
 // arriving together, shots at exact times, the time limit, pauses and the
 // ends of a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound in virtual time: the sound log, the synthesiser and the WAV file
 // put every tone change at its exact time, to the sample.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts as files: the Pause key among the names, key files written
 // and read back, and the messages for files that cannot be used.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of keys in scripts, and the codes they stand for.
 
 #include <string>

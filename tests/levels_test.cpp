@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every level as it stands at its first attempt, from a zubzab-sim
 // screenshot: the cells that the level's design depends on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The moving obstacles of levels 9 and 10.
 
 #include <algorithm>

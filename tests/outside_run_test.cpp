@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game and its services used with no run of the program alive: a fault
 // of the caller, which is named before the program aborts, in every build.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paddle step: its ends, steering, ESC, and how a play step runs on
 // after ESC.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the picture goes in windows of any shape.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's own scaler: its taps, and that drawing only the part of the
 // window that a change touches gives the same picture as drawing it all.
 

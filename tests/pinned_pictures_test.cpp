@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What players see, pinned: every screen of the table below, shot as
 // zubzab-sim writes its text shots, against the copy kept in tests/pictures.
 // A picture that changes on purpose is taken again by scripts/update-pictures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from start to end on the headless host: the introduction,
 // the first key, the registration and its failure, the closing notice.
 

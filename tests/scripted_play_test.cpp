@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games on the headless host, won and lost by play: the key scripts
 // in tests/fixtures were found by trying (tools/script-search) and stay
 // valid because the game is deterministic.

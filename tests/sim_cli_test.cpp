@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab-sim as a program: bad command lines are refused before anything
 // runs, and a good one ends the way its last line says.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab-sim's files: nothing the user had is lost. Every path is checked
 // before any file is touched, a file is put in place only when the whole
 // run has written it, and what is not a regular file is written where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8x8 font on the graphics screen: each bit a size x size block, the
 // cell 8 x size wide, only the glyph's pixels painted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the game's screens fit where the game puts them: the title
 // and the prompt inside the title's inner frame, the lives line above the
 // bottom of the screen, level 5's warning inside its band, the end-of-game

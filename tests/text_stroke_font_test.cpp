@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stroked fonts on the graphics screen: thin strokes in the drawing
 // colour, scaled by size/4, as wide as TextWidth says; and the text style.
 

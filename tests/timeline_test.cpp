@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of time that every host keeps (hosts/common/timeline.h), on a
 // clock of the test's own: the chain of delays against late wakes and
 // clamped timers, the stamping of tone changes, where keys reach the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen and the two sprites captured from it.
 
 #include <set>

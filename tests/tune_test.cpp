@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title tune and the fanfare, read off the speaker's log.
 
 #include "game/sound/tunes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab as a program, run with no display: what its command line answers
 // before any window would open. A program that tried to open one would end
 // with status 1 and "no display"; these end before that.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab's own command line: the options a player gives, and the ones that
 // are refused before any window opens, each with a message naming the fault.
 

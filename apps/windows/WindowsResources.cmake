@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Gives a Windows program its resources (apps/windows/program.rc.in): the
 # version, the manifest and, for the game, the icon.
 #

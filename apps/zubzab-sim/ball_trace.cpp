@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "apps/zubzab-sim/ball_trace.h"
 
 #include "game/state.h"

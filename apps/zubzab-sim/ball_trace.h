@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The trace of zubzab-sim: one line per ball step, from the game's state.
 

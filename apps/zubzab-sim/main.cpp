@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab-sim: the whole program in virtual time, driven by a key script,
 // with screenshots, a ball trace, a sound log, a WAV file and a text log.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "apps/zubzab-sim/run_outputs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files one run of zubzab-sim writes: the trace, the sound and text
 // logs, the WAV file and the shots. Every one is checked before any file is

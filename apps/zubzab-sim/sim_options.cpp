@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "apps/zubzab-sim/sim_options.h"
 
 #include "cli/quoted.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers, as the window reads them: a controller with the
 // standard layout gives the game keys by the window's table (A and Start
 // are Enter, B and Back are ESC, X is y, Y is n, the d-pad's and the left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab for the web page: the program from the introduction to the closing
 // notice, and again whenever the player asks for it. Each run is a fresh
 // ProgramRun, whose text screen the page's screen readers can read.

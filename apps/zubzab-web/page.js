@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the game: the picture's place (screen_fit.js), full
 // screen, the sound switch, the text screens for screen readers, the
 // on-screen keys while the player touches,

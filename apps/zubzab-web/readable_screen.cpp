@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "apps/zubzab-web/readable_screen.h"
 
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text screen for the page's screen readers: the page reads it between
 // the game's waits and speaks what changed. The graphics screens are

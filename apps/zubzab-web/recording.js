@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings in the page. The game records every session as the window
 // does, in the same key files: "Save recording" downloads the session's
 // as zubzab-YYYYMMDD-HHMMSS.keys, and "Watch a recording" plays a key file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture's size and place on the page. The PC's monitor showed every
 // mode at 4:3; a game pixel of the 320x200 picture is 5 wide to 6 high.
 // Where the space allows it, every game pixel is the same whole number of

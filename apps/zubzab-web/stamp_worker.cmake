@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the site's service worker (sw.js) from its template: the list of
 # the site's files and a stamp made of their contents, so that every build
 # with other files has a worker of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab: the game in a window, from the introduction to the closing
 // notice. The game reads no command line; the window's own options record
 // a session's keys or play a recording back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "apps/zubzab/window_options.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line of zubzab. The game itself reads none; these options are
 // the window's own: recording the keys of a session, playing a recording

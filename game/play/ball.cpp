@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/play.h"
 #include "game/run.h"
 #include "game/state.h"

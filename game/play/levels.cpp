@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten levels. A level is nothing but drawing: the ball bounces off any
 // pixel that is not background, so the order of the operations and the
 // colour, thickness and fill each one runs under make the level. Every list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/obstacles.h"
 
 #include "game/state.h"

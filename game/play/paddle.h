@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One paddle step: read at most one key (two after an ESC prefix), steer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/attempt.h"
 #include "game/play/levels.h"
 #include "game/play/obstacles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/sound/tunes.h"
 
 #include "game/state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The title tune and the start fanfare, on the speaker's single tone.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A frame as text: for shots that tests and tools read, and for the
 // terminal that the program was started from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys as key scripts and hosts name them: a printable character as it
 // is typed on a US layout, Ctrl with a letter, and the names a script uses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key scripts: items "T:KEY", KEY pressed at virtual time T ms. KEY is a
 // single printable character as typed or a key name (see KeyByName), or

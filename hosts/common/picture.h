@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A picture: a frame as the pixels a player sees, kept from one frame to
 // the next so that only what changed is drawn again: graphics mode 320x200

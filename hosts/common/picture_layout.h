@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the machine's picture goes in the window. The PC's monitor showed
 // every mode at 4:3, so the picture keeps that shape at any window size,

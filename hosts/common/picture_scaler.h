@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture at the machine's size put onto the window's pixels by the CPU,
 // the way the window shows it (picture_layout.h): at 4:3, first enlarged by

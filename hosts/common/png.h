@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small PNG writer for screenshots and sheets: 8-bit RGB, uncompressed
 // deflate blocks. The pictures are small, so size does not matter here.

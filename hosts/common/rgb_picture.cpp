@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/rgb_picture.h"
 
 RgbPicture RgbPictureOf(const Frame& frame, bool drawCursor) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A frame's picture (picture.h) as 8-bit RGB, whole, for screenshots.
 

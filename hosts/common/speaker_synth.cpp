@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/speaker_synth.h"
 
 #include <algorithm>

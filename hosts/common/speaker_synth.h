@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC speaker turned into samples: a band-limited square wave at
 // PitClockHz / divisor, at a moderate level, through a gentle low-pass like

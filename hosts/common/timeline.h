@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules of time that every host keeps, whatever its clock: the window's
 // is the steady clock, the page's is its own clock with hidden time left

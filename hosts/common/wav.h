@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // WAV files of 16-bit mono sound. The header comes first and holds the
 // length, so a file is written front to back, to a disk or a pipe alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A host without a window: virtual time that moves only when the program
 // waits, keys from a script, frames at given times, and a record of every

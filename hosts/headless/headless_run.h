@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One whole run of the program without a window, in virtual time: the one
 // way in which zubzab-sim, the soak, the fuzzers, script-search, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/alsa_quiet.h"
 
 #include <dlfcn.h>

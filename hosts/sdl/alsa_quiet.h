@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ALSA library reports every failure to open a sound card on standard
 // error itself, several lines of it. Without a card the game says once that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows' sound goes through its own audio system: there is no ALSA to
 // quieten.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/game_controllers.h"
 
 #include "hosts/common/key_names.h"

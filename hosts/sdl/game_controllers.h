@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Game controllers as a few keys of the keyboard: the d-pad and the left
 // stick turn the paddle as Left and Right do, A and Start are Enter (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keyboard as the PC BIOS delivers it, made from SDL's key and text
 // events. Printable characters come from text input, so they follow the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/presentation_clock.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // When the window shows a picture: at most about 60 a second, on a steady
 // grid while the game's pictures stream; the game's next changes after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A way of putting the picture on the window. The window surface is the
 // usual one; the renderer serves where there is no window surface.

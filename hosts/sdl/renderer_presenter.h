@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture drawn through SDL's renderer, for a window without a surface
 // of its own: the picture is uploaded at the machine's size (the rows that

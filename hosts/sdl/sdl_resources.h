@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Owners of the SDL objects the window program holds. Each frees its object
 // when it goes out of scope, so every way out of the program (an ending, a

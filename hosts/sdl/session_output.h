@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a session in the window leaves behind when it ends: the recording
 // of its keys, and the closing notice in the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/speaker_output.h"
 
 #include <algorithm>

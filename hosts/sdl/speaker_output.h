@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC speaker through the sound card. The game changes the tone on its
 // own thread at the moment it means it; each change is stamped with that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/speaker_stream.h"
 
 #include <algorithm>

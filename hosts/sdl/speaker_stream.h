@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The speaker's tone changes, stamped on the steady clock by the game's
 // thread, turned into the sound card's stream of samples on the audio thread.

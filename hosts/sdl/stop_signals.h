@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The signals that ask the program to end, from the terminal (Ctrl+C,
 // Ctrl+\, the terminal closed), from another program (SIGTERM, SIGUSR1, a

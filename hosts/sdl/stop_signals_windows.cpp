@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows has no SIGINT and SIGTERM to take: a console program is told of
 // Ctrl+C, Ctrl+Break and the closing of its console by a handler that the
 // system calls on a thread of its own. The handler notes the stop, and the

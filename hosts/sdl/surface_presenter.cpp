@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/surface_presenter.h"
 
 #include <algorithm>

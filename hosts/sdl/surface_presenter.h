@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture drawn by our own scaler straight into the window's surface
 // (shared memory with the X server), and only the parts of the window that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The host that the game sees when it runs in the window. It works on the
 // game's thread: it lets real time pass to absolute deadlines, hands frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/window_link.h"
 
 #include "machine/host.h"

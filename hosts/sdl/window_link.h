@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What passes between the game's thread and the window's thread. The game
 // runs as blocking code on a thread of its own and owns the machine; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's pause (the Pause key, or the window losing the keyboard):
 // the game stands still from its next wait on until the next key, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/window_picture.h"
 
 WindowPicture::WindowPicture() { changes_.reserve(ChangedRows::MaxRows + 1); }

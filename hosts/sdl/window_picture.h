@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture in the window: the game's frame as the window's thread took
 // it last, the rows of it not shown yet, and the pixels drawn from it. Only

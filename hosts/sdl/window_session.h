@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of a program in the window: the window and the sound card are
 // opened, the program runs on the game's thread against the session's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The view: the window that shows the game's pictures. It takes a picture
 // at the machine's size (320x200 graphics or 640x200 text) and puts it on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/x11_window_watch.h"
 
 #include <SDL_syswm.h>

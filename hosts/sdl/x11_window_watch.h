@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What SDL does not tell of an X11 window: that it was destroyed from
 // outside (xdotool windowclose, a window manager that destroys it) or that

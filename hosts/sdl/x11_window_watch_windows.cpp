@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows has no X server: a window closed from outside reaches SDL as a
 // close request, and the watch has nothing to add.
 

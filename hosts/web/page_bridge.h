@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbers that both sides of the page's host use: the game's side
 // (web_host.cpp) and the page's script (web_host.js). The script gets them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes page_bridge.js: what the page's script must know of the C++ (the
 // bits that pass between web_host.cpp and web_host.js, the cursor's
 // blink, the screen's size, the largest key file), taken from the headers that define them, as

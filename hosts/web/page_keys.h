@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keyboard as the PC BIOS delivers it, made from the page's keydown
 // events: their `code` (the key's place) and `key` (what the layout makes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the page adds to the rules of time (hosts/common/timeline.h). A
 // browser clamps short timers to 4 ms or more and wakes a page late as it

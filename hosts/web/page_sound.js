@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's speaker: the tone changes that web_host.cpp stamps on the
 // game's timeline, played by the same synthesiser as the window's sound
 // and the WAV files. That synthesiser is a small wasm module of its own

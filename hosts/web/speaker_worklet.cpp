@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's speaker: the same ToneSequencer as the window's sound and the
 // WAV files, built as a small wasm module of its own that the page's audio
 // worklet (speaker_worklet.js) runs at the audio context's sample rate. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's speaker on the audio thread: a processor that runs the
 // synthesiser module (speaker_synth.wasm, from speaker_worklet.cpp) at the
 // audio context's sample rate and plays the tone changes that the page

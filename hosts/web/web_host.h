@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The host that the game sees when it runs in a web page. The game runs on
 // the page's one thread; every wait of the game becomes a yield to the

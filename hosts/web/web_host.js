@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the web host (web_host.cpp): the clock, the waits,
 // the keyboard and the picture (the speaker is page_sound.js). Linked into
 // the game's script as an emscripten library; the page (index.html) hands

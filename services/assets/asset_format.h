@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The container of a built-in asset, shared by the asset compiler that
 // writes it and the parsers that read it. All numbers are little-endian.

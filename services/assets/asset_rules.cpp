@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/assets/asset_rules.h"
 
 #include "cli/quoted.h"

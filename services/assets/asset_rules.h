@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules every built-in asset keeps, written once: the asset compiler
 // checks each value of a source against them as it reads it (so that it can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsers of the built-in asset blobs (layout in asset_format.h), and the
 // encoders that write them. The parsers trust nothing: every read is
 // bounds-checked, a blob must be used up exactly, and what it holds must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The assets the graphics services use: the CGA driver description, the 8x8
 // bitmap font and the two stroked fonts. Their readable sources live in

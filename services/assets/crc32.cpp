@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/assets/crc32.h"
 
 #include <array>

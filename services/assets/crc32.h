@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CRC-32 (reflected, polynomial EDB88320), as PNG and zip use it: the PNG
 // writer's chunks and the asset blobs' checksums.

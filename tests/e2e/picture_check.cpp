@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks a picture of the window, read back from the X server, against the
 // frame that zubzab-sim drew for the same moment: the frame is scaled to the
 // window's size by the window's own layout and scaler, and the two are

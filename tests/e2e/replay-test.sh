@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Recordings, replays and pauses from the outside: the real window in an X
 # server, played with real key presses and recorded; zubzab-sim replays the
 # recording, and the window's last picture, read back from the X server, is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The check that the sound-server test relies on, caught out: zubzab-sim's
 # own recording must match its sound log, and the same recording with the
 # first note cut short, with the clicks of a game moved by 20 ms, with a

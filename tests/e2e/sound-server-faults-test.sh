@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zubzab against a sound server that fails it, as desktops' servers do:
 #
 #   frozen    the server stops answering (SIGSTOP), before the game starts

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zubzab's sound through a real sound server, as a desktop plays it: a
 # private server, the real window in an X server with keys typed into it,
 # the server's sink recorded for the server's whole life, and each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # A private sound server for the sound tests and measurements, sourced by
 # them. It lives in a directory of its own, started fresh each time, with no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zubzab's end, whatever stands at its standard output and whatever becomes
 # of its window: standard output closed, a full pipe, a reader that has
 # gone, the window destroyed from outside, the X connection cut. Each run

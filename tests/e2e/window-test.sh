@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zubzab from the outside: a real X server, real key presses into its window,
 # the window's picture read back (and compared pixel for pixel with
 # zubzab-sim's frame scaled the window's way), the sound that came out, full

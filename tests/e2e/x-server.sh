@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # What the window's end-to-end tests share, sourced by them: a private
 # virtual X server and waits that cannot hang. The sourcing script has a

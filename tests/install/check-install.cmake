@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and checks what a desktop and
 # `man` will look for: the programs, the desktop entry, the icons at every
 # size and the manual pages.

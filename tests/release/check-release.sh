@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the files that scripts/release made, each as its user meets it:
 #  - SHA256SUMS names every file, and each sum holds;
 #  - the .deb passes lintian, and unpacked into a scratch folder (nothing is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The scripts where a user meets them, in the cases that are cheap to set
 # up: scripts/play for a user who cannot install packages, scripts/web's
 # port (out of range, taken, two servers at once), and two scripts/build

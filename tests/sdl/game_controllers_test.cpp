@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers as keys: SDL's own virtual controller, its buttons and
 // its stick, through the translation into the machine's key buffer; and
 // controllers that are plugged in and out while the program runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard as the game sees it: SDL events in, BIOS key codes out.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the window shows a picture, on a clock of the test's own: the
 // pictures' grid, a late wake, the hurry after a key, the cursor's blink.
 

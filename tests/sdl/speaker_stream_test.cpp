@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's tone changes through a sound card that asks for its blocks
 // the way real sound servers do: at a steady pace, in bursts, late, after a
 // long silence at the start, drifting, losing time, suspended. Each card is

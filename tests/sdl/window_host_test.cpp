@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host the game sees in the window, without a window or a sound card
 // behind it: keys reach the game only at the ends of delays and in waits for
 // a key, on a virtual clock; a pause holds the game and leaves no trace; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The meeting point of the game's thread and the window's thread: keys go
 // over in order, stops unwind the game, pauses hold it, and the window gets
 // the newest screen.

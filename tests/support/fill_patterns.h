@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a fill pattern paints, for tests that check patterned areas: the
 // patterns are the graphics services' own (PredefinedFillPattern).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh run of the program for every test, on the headless host: whole
 // program runs with a key script, or single procedures on a screen the test

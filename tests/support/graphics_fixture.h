@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh run in graphics mode for the graphics tests, and a way to compare
 // the whole screen with what it should show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh run of the program for each test, on the headless host, so that
 // console calls can run directly or under Run on its clock.

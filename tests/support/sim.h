@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the built zubzab-sim (or another of the programs) as a user would,
 // in a scratch directory of its own for every test.

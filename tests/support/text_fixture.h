@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Graphics mode with the built-in fonts registered, and what a text left
 // on the screen: the box around the pixels that differ from the background.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page of ZubZab in a real browser (Debian's chromium, headless),
 // as a player meets it: keys and taps into the page, the canvas's own
 // pixels against zubzab-sim's shots of the same moments, the samples that

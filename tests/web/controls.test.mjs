@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's controls in the page, in headless chromium: the Pause key,
 // a game controller (the page's Gamepad API scripted by the test), the
 // sound switch and its memory, and the keys that are the page's own.

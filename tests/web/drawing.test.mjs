@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the page draws, in headless chromium: only the boxes of the picture
 // that changed go to the canvas, and nothing while nothing changes; the
 // canvas stays the game's picture all the same (browser.test.mjs holds it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page on every kind of screen, in headless chromium: phones upright
 // and turned (with a notch's safe-area insets), laptops with and without a
 // touch screen, a desktop. Each is looked at as laid out (the picture's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the web page in headless chromium, as a player meets it: the
 // site's size, the time from opening the page to the introduction on the
 // canvas, the CPU use of all of the browser's processes on the title and in

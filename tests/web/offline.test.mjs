@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page as it is delivered, in headless chromium: it asks for the
 // program beside its script and says it is loading until the first
 // picture; kept for offline play (loaded once, the server taken away,

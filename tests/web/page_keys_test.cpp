@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's keyboard as the game sees it: KeyboardEvent code and key in,
 // BIOS key codes out, and what the page must not do with the key itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web host's pace: the timeline as the page keeps it, against a page
 // whose timers are clamped and late, simulated on a clock of its own.
 

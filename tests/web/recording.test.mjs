@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings in the page: a game played in the page with keys typed at
 // real moments is saved as a key file that zubzab-sim replays to the
 // page's picture; a window's recording watched in the page plays as

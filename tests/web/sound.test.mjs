@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's sound is the window's and the WAV's: the samples that leave
 // the page's audio graph are those of zubzab-sim's --wav for the same
 // keys, sample for sample, once the two are aligned; the page's audio

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The test suites of the Windows build, run under wine by ctest: every
 # *_test.cpp of tests/ and tests/sdl/ and tests/web/ but those that need a
 # POSIX system (a shell to start the programs with redirections, FIFOs,

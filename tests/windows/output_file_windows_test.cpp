@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' edge with the user in Windows' terms, under wine: output
 // files written in binary and replaced whole, identity by volume and file
 // index, NUL and pipes written in place, and a write to a pipe that nobody

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zubzab-sim.exe under wine against the native zubzab-sim, on scripts that
 # clear levels by play: every output (shots as PNG and text, the trace, the
 # sound log, the WAV file, the text log), the last line on standard error

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zubzab.exe under wine, in a real X server: its picture is zubzab-sim's
 # frame scaled the window's way, it takes keys from xdotool, pauses when it
 # loses the keyboard, and ends on the window manager's close request with

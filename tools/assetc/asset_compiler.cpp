@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/assetc/asset_compiler.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The asset compiler: the readable sources in assets/ turned into the blobs
 // that are compiled into the program. A source is read line by line, each

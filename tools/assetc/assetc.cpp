@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // assetc: turns the readable asset sources into checked blobs compiled into
 // the program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font-sheet: draws the built-in fonts and the drawing primitives with the
 // game's own graphics services, page by page on the 320x200 screen, and
 // stitches the pages into one PNG to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-icon: the desktop icon, drawn from the game's own sprites. It draws
 // the title screen on a fresh machine, takes the ball and the paddle that
 // the title captures, and puts the ball above the paddle on a black square

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/measure-game/audio_sink.h"
 
 #include <fcntl.h>

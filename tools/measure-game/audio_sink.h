@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The other end of SDL's disk audio driver when its file is a named pipe.
 // Paced, it takes the samples at exactly the sound card's rate on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/measure-game/game_sounds.h"
 
 #include <algorithm>

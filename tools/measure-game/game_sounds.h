@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the game's sounds in a recording say about its timing: the title
 // tune entry by entry and pass by pass, the start fanfare note by note, and

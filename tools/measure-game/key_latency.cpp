@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/measure-game/key_latency.h"
 
 #include <X11/Xutil.h>

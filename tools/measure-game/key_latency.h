@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key to picture: steering keys typed into the game's window through the X
 // server's test extension (as xdotool types them), and the window read back

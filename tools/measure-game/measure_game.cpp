@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measurements of the real game in its window, from outside: what came out
 // of the speaker, what the window shows and when. Run by scripts/measure-game,
 // which provides the display, plays the game and reads /proc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/measure-game/sound_compare.h"
 
 #include <algorithm>

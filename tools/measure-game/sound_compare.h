@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A recording of the real game's sound set against zubzab-sim's sound log
 // for the same keys, note by note: where each one starts against its place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/measure-game/tone_track.h"
 
 #include <algorithm>

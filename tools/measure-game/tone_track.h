@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads the speaker's square wave back out of recorded samples: where each
 // tone starts and ends, and at what pitch. The wave keeps its phase when the

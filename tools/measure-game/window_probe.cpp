@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/measure-game/window_probe.h"
 
 #include <X11/Xutil.h>

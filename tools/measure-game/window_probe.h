@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Looks at the game's window from outside, through the X server, as a
 // screenshot tool would: finds it by its title and reads its picture back.

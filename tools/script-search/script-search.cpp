@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds a key script that clears a level by play. The game is deterministic,
 // so a script can be grown greedily: run it, see where the ball is lost,
 // try a turn of the paddle (K or M) at every moment before that, keep the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/soak/crash_note.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What to print when the process dies of a signal in the middle of a run:
 // which run it was and how far its clock had got, so that it can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What must hold of the game and the machine at every moment of a run,
 // whatever keys come in: the ranges of the game's state and a screen of

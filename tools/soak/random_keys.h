@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A player that hammers the keyboard: an endless, seeded stream of keys at
 // random moments. Mostly steering (arrows, K, M), the prompt's letters,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/soak/resident_memory.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab-soak: the whole program for hours of virtual time with random keys,
 // over every level, checking the game's invariants after every ball step
 // and every virtual second, and the process's memory as it goes.

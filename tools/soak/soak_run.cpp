@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/soak/soak_run.h"
 
 #include <algorithm>

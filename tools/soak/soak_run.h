@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The soak: the whole program run again and again on the headless host
 // with random keys, over every level, for a budget of virtual time, with

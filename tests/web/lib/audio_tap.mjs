@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What leaves the page's audio graph: every node that the page connects to
 // its audio output is also connected to a recorder (an AudioWorklet), so
 // the samples are those the speaker would get, after all of the page's

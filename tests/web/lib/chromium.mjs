@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debian's chromium, headless, driven by puppeteer-core, which uses the
 // browser it is given and downloads none. The browser is found on PATH or
 // in ZUBZAB_CHROMIUM; each launch gets a fresh profile, removed afterwards.

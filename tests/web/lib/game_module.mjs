@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hands a test the game's module, the object that page.js gives the
 // game's factory (ZubZab) and that the game fills with its calls
 // (setMuted, pressKey, restart, ...): the factory is wrapped as the page

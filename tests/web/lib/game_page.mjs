@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's page in a browser tab, seen as a player sees it: the canvas's
 // own pixels, the keys and taps that reach it, what it says in its console.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the page puts things, as the player sees them: the picture (the
 // canvas that is shown), the on-screen keys, the hints; and the widths of
 // the game's columns and rows in the browser's own screenshot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the PNG files that zubzab-sim and make-icon write (8-bit RGB or
 // RGBA, any filter) and the page's packed icons (8-bit indexed), as RGB.
 import fs from 'node:fs';

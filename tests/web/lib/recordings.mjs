@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key files in and out of the page: downloads kept in a folder, files
 // dropped on the page as a player drops them, and zubzab-sim's frames of a
 // replay to find the page's picture among.

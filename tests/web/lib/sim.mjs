@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zubzab-sim's shots and traces: what the same game shows at the same
 // moment, in virtual time. The browser's canvas is held up against them.
 import { spawnSync } from 'node:child_process';

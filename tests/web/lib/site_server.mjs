@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built site served as any static web server would, on a loopback
 // port that is free at the time (or a given one, to serve the same site
 // again after a while away). It serves files under its folder only,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the WAV files that zubzab-sim writes: 16-bit PCM, mono.
 import fs from 'node:fs';
 
