@@ -14,6 +14,7 @@
 
 #include "cli/input_file.h"
 #include "cli/quoted.h"
+#include "cli/wide_path_windows.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr std::size_t Piece = 1 << 16;
 
 std::string CannotRead(const std::string& path, const std::string& why) {
     return "cannot read " + Quoted(path) + ": " + why;
-}
-
-std::wstring Wide(const std::string& path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
 }
 
 // Waits until the pipe behind `fd` holds something or has ended; false
