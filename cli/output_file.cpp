@@ -128,24 +128,6 @@ std::string PartName(const std::string& name, const std::string& suffix, std::si
     return name.substr(start) + suffix;
 }
 
-// A name beside `final` that nobody uses, made and opened.
-int OpenBeside(const std::string& final, std::string& temporary, int& error) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path target(final);
-    const std::size_t longest = LongestName(FolderOf(final));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        temporary = (target.parent_path() / PartName(target.filename().string(), suffix, longest)).string();
-        // 0666 less the umask: the mode a file made by the program gets.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    temporary.clear();
-    return -1;
-}
-
 // Opens a FIFO for writing, waiting at most `bound` for a reader: without
 // one, open() would wait for ever. -1 with errno ENXIO when none came.
 int OpenFifoWithin(const std::string& path, std::chrono::milliseconds bound) {
@@ -163,6 +145,23 @@ int OpenFifoWithin(const std::string& path, std::chrono::milliseconds bound) {
 }
 
 }  // namespace
+
+int OutputFile::OpenBeside(const std::string& final, std::string& temporary, int& error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(final);
+    const std::size_t longest = LongestName(FolderOf(final));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string suffix = ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = (target.parent_path() / PartName(target.filename().string(), suffix, longest)).string();
+        // 0666 less the umask: the mode a file made by the program gets.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    temporary.clear();
+    return -1;
+}
 
 std::optional<std::string> OutputPathProblem(const std::string& path) {
     if (path.empty()) return "no file named";
@@ -231,16 +230,8 @@ OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds reader
         case Landing::Kind::Regular:
         case Landing::Kind::New: break;
     }
-    int error = 0;
-    fd_ = OpenBeside(final_, temporary_, error);
-    if (fd_ < 0) {
-        Fail("cannot be made in its directory", error);
-        return;
-    }
-    noted_ = NotedPartFile(temporary_);
     // The file keeps the mode it had.
-    if (landing.What == Landing::Kind::Regular) ::fchmod(fd_, landing.Status.st_mode & 07777);
-    buffer_.reserve(BufferSize);
+    if (OpenPartFile() && landing.What == Landing::Kind::Regular) ::fchmod(fd_, landing.Status.st_mode & 07777);
 }
 
 OutputFile::~OutputFile() { Discard(); }

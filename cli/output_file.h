@@ -99,6 +99,11 @@ private:
     // Enough to make the many short lines of a trace cheap to write.
     static constexpr std::size_t BufferSize = 64 * 1024;
 
+    // A name beside `final` that nobody uses, made and opened (each
+    // system's own); -1 with `error` set when none could be.
+    static int OpenBeside(const std::string& final, std::string& temporary, int& error);
+    // The file is written beside its name, noted for a signal to remove.
+    bool OpenPartFile();
     void Fail(const std::string& what, int error);
     void Flush();
     void Discard();

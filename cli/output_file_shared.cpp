@@ -51,6 +51,18 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     return *this;
 }
 
+bool OutputFile::OpenPartFile() {
+    int error = 0;
+    fd_ = OpenBeside(final_, temporary_, error);
+    if (fd_ < 0) {
+        Fail("cannot be made in its directory", error);
+        return false;
+    }
+    noted_ = NotedPartFile(temporary_);
+    buffer_.reserve(BufferSize);
+    return true;
+}
+
 void OutputFile::Fail(const std::string& what, int error) {
     if (error_.empty()) error_ = what + ": " + std::strerror(error);
 }

@@ -21,6 +21,7 @@
 
 #include "cli/output_file.h"
 #include "cli/quoted.h"
+#include "cli/wide_path_windows.h"
 
 namespace {
 
@@ -36,22 +37,6 @@ std::string SystemReason(DWORD error) {
     std::string reason(text, length);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
     return reason.empty() ? "error " + std::to_string(error) : reason;
-}
-
-// The program's paths are in the code page of the process (UTF-8 where the
-// manifest says so).
-std::wstring Wide(const std::string& path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& path) {
-    const int length = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), narrow.data(), length, nullptr, nullptr);
-    return narrow;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -149,8 +134,19 @@ std::optional<std::string> FolderProblem(const std::string& folder) {
     return std::nullopt;
 }
 
-// A name beside `final` that nobody uses, made and opened.
-int OpenBeside(const std::string& final, std::string& temporary, int& error) {
+// A path made whole, in one case: Windows' names do not tell case apart.
+std::string WholePath(const std::string& path) {
+    wchar_t* whole = _wfullpath(nullptr, Wide(path).c_str(), 0);
+    if (whole == nullptr) return path;
+    std::wstring result = whole;
+    std::free(whole);
+    CharLowerBuffW(result.data(), static_cast<DWORD>(result.size()));
+    return Narrow(result);
+}
+
+}  // namespace
+
+int OutputFile::OpenBeside(const std::string& final, std::string& temporary, int& error) {
     static std::atomic<unsigned> counter{0};
     const fs::path target(final);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -166,18 +162,6 @@ int OpenBeside(const std::string& final, std::string& temporary, int& error) {
     temporary.clear();
     return -1;
 }
-
-// A path made whole, in one case: Windows' names do not tell case apart.
-std::string WholePath(const std::string& path) {
-    wchar_t* whole = _wfullpath(nullptr, Wide(path).c_str(), 0);
-    if (whole == nullptr) return path;
-    std::wstring result = whole;
-    std::free(whole);
-    CharLowerBuffW(result.data(), static_cast<DWORD>(result.size()));
-    return Narrow(result);
-}
-
-}  // namespace
 
 std::optional<std::string> OutputPathProblem(const std::string& path) {
     if (path.empty()) return "no file named";
@@ -243,14 +227,7 @@ OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds) : pat
         case Landing::Kind::Regular:
         case Landing::Kind::New: break;
     }
-    int error = 0;
-    fd_ = OpenBeside(final_, temporary_, error);
-    if (fd_ < 0) {
-        Fail("cannot be made in its directory", error);
-        return;
-    }
-    noted_ = NotedPartFile(temporary_);
-    buffer_.reserve(BufferSize);
+    OpenPartFile();
 }
 
 OutputFile::~OutputFile() { Discard(); }

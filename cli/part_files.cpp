@@ -94,16 +94,6 @@ NotedPartFile::NotedPartFile(const std::string& path) {
     slot_->Now.store(Slot::Noted);
 }
 
-NotedPartFile::NotedPartFile(NotedPartFile&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
-
-NotedPartFile& NotedPartFile::operator=(NotedPartFile&& other) noexcept {
-    if (this != &other) {
-        Forget();
-        slot_ = std::exchange(other.slot_, nullptr);
-    }
-    return *this;
-}
-
 void NotedPartFile::Forget() {
     if (slot_ != nullptr) slot_->Now.store(Slot::Free);
     slot_ = nullptr;

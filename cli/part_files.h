@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 // From now on, each signal whose default ends the program (a hang-up, ^C,
 // ^\, a termination, a timer, the user signals, a CPU limit, ...) removes
@@ -24,8 +25,14 @@ public:
     NotedPartFile() = default;
     explicit NotedPartFile(const std::string& path);
     ~NotedPartFile() { Forget(); }
-    NotedPartFile(NotedPartFile&& other) noexcept;
-    NotedPartFile& operator=(NotedPartFile&& other) noexcept;
+    NotedPartFile(NotedPartFile&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
+    NotedPartFile& operator=(NotedPartFile&& other) noexcept {
+        if (this != &other) {
+            Forget();
+            slot_ = std::exchange(other.slot_, nullptr);
+        }
+        return *this;
+    }
     NotedPartFile(const NotedPartFile&) = delete;
     NotedPartFile& operator=(const NotedPartFile&) = delete;
     // The file has been moved into place or removed.

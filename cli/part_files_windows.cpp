@@ -61,16 +61,6 @@ NotedPartFile::NotedPartFile(const std::string& path) {
     slot_->Noted = true;
 }
 
-NotedPartFile::NotedPartFile(NotedPartFile&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
-
-NotedPartFile& NotedPartFile::operator=(NotedPartFile&& other) noexcept {
-    if (this != &other) {
-        Forget();
-        slot_ = std::exchange(other.slot_, nullptr);
-    }
-    return *this;
-}
-
 void NotedPartFile::Forget() {
     if (slot_ == nullptr) return;
     const std::lock_guard lock(Lock());
