@@ -8,7 +8,7 @@
 'use strict';
 
 // Silence this long, with nothing left to play, and the page may stop.
-const QuietSeconds = 1;
+const QuietSeconds = 0.2;
 
 class SpeakerProcessor extends AudioWorkletProcessor {
   constructor(options) {
