@@ -280,6 +280,7 @@ EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_width() { return WebHost::Current().
 
 // The boxes of the picture that zubzab_web_picture changed, as x, y,
 // width, height each: so many of them, from here.
+static_assert(sizeof(PictureBox) == 4 * sizeof(std::int32_t), "the page reads a box as four 32-bit numbers");
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_box_count() {
     return static_cast<int>(WebHost::Current().PictureChanges().size());
 }

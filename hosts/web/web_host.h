@@ -110,8 +110,8 @@ private:
     Picture picture_;
     bool pictureDrawn_ = false;
     bool pictureGraphics_ = false;  // the mode picture_ was drawn in
-    PictureBoxes rgba_;
-    std::span<const PictureBox> pictureChanges_;
+    PictureBoxes rgba_;  // the picture as the canvas takes it
+    std::span<const PictureBox> pictureChanges_;  // and where it changed at the last call
 };
 
 // What the page does with a key (the bits of KeyDown's answer).
