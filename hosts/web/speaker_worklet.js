@@ -7,8 +7,10 @@
 // clock until the next tone.
 'use strict';
 
-// Silence this long, with nothing left to play, and the page may stop.
-const QuietSeconds = 1;
+// Silence this long, with nothing left to play, and the page may stop:
+// short, since the bounces of play are seconds apart, and a clock that
+// runs on between them costs as much as one that plays.
+const QuietSeconds = 0.2;
 
 class SpeakerProcessor extends AudioWorkletProcessor {
   constructor(options) {

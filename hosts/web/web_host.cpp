@@ -227,9 +227,8 @@ const std::uint8_t* WebHost::PictureRgba(bool cursorOn) {
     const bool sameMode = pictureDrawn_ && frame_.IsGraphics() == pictureGraphics_;
     const PictureRect cursorCell = sameMode ? picture_.SetCursor(frame_, cursorOn) : PictureRect{};
     picture_.Update(frame_, changed_, cursorOn);
-    pictureWidth_ = picture_.Width();
-    rgba_.resize(static_cast<std::size_t>(picture_.Width()) * static_cast<std::size_t>(picture_.Height()) * 4);
-    if (!sameMode) {
+    if (!sameMode || rgba_.Width() != picture_.Width() || rgba_.Height() != picture_.Height()) {
+        rgba_.Reset(picture_.Width(), picture_.Height());
         ConvertRows(0, picture_.Height());
     } else {
         changed_.ForEachRun(FrameRows(frame_), [&](int first, int end) {
@@ -241,22 +240,13 @@ const std::uint8_t* WebHost::PictureRgba(bool cursorOn) {
     changed_.Clear();
     pictureDrawn_ = true;
     pictureGraphics_ = frame_.IsGraphics();
-    return rgba_.data();
+    pictureChanges_ = rgba_.TakeBoxes();
+    return rgba_.Rgba();
 }
 
 void WebHost::ConvertRows(int first, int end) {
     const PicturePixels pixels = picture_.Pixels();
-    for (int y = first; y < end; ++y) {
-        const std::uint32_t* in = pixels.Pixels + static_cast<std::ptrdiff_t>(y) * pixels.Pitch;
-        std::uint8_t* out = &rgba_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width) * 4];
-        for (int x = 0; x < pixels.Width; ++x, out += 4) {
-            const std::uint32_t pixel = in[x];  // 0x00RRGGBB
-            out[0] = static_cast<std::uint8_t>(pixel >> 16);
-            out[1] = static_cast<std::uint8_t>(pixel >> 8);
-            out[2] = static_cast<std::uint8_t>(pixel);
-            out[3] = 0xFF;
-        }
-    }
+    for (int y = first; y < end; ++y) rgba_.ConvertRow(y, pixels.Pixels + static_cast<std::ptrdiff_t>(y) * pixels.Pitch);
 }
 
 // The page calls these between the game's waits.
@@ -287,6 +277,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zubzab_web_picture(int cursor_on) {
 }
 
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_width() { return WebHost::Current().PictureWidth(); }
+
+// The boxes of the picture that zubzab_web_picture changed, as x, y,
+// width, height each: so many of them, from here.
+static_assert(sizeof(PictureBox) == 4 * sizeof(std::int32_t), "the page reads a box as four 32-bit numbers");
+EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_box_count() {
+    return static_cast<int>(WebHost::Current().PictureChanges().size());
+}
+EMSCRIPTEN_KEEPALIVE const PictureBox* zubzab_web_picture_boxes() { return WebHost::Current().PictureChanges().data(); }
 
 // The keys of the session running or run last, as a key file (WebHost::
 // RecordingText); valid until the next call.

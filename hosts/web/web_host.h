@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "hosts/common/timeline.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pace.h"
+#include "hosts/web/picture_boxes.h"
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -63,11 +65,13 @@ public:
     // The frame taken last: a serial number that moves with every new
     // one, and its picture as RGBA pixels for the canvas, of which only the
     // rows that changed since the last call (and the cursor's cell) are
-    // drawn again.
+    // drawn again; then the boxes in which it differs from the picture of
+    // the last call, for the canvas to take only those.
     int PictureSerial() const { return pictureSerial_; }
     bool PictureIsText() const { return !frame_.IsGraphics(); }
     const std::uint8_t* PictureRgba(bool cursorOn);
-    int PictureWidth() const { return pictureWidth_; }
+    int PictureWidth() const { return rgba_.Width(); }
+    std::span<const PictureBox> PictureChanges() const { return pictureChanges_; }
 
     static WebHost& Current();
 
@@ -106,8 +110,8 @@ private:
     Picture picture_;
     bool pictureDrawn_ = false;
     bool pictureGraphics_ = false;  // the mode picture_ was drawn in
-    std::vector<std::uint8_t> rgba_;
-    int pictureWidth_ = 0;
+    PictureBoxes rgba_;  // the picture as the canvas takes it
+    std::span<const PictureBox> pictureChanges_;  // and where it changed at the last call
 };
 
 // What the page does with a key (the bits of KeyDown's answer).

@@ -31,7 +31,6 @@ mergeInto(LibraryManager.library, {
     context2d: null,
     shownSerial: 0,
     shownCursor: false,
-    shownPixels: null,  // what the canvas holds, to upload only what changed
     drawPending: false,
     blinkTimer: null,
     running: false,
@@ -255,80 +254,46 @@ mergeInto(LibraryManager.library, {
       var pixels = _zubzab_web_picture(cursor ? 1 : 0);
       var width = _zubzab_web_picture_width();
       var height = ZubZabBridge.ScreenHeight;
-      var fresh = canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d;
-      if (fresh) {
+      if (canvas.width !== width || canvas.height !== height || !ZubZabPage.context2d) {
         canvas.width = width;
         canvas.height = height;
         ZubZabPage.context2d = canvas.getContext('2d');
-        ZubZabPage.shownPixels = new Uint32Array(width * height);
+        // A canvas made anew is blank: the whole picture goes on it.
+        ZubZabPage.putBox(ZubZabPage.pictureImage(pixels, width, height), {x: 0, y: 0, width: width, height: height});
+      } else {
+        // Only what changed goes to the canvas (the game's side knows the
+        // boxes): most frames of play move a ball and a paddle.
+        var image = ZubZabPage.pictureImage(pixels, width, height);
+        var count = _zubzab_web_picture_box_count();
+        var at = _zubzab_web_picture_boxes() >> 2;
+        for (var i = at; i < at + count * 4; i += 4) {
+          ZubZabPage.putBox(image, {x: HEAP32[i], y: HEAP32[i + 1], width: HEAP32[i + 2], height: HEAP32[i + 3]});
+        }
       }
       ZubZabPage.shownSerial = serial;
       ZubZabPage.shownCursor = cursor;
-      var view = ZubZabPage.pictureView(pixels, width, height);
-      var words = view.words;
-      var rects = fresh ? [{x: 0, y: 0, width: width, height: height}] : ZubZabPage.changedRects(words, width, height);
-      if (rects.length === 0) return;
-      // Only what changed goes to the canvas: most frames of play move a
-      // ball and a paddle, a few small boxes of the picture.
-      var image = view.image;
-      rects.forEach(function(r) {
-        ZubZabPage.context2d.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
-        if (Module['onPictureDrawn']) Module['onPictureDrawn'](r);
-      });
-      ZubZabPage.shownPixels.set(words);
     },
 
-    // The game's picture as the page reads it, kept from frame to frame:
+    putBox: function(image, box) {
+      ZubZabPage.context2d.putImageData(image, 0, 0, box.x, box.y, box.width, box.height);
+      if (Module['onPictureDrawn']) Module['onPictureDrawn'](box);
+    },
+
+    // The game's picture as the canvas takes it, kept from frame to frame:
     // made anew only when the picture moves, changes its width, or the
     // game's memory grows (which replaces its buffer).
     picture: null,
-    pictureView: function(pixels, width, height) {
+    pictureImage: function(pixels, width, height) {
       var p = ZubZabPage.picture;
       if (!p || p.buffer !== HEAPU8.buffer || p.pixels !== pixels || p.width !== width) {
         p = ZubZabPage.picture = {
           buffer: HEAPU8.buffer,
           pixels: pixels,
           width: width,
-          words: new Uint32Array(HEAPU8.buffer, pixels, width * height),
           image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height),
         };
       }
-      return p;
-    },
-
-    // Rows this close together are one box: a box costs more than a few
-    // rows of it.
-    RowsApart: 8,
-
-    // The boxes of the picture that differ from what the canvas holds:
-    // runs of changed rows, each as wide as its changes.
-    changedRects: function(words, width, height) {
-      var shown = ZubZabPage.shownPixels;
-      var rects = [];
-      var open = null;
-      for (var y = 0; y < height; ++y) {
-        var row = y * width;
-        var left = -1;
-        var right = -1;
-        for (var x = 0; x < width; ++x) {
-          if (words[row + x] !== shown[row + x]) {
-            if (left < 0) left = x;
-            right = x;
-          }
-        }
-        if (left < 0) continue;
-        if (open && y - open.bottom <= ZubZabPage.RowsApart) {
-          open.left = Math.min(open.left, left);
-          open.right = Math.max(open.right, right);
-          open.bottom = y + 1;
-        } else {
-          open = {left: left, right: right, top: y, bottom: y + 1};
-          rects.push(open);
-        }
-      }
-      return rects.map(function(r) {
-        return {x: r.left, y: r.top, width: r.right - r.left + 1, height: r.bottom - r.top};
-      });
+      return p.image;
     },
   },
 

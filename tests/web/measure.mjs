@@ -45,6 +45,22 @@ const say = (line) => console.log(line);
 
 // --- CPU of the whole browser: its process and all below it -------------
 const clockTicks = 100; // USER_HZ on Linux
+// The CPU ticks of each of a process's threads, by the thread's name
+// (numbers left out, so that a pool's threads count together).
+function threadTicks(pid) {
+  const threads = {};
+  for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/[0-9]+/g, '#');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      threads[name] = (threads[name] || 0) + Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return threads;
+}
 // Every process under `root`: its CPU ticks so far and its kind (browser,
 // renderer, gpu-process, utility:<service>, ...).
 function processTree(root) {
@@ -61,6 +77,7 @@ function processTree(root) {
         parent: Number(fields[1]),
         ticks: Number(fields[11]) + Number(fields[12]), // utime, stime: all its threads
         kind: service ? `${type}:${service.replace(/\.mojom\..*/, '')}` : type,
+        threads: threadTicks(entry),
       });
     } catch {
       // gone meanwhile
@@ -82,13 +99,19 @@ async function cpuShare(root, seconds) {
   const b = processTree(root);
   const wall = (performance.now() - t0) / 1000;
   const kinds = {};
+  const threads = {};
   let total = 0;
   for (const [pid, p] of b) {
     const share = ((p.ticks - (a.get(pid)?.ticks ?? p.ticks)) / clockTicks / wall) * 100;
     kinds[p.kind] = (kinds[p.kind] || 0) + share;
     total += share;
+    const before = a.get(pid)?.threads ?? p.threads;
+    for (const [name, ticks] of Object.entries(p.threads)) {
+      const key = `${p.kind}/${name}`;
+      threads[key] = (threads[key] || 0) + ((ticks - (before[name] ?? ticks)) / clockTicks / wall) * 100;
+    }
   }
-  return { total, kinds };
+  return { total, kinds, threads };
 }
 function cpuLine(name, shares) {
   const kinds = {};
@@ -97,6 +120,11 @@ function cpuLine(name, shares) {
     .sort((x, y) => y[1] - x[1]).map(([kind, v]) => `${kind} ${v.toFixed(1)}`);
   say(`   ${name}: ${spread(shares.map((s) => s.total))}`);
   say(`      by process: ${parts.join(', ')}`);
+  const threads = {};
+  for (const share of shares) for (const [name, value] of Object.entries(share.threads)) (threads[name] ||= []).push(value);
+  const busiest = Object.entries(threads).map(([name, values]) => [name, values.reduce((a, b) => a + b, 0) / shares.length])
+    .filter(([, v]) => v >= 0.3).sort((x, y) => y[1] - x[1]).map(([name, v]) => `${name} ${v.toFixed(1)}`);
+  say(`      by thread: ${busiest.join(', ')}`);
 }
 
 // --- zubzab-sim: the same moments and the same games ------------------
