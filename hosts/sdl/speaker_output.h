@@ -31,6 +31,13 @@
 // environment is safe only while no other thread may read it: made before
 // any of SDL's subsystems starts. Whatever the user set already stays.
 struct SpeakerStreamEnvironment {
+    // What PulseAudio (and PipeWire's pulse service) is asked to hold of
+    // the stream, PULSE_LATENCY_MSEC: every millisecond of it comes between
+    // the picture and its sound. 10 ms took about 20 ms off the bounce's
+    // click against 43 ms (two of our blocks), without dropouts at idle or
+    // with every core busy.
+    static constexpr int PulseBufferMs = 10;
+
     SpeakerStreamEnvironment();
 };
 
