@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// 21 ms at 48 kHz, and the stream's latency takes one block: a larger block
-// lags behind the picture. A power of two: PipeWire runs in periods of one,
-// and SDL leaves a gap now and then when our blocks do not fill them.
-// Smaller ones ran dry: 512 now and then through PipeWire's pulse service
-// even at idle, 256 all the time through SDL's PipeWire driver with every
-// core busy.
-constexpr int RequestedBlock = 1024;
 // How often the card's thread looks whether the card is still there, and
 // tries again to open one whose server went away.
 constexpr auto WatchPeriod = 250ms;

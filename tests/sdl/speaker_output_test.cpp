@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the sound servers' client libraries read from the environment for
 // the game's stream: ours where the user set nothing, the user's where the
-// user set something (a buffer of their own, say).
+// user set something (a buffer of their own, say). Windows' servers read
+// none of them.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "hosts/sdl/speaker_output.h"
 
+#ifndef _WIN32
 namespace {
 
 struct Setting {
@@ -88,3 +90,4 @@ TEST(SpeakerStreamEnvironment, KeepsOneTheUserSetAndSetsTheRest) {
 }
 
 }  // namespace
+#endif
