@@ -198,8 +198,8 @@ sound_session_open() {
     local zubzab=$1 driver=$2 out=$3
     env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$out/stdout" 2>"$out/stderr" &
     SOUND_GAME=$!
-    local window="" tries
-    for tries in $(seq 400); do
+    local window="" _
+    for _ in $(seq 400); do
         window=$(timeout 10 xdotool search --onlyvisible --pid "$SOUND_GAME" --name '^ZubZab$' 2>/dev/null | head -1)
         [ -n "$window" ] && break
         kill -0 "$SOUND_GAME" 2>/dev/null || break
@@ -210,12 +210,12 @@ sound_session_open() {
         kill -KILL "$SOUND_GAME" 2>/dev/null; wait "$SOUND_GAME" 2>/dev/null
         return 90
     fi
-    for tries in $(seq 100); do
+    for _ in $(seq 100); do
         [ "$(timeout 10 xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
         timeout 10 xdotool windowfocus "$window" 2>/dev/null
         sleep 0.05
     done
-    for tries in $(seq 100); do
+    for _ in $(seq 100); do
         pactl list sink-inputs >"$out/stream.txt" 2>/dev/null && grep -q 'application.name' "$out/stream.txt" && break
         sleep 0.05
     done
@@ -242,8 +242,8 @@ sound_session_keys() {
 # sound_session_end: waits ten seconds at most for zubzab to end; its exit
 # status, or 90 with a message.
 sound_session_end() {
-    local tries
-    for tries in $(seq 200); do
+    local _
+    for _ in $(seq 200); do
         kill -0 "$SOUND_GAME" 2>/dev/null || break
         sleep 0.05
     done
