@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// 21 ms at 48 kHz: a larger block lags behind the picture. A power of two:
-// PipeWire runs in periods of one, and SDL leaves a gap now and then when
-// our blocks do not fill them.
-constexpr int RequestedBlock = 1024;
-// SDL asks PulseAudio to keep one block of ours in hand, which runs dry a
-// few times a minute when every core is busy; two ride that out.
-constexpr int PulseBufferMs = (2 * RequestedBlock * 1000 + SpeakerSampleRate - 1) / SpeakerSampleRate;
 // How often the card's thread looks whether the card is still there, and
 // tries again to open one whose server went away.
 constexpr auto WatchPeriod = 250ms;
@@ -62,7 +55,7 @@ SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
     setenv("PULSE_PROP_media.role", "game", 0);
     setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
     setenv("PIPEWIRE_PROPS", "{ application.icon-name = zubzab }", 0);
-    setenv("PULSE_LATENCY_MSEC", std::to_string(PulseBufferMs).c_str(), 0);
+    setenv("PULSE_LATENCY_MSEC", std::to_string(SpeakerStreamEnvironment::PulseBufferMs).c_str(), 0);
 #endif
 }
 

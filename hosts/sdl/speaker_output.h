@@ -31,12 +31,25 @@
 // environment is safe only while no other thread may read it: made before
 // any of SDL's subsystems starts. Whatever the user set already stays.
 struct SpeakerStreamEnvironment {
+    // What PulseAudio (and PipeWire's pulse service) is asked to hold of
+    // the stream, PULSE_LATENCY_MSEC. Every millisecond of it comes between
+    // the picture and its sound, but with every core busy compiling, less
+    // ran dry: with 20 ms a few times a minute, with 10 ms many times.
+    static constexpr int PulseBufferMs = 43;
+
     SpeakerStreamEnvironment();
 };
 
 class SpeakerOutput {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // The card is asked for blocks of this many samples (11 ms at 48 kHz),
+    // and the stream's latency takes one block: a larger block lags behind
+    // the picture. A power of two: PipeWire runs in periods of one, and SDL
+    // leaves a gap now and then when our blocks do not fill them. 256 ran
+    // dry all the time through SDL's PipeWire driver with every core busy.
+    static constexpr int RequestedBlock = 512;
 
     enum class Card { Open, None };
 

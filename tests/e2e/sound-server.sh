@@ -11,7 +11,8 @@
 #   sound_server_stop                        ends the server and its recorder
 #   sound_server_restart                     PulseAudio ends and comes back on the same socket
 #   sound_server_freeze STOP|CONT            the server stops answering (SIGSTOP), or goes on
-#   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below)
+#   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below), in
+#                                            three parts: sound_session_open, _keys, _end
 #
 # A client finds the server through PULSE_SERVER (PulseAudio's protocol,
 # also PipeWire's pulse service) and PIPEWIRE_RUNTIME_DIR (PipeWire's own).
@@ -20,6 +21,8 @@ SOUND_DIR=
 SOUND_PIDS=()
 SOUND_RECORDER=
 SOUND_SINK=zubzab_test
+SOUND_GAME=
+SOUND_START=
 
 sound_server_available() {
     case $1 in
@@ -181,27 +184,38 @@ sound_server_stop() {
 # (the server's view of the stream). Returns zubzab's exit status, or 90
 # with a message when the session could not be played.
 sound_session() {
-    local zubzab=$1 driver=$2 out=$3
+    sound_session_open "$@" || return
     shift 3
+    sound_session_keys "$@"
+    sound_session_end
+}
+
+# sound_session_open ZUBZAB DRIVER OUTDIR: the first part of a session, up
+# to the introduction's key; sets SOUND_GAME (zubzab's process) and
+# SOUND_START (when the key was typed, in seconds since the epoch).
+# Returns 90 with a message when the window did not come.
+sound_session_open() {
+    local zubzab=$1 driver=$2 out=$3
     env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$out/stdout" 2>"$out/stderr" &
-    local game=$! window="" tries
-    for tries in $(seq 400); do
-        window=$(timeout 10 xdotool search --onlyvisible --pid "$game" --name '^ZubZab$' 2>/dev/null | head -1)
+    SOUND_GAME=$!
+    local window="" _
+    for _ in $(seq 400); do
+        window=$(timeout 10 xdotool search --onlyvisible --pid "$SOUND_GAME" --name '^ZubZab$' 2>/dev/null | head -1)
         [ -n "$window" ] && break
-        kill -0 "$game" 2>/dev/null || break
+        kill -0 "$SOUND_GAME" 2>/dev/null || break
         sleep 0.05
     done
     if [ -z "$window" ]; then
         echo "sound session: no window titled ZubZab appeared" >&2
-        kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null
+        kill -KILL "$SOUND_GAME" 2>/dev/null; wait "$SOUND_GAME" 2>/dev/null
         return 90
     fi
-    for tries in $(seq 100); do
+    for _ in $(seq 100); do
         [ "$(timeout 10 xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
         timeout 10 xdotool windowfocus "$window" 2>/dev/null
         sleep 0.05
     done
-    for tries in $(seq 100); do
+    for _ in $(seq 100); do
         pactl list sink-inputs >"$out/stream.txt" 2>/dev/null && grep -q 'application.name' "$out/stream.txt" && break
         sleep 0.05
     done
@@ -209,27 +223,36 @@ sound_session() {
     # nothing until its sink wakes for the first time, two seconds after it
     # started. The introduction's key comes just after that, as a player
     # quick off the mark would press it.
-    local start
-    start=$(awk -v t="$SOUND_READY_AT" -v now="$(date +%s.%N)" 'BEGIN { s = t + 2.1; printf "%.3f", (s > now ? s : now) }')
-    _sound_sleep_until "$start"
+    SOUND_START=$(awk -v t="$SOUND_READY_AT" -v now="$(date +%s.%N)" 'BEGIN { s = t + 2.1; printf "%.3f", (s > now ? s : now) }')
+    _sound_sleep_until "$SOUND_START"
     timeout 10 xdotool key x
+}
+
+# sound_session_keys KEY...: each at its time after the introduction's key.
+sound_session_keys() {
     local key at name
     for key in "$@"; do
         at=${key%%:*} name=${key#*:}
         [ "$name" = esc ] && name=Escape
-        _sound_sleep_until "$(awk -v s="$start" -v a="$at" 'BEGIN { printf "%.3f", s + a }')"
+        _sound_sleep_until "$(awk -v s="$SOUND_START" -v a="$at" 'BEGIN { printf "%.3f", s + a }')"
         timeout 10 xdotool key "$name"
     done
-    for tries in $(seq 200); do
-        kill -0 "$game" 2>/dev/null || break
+}
+
+# sound_session_end: waits ten seconds at most for zubzab to end; its exit
+# status, or 90 with a message.
+sound_session_end() {
+    local _
+    for _ in $(seq 200); do
+        kill -0 "$SOUND_GAME" 2>/dev/null || break
         sleep 0.05
     done
-    if kill -0 "$game" 2>/dev/null; then
+    if kill -0 "$SOUND_GAME" 2>/dev/null; then
         echo "sound session: zubzab did not end after its last key" >&2
-        kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null
+        kill -KILL "$SOUND_GAME" 2>/dev/null; wait "$SOUND_GAME" 2>/dev/null
         return 90
     fi
-    wait "$game"
+    wait "$SOUND_GAME"
 }
 
 # sound_session_sim_keys KEY...: the same keys for zubzab-sim, whose

@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/speaker_stream.h"
 
 namespace {
 
 using Nanos = SpeakerStream::Nanos;
 
-constexpr int Block = 1024;
+// The window's own block.
+constexpr int Block = SpeakerOutput::RequestedBlock;
 constexpr std::int64_t Ms = 1'000'000;
 constexpr double Rate = SpeakerSampleRate;
 constexpr std::int64_t BlockNs = static_cast<std::int64_t>(Block * 1e9 / Rate);
@@ -265,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](std::int64_t p) { return 60 * Ms + 2 * BlockNs + SampleNs(p); }};
                 },
                 100},
-        Pattern{"QuantaSmallerThanOurBlocks", [] { return QuantumCard(50 * Ms, 512); }, 300},
+        Pattern{"QuantaSmallerThanOurBlocks", [] { return QuantumCard(50 * Ms, Block / 2); }, 300},
         Pattern{"QuantaOfAPowerSavingServer", [] { return QuantumCard(50 * Ms, 8192); }, 300},
-        Pattern{"QuantaThatDoNotDivideOurBlocks", [] { return QuantumCard(50 * Ms, 1536); }, 300},
+        Pattern{"QuantaThatDoNotDivideOurBlocks", [] { return QuantumCard(50 * Ms, Block * 3 / 2); }, 300},
         // A busy machine: one request in five up to 15 ms late; the
         // server's buffer of three blocks covers them, and the next
         // requests catch up.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "hosts/common/picture_layout.h"
+#include "tools/measure-game/click_pairing.h"
 #include "tools/measure-game/window_probe.h"
 
 namespace {
@@ -492,16 +493,6 @@ private:
     double lastKey_ = 0;
 };
 
-// Each bounce's picture against the first click after it in the sink (ms).
-std::vector<double> Pair(const std::vector<double>& bounces, const std::vector<double>& onsets) {
-    std::vector<double> latencies;
-    for (double bounce : bounces) {
-        const auto click = std::lower_bound(onsets.begin(), onsets.end(), bounce - 40);
-        if (click != onsets.end() && *click < bounce + 300) latencies.push_back(*click - bounce);
-    }
-    return latencies;
-}
-
 }  // namespace
 
 int MeasureClickLatency(int count, double seconds) {
@@ -553,13 +544,15 @@ int MeasureClickLatency(int count, double seconds) {
     XDamageDestroy(display, damage);
     usleep(400000);  // the last click's way through the server
     const std::vector<double> onsets = sink.Onsets();
-    const std::vector<double> latencies = Pair(bounces, onsets);
+    const ClickPairing pairing = PairClicks(bounces, onsets);
+    const std::vector<double>& latencies = pairing.LatenciesMs;
     if (trace) {
         for (double bounce : bounces) std::fprintf(stderr, "bounce %.1f\n", bounce - started);
         for (double onset : onsets) std::fprintf(stderr, "click %.1f\n", onset - started);
     }
-    std::printf("picture to sound: %zu bounces seen, %zu with a click in the sink (%lld samples recorded)\n", bounces.size(),
-                latencies.size(), sink.Samples());
+    std::printf("picture to sound: %zu bounces seen, %zu paired with their click in the sink, %zu with none, %zu left out "
+                "as the ball touched something for steps around it (%lld samples recorded)\n",
+                bounces.size(), latencies.size(), pairing.Unheard, pairing.Ambiguous, sink.Samples());
     if (latencies.empty()) return 1;
     for (std::size_t i = 0; i < latencies.size(); ++i) std::printf("bounce %zu: %.1f ms\n", i + 1, latencies[i]);
     std::printf("picture to sound (the bounce's first picture to the click's first sample): median %.1f ms, p90 %.1f ms, "
