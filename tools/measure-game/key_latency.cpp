@@ -38,6 +38,20 @@ double NowMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Waits at most `waitMs` for the X server's word, and takes all it has
+// said: true when a damage report (a new picture) was among it.
+bool PictureReported(Display* display, int damageEvent, int waitMs) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (XPending(display) == 0) poll(&connection, 1, waitMs);
+    bool picture = false;
+    while (XPending(display) > 0) {
+        XEvent report;
+        XNextEvent(display, &report);
+        if (report.type == damageEvent + XDamageNotify) picture = true;
+    }
+    return picture;
+}
+
 // The paddle's bottom row on the 320x200 screen: a solid line of colour 2
 // (light magenta) 21 pixels wide, between the walls.
 constexpr int PaddleRow = 181;
@@ -203,14 +217,7 @@ int MeasureKeyLatency(int count) {
 
     while (static_cast<int>(turned.size()) < count && NowMs() - started < 240000) {
         // Wait for the server's word of a picture, or the time of the next key.
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        if (XPending(display) == 0) poll(&connection, 1, 1);
-        bool picture = false;
-        while (XPending(display) > 0) {
-            XEvent report;
-            XNextEvent(display, &report);
-            if (report.type == damageEvent + XDamageNotify) picture = true;
-        }
+        const bool picture = PictureReported(display, damageEvent, 1);
         const double now = NowMs();
         if (picture) {
             // A picture comes as several bands; what comes within a few
@@ -515,14 +522,7 @@ int MeasureClickLatency(int count, double seconds) {
     const double started = NowMs();
     double pictureAt = -1e9, lastPaddleSeen = started, lastGameKey = 0;
     while (static_cast<int>(bounces.size()) < count && NowMs() - started < seconds * 1000) {
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        if (XPending(display) == 0) poll(&connection, 1, 5);
-        bool picture = false;
-        while (XPending(display) > 0) {
-            XEvent report;
-            XNextEvent(display, &report);
-            if (report.type == damageEvent + XDamageNotify) picture = true;
-        }
+        const bool picture = PictureReported(display, damageEvent, 5);
         const double now = NowMs();
         if (picture) {
             if (now - pictureAt >= SamePicture) pictureAt = now;
