@@ -29,6 +29,7 @@ const shots = {};
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-drawing-test-'));
   const sim = findSim();
+  shots.intro = simShot(sim, work, 'intro', null, 500);
   shots.title = simShot(sim, work, 'title', '100:space', 2000);
   site = await serveSite(siteFolder);
   chromium = await launchChromium();
@@ -58,7 +59,7 @@ describe('drawing', () => {
     const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: recordUploads });
     try {
       const { page } = tab;
-      await sleep(1000);
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
       await page.keyboard.press('Space');
       assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
       await sleep(300);

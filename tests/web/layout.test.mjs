@@ -227,6 +227,7 @@ describe('every game pixel the same whole number of device pixels', () => {
     const tab = await openOn({ viewport: { width: 1366, height: 768 } });
     try {
       const { page } = tab;
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
       await page.keyboard.press('Space');
       assert.ok((await waitForPicture(page, shots.title, 10000)).equal, 'no title screen');
       // The hard-edged step holds the game's picture (the canvas that the
