@@ -9,6 +9,7 @@
 
 #include "hosts/sdl/alsa_quiet.h"
 #include "hosts/sdl/sdl_resources.h"
+#include "hosts/sdl/sound_server.h"
 #include "hosts/sdl/stop_signals.h"
 
 namespace {
@@ -34,7 +35,7 @@ void NameTheStream() {
 }  // namespace
 
 struct SpeakerOutput::Device {
-    SpeakerStream Stream{RequestedBlock};
+    SpeakerStream Stream{BlockFor("")};
     std::atomic<bool> Open{false};   // read by the game's thread
     std::atomic<bool> Muted{false};  // the program is ending: silence from the next block on
     SdlSubsystem Audio;
@@ -62,8 +63,15 @@ SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
 bool SpeakerOutput::Device::Start(bool quiet) {
     NameTheStream();
     // A server that went away leaves the library's connection dead: the
-    // subsystem starts afresh with each try.
+    // subsystem starts afresh with each try. The user's SDL_AUDIODRIVER
+    // comes before the driver we prefer.
+    const char* preferred = PreferredSoundDriver();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, preferred);
     Audio = SdlSubsystem(SDL_INIT_AUDIO);
+    if (!Audio && preferred) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+        Audio = SdlSubsystem(SDL_INIT_AUDIO);
+    }
     if (!Audio) {
         if (!quiet) std::fprintf(stderr, "zubzab: no sound (%s); playing silently\n", SDL_GetError());
         return false;
@@ -73,7 +81,10 @@ bool SpeakerOutput::Device::Start(bool quiet) {
     wanted.freq = SpeakerSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = RequestedBlock;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int block = BlockFor(driver ? driver : "");
+    Stream.SetBlock(block);
+    wanted.samples = static_cast<Uint16>(block);
     wanted.callback = &Device::Fill;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "hosts/sdl/speaker_stream.h"
@@ -44,12 +45,14 @@ class SpeakerOutput {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The card is asked for blocks of this many samples (11 ms at 48 kHz),
-    // and the stream's latency takes one block: a larger block lags behind
-    // the picture. A power of two: PipeWire runs in periods of one, and SDL
-    // leaves a gap now and then when our blocks do not fill them. 256 ran
-    // dry all the time through SDL's PipeWire driver with every core busy.
-    static constexpr int RequestedBlock = 512;
+    // The card is asked for blocks of this many samples (11 ms at 48 kHz, or
+    // 21 ms through SDL's PipeWire driver), and the stream's latency takes
+    // one block: a larger block lags behind the picture. A power of two:
+    // PipeWire runs in periods of one, and SDL leaves a gap now and then
+    // when our blocks do not fill them. With every core busy, SDL's PipeWire
+    // driver ran dry about once a minute with 512 and once in ten minutes
+    // with 1024; PulseAudio was as sound with either.
+    static constexpr int BlockFor(std::string_view driver) { return driver == "pipewire" ? 1024 : 512; }
 
     enum class Card { Open, None };
 

@@ -42,10 +42,13 @@ std::int64_t SamplesToNs(std::int64_t samples) {
 
 }  // namespace
 
-SpeakerStream::SpeakerStream(int blockSamples)
+SpeakerStream::SpeakerStream(int blockSamples) { SetBlock(blockSamples); }
+
+void SpeakerStream::SetBlock(int blockSamples) {
     // A change may reach the ring MaxStampAge after its stamp, just after the
     // card asked for the block its sample would fall into.
-    : latencyNs_(MaxStampAge.count() + SamplesToNs(blockSamples) + MarginNs) {}
+    latencyNs_ = MaxStampAge.count() + SamplesToNs(blockSamples) + MarginNs;
+}
 
 void SpeakerStream::ToneChanged(std::uint16_t divisor, Nanos at) {
     latestDivisor_.store(divisor, std::memory_order_relaxed);

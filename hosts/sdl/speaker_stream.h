@@ -65,6 +65,10 @@ public:
     // The game's speaker is off, as far as the changes handed over say.
     bool Silent() const { return latestDivisor_.load(std::memory_order_relaxed) == 0; }
 
+    // The card now asks for blocks of `blockSamples`. Only while it asks for
+    // none: before it is opened.
+    void SetBlock(int blockSamples);
+
     // From a change's stamp to the moment its sample is due at the card.
     Nanos Latency() const { return Nanos(latencyNs_); }
 
@@ -85,7 +89,7 @@ private:
     void ScheduleChanges(std::size_t blockSamples);
     std::int64_t SampleAt(std::int64_t atNs) const;
 
-    const std::int64_t latencyNs_;
+    std::int64_t latencyNs_ = 0;
 
     // Changes from the game's thread to the audio thread: a single-producer,
     // single-consumer ring, so neither side ever waits for the other. A

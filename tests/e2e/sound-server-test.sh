@@ -19,9 +19,11 @@
 #
 #   tests/e2e/sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE
 #
-# Runs through PulseAudio; through PipeWire too (its pulse service, which
-# SDL takes first, and its own protocol) where it is installed, each server
-# in parallel with its own X server.
+# Runs through PulseAudio with the driver the game takes itself; through
+# PipeWire too where it is installed, with SDL's PulseAudio driver (PipeWire's
+# pulse service, which SDL would take first) and with the driver the game
+# takes itself, which must be SDL's PipeWire driver (PipeWire's own
+# protocol); each server in parallel with its own X server.
 set -uo pipefail
 
 zubzab=${1:?usage: sound-server-test.sh ZUBZAB ZUBZAB_SIM ZUBZAB_GAME_MEASURE}
@@ -110,6 +112,9 @@ play() {
         grep -qF "$property" "$work/game/stream.txt" ||
             fail "through $server ($driver) the mixer does not see the stream's $property: $(cat "$work/game/stream.txt")"
     done
+    if [ "$server $driver" = "pipewire default" ] && grep -qF 'client.api = "pipewire-pulse"' "$work/game/stream.txt"; then
+        fail "on PipeWire the game's stream went through the pulse service, not SDL's PipeWire driver"
+    fi
     session warm "${tune_keys[@]}"
     sound_server_stop
     x_server_stop
@@ -125,9 +130,9 @@ play() {
     return $worst
 }
 
-runs=("pulseaudio pulseaudio")
+runs=("pulseaudio default")
 if sound_server_available pipewire; then
-    runs+=("pipewire pulseaudio" "pipewire pipewire")
+    runs+=("pipewire pulseaudio" "pipewire default")
 else
     say "PipeWire is not installed: through PulseAudio only"
 fi

@@ -178,9 +178,10 @@ sound_server_stop() {
 
 # sound_session ZUBZAB DRIVER OUTDIR KEY...: the game in its window (the X
 # server is the caller's DISPLAY), its sound through the server with SDL's
-# DRIVER. Each KEY is SECONDS:NAME (x, esc) after the introduction's key,
-# which comes just after the server's sink first woke up (see below); the
-# last should end the program. OUTDIR gets stdout, stderr and stream.txt
+# DRIVER ("default": the one the game takes itself). Each KEY is
+# SECONDS:NAME (x, esc) after the introduction's key, which comes just after
+# the server's sink first woke up (see below); the last should end the
+# program. OUTDIR gets stdout, stderr and stream.txt
 # (the server's view of the stream). Returns zubzab's exit status, or 90
 # with a message when the session could not be played.
 sound_session() {
@@ -196,7 +197,9 @@ sound_session() {
 # Returns 90 with a message when the window did not come.
 sound_session_open() {
     local zubzab=$1 driver=$2 out=$3
-    env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$driver" "$zubzab" >"$out/stdout" 2>"$out/stderr" &
+    local choice=(SDL_AUDIODRIVER="$driver")
+    [ "$driver" = default ] && choice=(-u SDL_AUDIODRIVER)
+    env -u WAYLAND_DISPLAY "${choice[@]}" SDL_VIDEODRIVER=x11 "$zubzab" >"$out/stdout" 2>"$out/stderr" &
     SOUND_GAME=$!
     local window="" _
     for _ in $(seq 400); do

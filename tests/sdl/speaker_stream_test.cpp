@@ -26,7 +26,7 @@ namespace {
 using Nanos = SpeakerStream::Nanos;
 
 // The window's own block.
-constexpr int Block = SpeakerOutput::RequestedBlock;
+constexpr int Block = SpeakerOutput::BlockFor("pulseaudio");
 constexpr std::int64_t Ms = 1'000'000;
 constexpr double Rate = SpeakerSampleRate;
 constexpr std::int64_t BlockNs = static_cast<std::int64_t>(Block * 1e9 / Rate);
