@@ -22,6 +22,8 @@ constexpr auto WatchPeriod = 250ms;
 constexpr auto ReopenPeriod = 1s;
 // The longest a card that is back waits for a silence.
 constexpr auto LongestWait = 3s;
+// Longer than any server holds our sound (43 ms asked of PulseAudio).
+constexpr auto QuietBeforeReopen = 150ms;
 
 // What the desktop's mixer shows for the game's stream, set before the
 // audio subsystem starts. SDL passes the names to every server and the role
@@ -35,11 +37,16 @@ void NameTheStream() {
 }  // namespace
 
 struct SpeakerOutput::Device {
-    SpeakerStream Stream{BlockFor("")};
+    SpeakerStream Stream{BlockFor("", false)};
     std::atomic<bool> Open{false};   // read by the game's thread
     std::atomic<bool> Muted{false};  // the program is ending: silence from the next block on
     SdlSubsystem Audio;
     SdlAudioDevice Card;
+    // The card's thread's: SDL's driver and the block, as the card was last
+    // opened; whether it ever ran dry.
+    std::string Driver;
+    int Block = BlockFor("", false);
+    bool RanDry = false;
 
     // The sound library's side, on the thread of a call.
     bool Start(bool quiet);
@@ -82,9 +89,10 @@ bool SpeakerOutput::Device::Start(bool quiet) {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     const char* driver = SDL_GetCurrentAudioDriver();
-    const int block = BlockFor(driver ? driver : "");
-    Stream.SetBlock(block);
-    wanted.samples = static_cast<Uint16>(block);
+    Driver = driver ? driver : "";
+    Block = BlockFor(Driver, RanDry);
+    Stream.SetBlock(Block);
+    wanted.samples = static_cast<Uint16>(Block);
     wanted.callback = &Device::Fill;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -203,6 +211,18 @@ void SpeakerOutput::Keep() {
             lost = true;
             lostAt = Clock::now();
             if (!Within(stop)) return;
+        }
+        // A card that ran dry where a larger block would keep it going gets
+        // one, once what it last sounded has left the server too.
+        const auto quietFor = Clock::now().time_since_epoch() - device_->Stream.LastSounded();
+        if (!lost && !device_->RanDry && device_->Stream.RanDry() && device_->Stream.Silent() &&
+            quietFor > QuietBeforeReopen && BlockFor(device_->Driver, true) != device_->Block) {
+            device_->RanDry = true;
+            if (!Within(stop)) return;
+            const std::optional<bool> back = Within(start(true));
+            if (!back) return;
+            lost = !*back;
+            lostAt = Clock::now();
         }
         // Back at a silence, so that no note starts in its middle; but a
         // tune that goes on without one does not keep the sound away long.

@@ -45,14 +45,17 @@ class SpeakerOutput {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The card is asked for blocks of this many samples (11 ms at 48 kHz, or
-    // 21 ms through SDL's PipeWire driver), and the stream's latency takes
-    // one block: a larger block lags behind the picture. A power of two:
-    // PipeWire runs in periods of one, and SDL leaves a gap now and then
-    // when our blocks do not fill them. With every core busy, SDL's PipeWire
-    // driver ran dry about once a minute with 512 and once in ten minutes
-    // with 1024; PulseAudio was as sound with either.
-    static constexpr int BlockFor(std::string_view driver) { return driver == "pipewire" ? 1024 : 512; }
+    // The card is asked for blocks of this many samples: 512 (11 ms at
+    // 48 kHz). The stream's latency takes one block, so a larger block lags
+    // further behind the picture; but through SDL's PipeWire driver, with
+    // every core busy, 512 ran dry about twice a minute and 1024 once in ten
+    // minutes. So a card there that ran dry is opened again, at a silence,
+    // with 1024, and keeps it. PulseAudio was as sound with either. A power
+    // of two: PipeWire runs in periods of one block, and SDL leaves a gap
+    // now and then when our blocks do not fill them.
+    static constexpr int BlockFor(std::string_view driver, bool ranDry) {
+        return driver == "pipewire" && ranDry ? 1024 : 512;
+    }
 
     enum class Card { Open, None };
 

@@ -48,6 +48,9 @@ void SpeakerStream::SetBlock(int blockSamples) {
     // A change may reach the ring MaxStampAge after its stamp, just after the
     // card asked for the block its sample would fall into.
     latencyNs_ = MaxStampAge.count() + SamplesToNs(blockSamples) + MarginNs;
+    // PipeWire runs in periods of our block, and so loses whole blocks.
+    dryNs_ = SamplesToNs(blockSamples) * 3 / 4;
+    ranDry_.store(false, std::memory_order_relaxed);
 }
 
 void SpeakerStream::ToneChanged(std::uint16_t divisor, Nanos at) {
@@ -67,7 +70,12 @@ void SpeakerStream::ToneChanged(std::uint16_t divisor, Nanos at) {
 void SpeakerStream::Fill(std::span<std::int16_t> out, Nanos now) noexcept {
     try {
         FollowCard(now.count());
+        const bool wasSounding = sounding_ != 0;
+        const std::uint64_t scheduledBefore = lastScheduled_;
         ScheduleChanges(out.size());
+        if (wasSounding || sounding_ != 0 || lastScheduled_ != scheduledBefore) {
+            lastSoundedNs_.store(now.count(), std::memory_order_relaxed);
+        }
         sequencer_.Render(out);
     } catch (...) {
         // Nothing may escape into the audio thread; a lost block is silence.
@@ -146,6 +154,7 @@ std::int64_t SpeakerStream::ReadCard(std::int64_t nowNs) {
         if (s.Index > index - window) card = std::min(card, s.EarliestNs);
         if (s.Index > index - ShortestWindowSlices) lastSecond = std::min(lastSecond, s.EarliestNs);
     }
+    if (lastSecond - card > dryNs_) ranDry_.store(true, std::memory_order_relaxed);
     // Far later all through the last second: the card lost that much time
     // (its server starved for a moment, say), and what it did before says
     // nothing about its clock now. Read afresh, and take the loss back in

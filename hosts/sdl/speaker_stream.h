@@ -65,9 +65,18 @@ public:
     // The game's speaker is off, as far as the changes handed over say.
     bool Silent() const { return latestDivisor_.load(std::memory_order_relaxed) == 0; }
 
-    // The card now asks for blocks of `blockSamples`. Only while it asks for
-    // none: before it is opened.
+    // The card now asks for blocks of `blockSamples`, and has not run dry.
+    // Only while it asks for none: before it is opened.
     void SetBlock(int blockSamples);
+
+    // Since the card was opened, its requests fell behind its clock by most
+    // of a block all through a second: its server ran dry (seen a second
+    // after; on PulseAudio, a wander of its periods against our blocks
+    // may look the same).
+    bool RanDry() const { return ranDry_.load(std::memory_order_relaxed); }
+
+    // When the card last asked for a block with sound in it.
+    Nanos LastSounded() const { return Nanos(lastSoundedNs_.load(std::memory_order_relaxed)); }
 
     // From a change's stamp to the moment its sample is due at the card.
     Nanos Latency() const { return Nanos(latencyNs_); }
@@ -90,6 +99,7 @@ private:
     std::int64_t SampleAt(std::int64_t atNs) const;
 
     std::int64_t latencyNs_ = 0;
+    std::int64_t dryNs_ = 0;  // a loss that says the card ran dry
 
     // Changes from the game's thread to the audio thread: a single-producer,
     // single-consumer ring, so neither side ever waits for the other. A
@@ -102,6 +112,8 @@ private:
     // divisor the game set last, played as soon as the ring is empty.
     std::atomic<bool> changesLost_{false};
     std::atomic<std::uint16_t> latestDivisor_{0};
+    std::atomic<bool> ranDry_{false};
+    std::atomic<std::int64_t> lastSoundedNs_{0};
 
     // The audio thread's own.
     ToneSequencer sequencer_{SpeakerSampleRate};

@@ -9,7 +9,10 @@
 #             say once that the sound card did not answer;
 #   restarted the server ends and comes back while the tune plays; the
 #             game must say so once, and its stream must be back on the
-#             server, and sounding, within a few seconds.
+#             server, and sounding, within a few seconds;
+#   run dry   where PipeWire is installed: the game's blocks come too late
+#             for its server once; the stream must be opened again with
+#             blocks of 1024 instead of 512, and nothing said.
 #
 #   tests/e2e/sound-server-faults-test.sh ZUBZAB
 set -uo pipefail
@@ -48,10 +51,14 @@ unset WAYLAND_DISPLAY
 # (2 s) and room for a busy machine. Frozen, today's SDL waits for ever.
 EndBound=8
 
-# A sound card left inside a call keeps what it holds to the end: in a
-# sanitizer's build that is no leak to report.
+# The game through SDL's $driver driver ("default": the one it takes
+# itself). A sound card left inside a call keeps what it holds to the end:
+# in a sanitizer's build that is no leak to report.
+driver=pulseaudio
 start_game() {
-    env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    local choice=(SDL_AUDIODRIVER="$driver")
+    [ "$driver" = default ] && choice=(-u SDL_AUDIODRIVER)
+    env "${choice[@]}" SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     if ! game_window 20; then
@@ -127,4 +134,31 @@ warnings=$(grep -c 'sound server went away' "$work/stderr")
 [ "$warnings" = 1 ] || fail "$what: $warnings warnings that the server went away, not one"
 sound_server_stop
 say "$what: one warning, the sound back within a few seconds"
+
+# The block that the stream asks PipeWire for, in samples.
+stream_block() { pactl list sink-inputs 2>/dev/null | sed -n 's|.*node.latency = "\([0-9]*\)/48000".*|\1|p'; }
+if sound_server_available pipewire; then
+    what="run dry through PipeWire"
+    driver=default
+    sound_server_start pipewire || fail "could not start PipeWire"
+    start_game
+    sleep 1
+    xdo key x
+    poll '[ -n "$(stream_block)" ]' 10 || fail "$what: no stream of the game on the server"
+    # A machine busy enough may have made it run dry already.
+    if [ "$(stream_block)" = 512 ]; then
+        # The game's process holds still for a moment: its blocks come too
+        # late, and the server runs dry.
+        sleep 2
+        kill -STOP "$game_pid"
+        sleep 0.05
+        kill -CONT "$game_pid"
+    fi
+    poll '[ "$(stream_block)" = 1024 ]' 20 ||
+        fail "$what: 20 s after running dry, the stream still asks for blocks of $(stream_block), not 1024"
+    end_game esc
+    grep -q 'zubzab:' "$work/stderr" && fail "$what: the game said: $(cat "$work/stderr")"
+    sound_server_stop
+    say "$what: opened again with the larger block, at a silence, and nothing said"
+fi
 say "all passed"

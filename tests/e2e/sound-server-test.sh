@@ -112,8 +112,11 @@ play() {
         grep -qF "$property" "$work/game/stream.txt" ||
             fail "through $server ($driver) the mixer does not see the stream's $property: $(cat "$work/game/stream.txt")"
     done
-    if [ "$server $driver" = "pipewire default" ] && grep -qF 'client.api = "pipewire-pulse"' "$work/game/stream.txt"; then
-        fail "on PipeWire the game's stream went through the pulse service, not SDL's PipeWire driver"
+    if [ "$server $driver" = "pipewire default" ]; then
+        grep -qF 'client.api = "pipewire-pulse"' "$work/game/stream.txt" &&
+            fail "on PipeWire the game's stream went through the pulse service, not SDL's PipeWire driver"
+        grep -qF 'node.latency = "512/48000"' "$work/game/stream.txt" ||
+            fail "through SDL's PipeWire driver the stream does not ask for blocks of 512: $(grep node.latency "$work/game/stream.txt")"
     fi
     session warm "${tune_keys[@]}"
     sound_server_stop

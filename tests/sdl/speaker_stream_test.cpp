@@ -26,7 +26,7 @@ namespace {
 using Nanos = SpeakerStream::Nanos;
 
 // The window's own block.
-constexpr int Block = SpeakerOutput::BlockFor("pulseaudio");
+constexpr int Block = SpeakerOutput::BlockFor("pulseaudio", false);
 constexpr std::int64_t Ms = 1'000'000;
 constexpr double Rate = SpeakerSampleRate;
 constexpr std::int64_t BlockNs = static_cast<std::int64_t>(Block * 1e9 / Rate);
@@ -112,6 +112,8 @@ Card QuantumCard(std::int64_t startNs, int quantum) {
 
 struct Output {
     std::vector<std::int16_t> Samples;
+    bool RanDry = false;  // as the stream saw the card at the end
+    std::int64_t LastSoundedNs = 0;
 };
 
 // Runs the score through the stream and the card: each change is handed
@@ -132,6 +134,8 @@ Output Play(const Score& score, const Card& card, std::int64_t lagNs = 200'000) 
         out.Samples.resize(at + Block);
         stream.Fill(std::span<std::int16_t>(out.Samples.data() + at, Block), Nanos(now));
     }
+    out.RanDry = stream.RanDry();
+    out.LastSoundedNs = stream.LastSounded().count();
     return out;
 }
 
@@ -210,7 +214,9 @@ class SteadyPatterns : public ::testing::TestWithParam<Pattern> {};
 TEST_P(SteadyPatterns, EveryNoteKeepsItsLengthAndPlace) {
     const Card card = GetParam().MakeCard();
     const Score score = TuneAndClicks(GetParam().ScoreStartMs, 40);
-    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    const Output out = Play(score, card);
+    EXPECT_FALSE(out.RanDry) << "a card that lost no time ran dry";
+    const std::vector<Heard> heard = Listen(score, card, out);
     ASSERT_FALSE(heard.empty());
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
@@ -220,6 +226,11 @@ TEST_P(SteadyPatterns, EveryNoteKeepsItsLengthAndPlace) {
     const double server = ServerLeadMs(card, GetParam().ScoreStartMs * Ms - 1000 * Ms, score.end);
     EXPECT_LE(heard[0].LatencyMs, stream + server + ExactMs)
         << "the latency is the stream's and the server's, nothing more";
+    // The last block with sound in it was asked for before the last note's
+    // end was heard; not in the two seconds of silence after it.
+    const std::int64_t lastEnd = score.Changes.back().AtNs;
+    EXPECT_GE(out.LastSoundedNs, lastEnd - BlockNs);
+    EXPECT_LE(static_cast<double>(out.LastSoundedNs - lastEnd) / 1e6, heard[0].LatencyMs + ExactMs);
 }
 
 // How late the card asks for block k on a busy machine: mostly on time,
@@ -310,7 +321,9 @@ TEST_P(TimeLost, IsTakenBackInTheFirstSilenceASecondLater) {
     const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstLate ? lost : 0); },
                     [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstLate * Block ? lost : 0); }};
     const Score score = TuneAndClicks(300, 45);
-    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    const Output out = Play(score, card);
+    EXPECT_TRUE(out.RanDry);
+    const std::vector<Heard> heard = Listen(score, card, out);
     ASSERT_EQ(heard.size(), score.Heard.size());
 
     // The first silence that begins a second or more after the loss.
@@ -351,6 +364,19 @@ INSTANTIATE_TEST_SUITE_P(Card, TimeLost,
                              return "Lost" + std::to_string(param.param.LostMs) + "MsAt" +
                                     std::to_string(param.param.AtMs) + "Ms";
                          });
+
+// A server that runs in periods of our block and misses one (PipeWire's
+// graph, with every core busy) has run dry: the stream says so, while a
+// server that keeps less in hand (below) has not.
+TEST(SpeakerStream, ABlockLostIsSeenAsRunningDry) {
+    const Card steady = SteadyCard(50 * Ms, BlockNs);
+    const std::int64_t firstLate = 5000 * Ms / BlockNs;
+    const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= firstLate ? BlockNs : 0); },
+                    [=](std::int64_t p) { return steady.HeardAt(p) + (p >= firstLate * Block ? BlockNs : 0); }};
+    const Score score = TuneAndClicks(300, 10);
+    EXPECT_FALSE(Play(score, steady).RanDry);
+    EXPECT_TRUE(Play(score, card).RanDry);
+}
 
 // The card loses 150 ms while the game is silent between two balls (its
 // server starved for a moment): the stream takes the time back within the
@@ -418,7 +444,9 @@ TEST(SpeakerStream, AServerThatNowAsksLaterChangesNoRestAudibly) {
     const std::int64_t from = (3000 * Ms - 50 * Ms) / BlockNs;
     const Card card{[=](std::int64_t k) { return steady.AsksAt(k) + (k >= from ? 6 * Ms : 0); }, steady.HeardAt};
     const Score score = TuneAndClicks(300, 40);
-    const std::vector<Heard> heard = Listen(score, card, Play(score, card));
+    const Output out = Play(score, card);
+    EXPECT_FALSE(out.RanDry) << "a server that keeps less in hand did not run dry";
+    const std::vector<Heard> heard = Listen(score, card, out);
     ASSERT_EQ(heard.size(), score.Heard.size());
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
