@@ -51,6 +51,7 @@ void SpeakerStream::SetBlock(int blockSamples) {
     // PipeWire runs in periods of our block, and so loses whole blocks.
     dryNs_ = SamplesToNs(blockSamples) * 3 / 4;
     ranDry_.store(false, std::memory_order_relaxed);
+    reopened_ = started_;
 }
 
 void SpeakerStream::ToneChanged(std::uint16_t divisor, Nanos at) {
@@ -84,6 +85,16 @@ void SpeakerStream::Fill(std::span<std::int16_t> out, Nanos now) noexcept {
 }
 
 void SpeakerStream::FollowCard(std::int64_t nowNs) {
+    if (std::exchange(reopened_, false)) {
+        // A card opened again is a new stream on its server, read afresh;
+        // what the game made until now belonged to the sound before it.
+        brokenUntilNs_ = nowNs;
+        started_ = false;
+        paced_ = false;
+        settled_ = false;
+        pendingJump_ = false;
+        slices_.fill(Slice{});
+    }
     const bool stalled = started_ && nowNs - lastFillNs_ > StallNs;
     const bool inBurst = started_ && nowNs - lastFillNs_ < BurstGapNs;
     lastFillNs_ = nowNs;

@@ -65,8 +65,9 @@ public:
     // The game's speaker is off, as far as the changes handed over say.
     bool Silent() const { return latestDivisor_.load(std::memory_order_relaxed) == 0; }
 
-    // The card now asks for blocks of `blockSamples`, and has not run dry.
-    // Only while it asks for none: before it is opened.
+    // The card is opened (again), and asks for blocks of `blockSamples`:
+    // its clock is read afresh, and it has not run dry. Only while no block
+    // is being filled.
     void SetBlock(int blockSamples);
 
     // Since the card was opened, its requests fell behind its clock by most
@@ -119,6 +120,7 @@ private:
     ToneSequencer sequencer_{SpeakerSampleRate};
     std::int64_t originNs_ = 0;     // when sample 0 is due, on our clock
     bool started_ = false;
+    bool reopened_ = false;       // SetBlock: the next request is a new stream's
     std::int64_t lastFillNs_ = 0;
     // Changes stamped before the card came back from its last stall belong
     // to sound the stall broke off.

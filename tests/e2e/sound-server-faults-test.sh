@@ -141,10 +141,13 @@ if sound_server_available pipewire; then
     what="run dry through PipeWire"
     driver=default
     sound_server_start pipewire || fail "could not start PipeWire"
+    xdo keyup Escape 2>/dev/null
     start_game
     sleep 1
     xdo key x
-    poll '[ -n "$(stream_block)" ]' 10 || fail "$what: no stream of the game on the server"
+    poll '[ -n "$(stream_block)" ] || ! kill -0 "$game_pid" 2>/dev/null' 10
+    kill -0 "$game_pid" 2>/dev/null || fail "$what: zubzab ended before its stream was seen"
+    [ -n "$(stream_block)" ] || fail "$what: no stream of the game on the server"
     # A machine busy enough may have made it run dry already.
     if [ "$(stream_block)" = 512 ]; then
         # The game's process holds still for a moment: its blocks come too

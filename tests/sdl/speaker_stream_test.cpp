@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -487,6 +488,71 @@ TEST(SpeakerStream, AfterASuspendTheClockStartsAfreshAtOnce) {
         checkedNextNote = checkedNextNote || note.StartNs > pauseAt;
     }
     EXPECT_TRUE(checkedNextNote);
+}
+
+// The card is opened again with blocks twice as large (it ran dry), in a
+// rest of the tune, and the new stream on the server asks for its first
+// block 60 ms after the old one's last. The stream reads the new card
+// afresh: every note after it is whole, at one latency of its own, and
+// none is lost.
+TEST(SpeakerStream, ACardOpenedAgainIsANewStream) {
+    const Score score = TuneAndClicks(300, 20);
+    // 100 ms into the first rest after 5 s, at the card.
+    std::int64_t reopenNs = 0;
+    for (std::size_t i = 1; i < score.Changes.size(); ++i) {
+        if (score.Changes[i - 1].Divisor == Off && score.Changes[i - 1].AtNs > 5000 * Ms) {
+            reopenNs = score.Changes[i - 1].AtNs + SpeakerStream(Block).Latency().count() + 100 * Ms;
+            break;
+        }
+    }
+    ASSERT_GT(reopenNs, 0);
+    constexpr std::int64_t GapNs = 60 * Ms;
+    SpeakerStream stream(Block);
+    Output out;
+    std::size_t next = 0;
+    std::int64_t reopenedAt = -1;  // the first sample of the new stream
+    std::int64_t restartNs = 0;    // when the new stream asks for its first block
+    const auto fill = [&](std::int64_t now, int samples) {
+        while (next < score.Changes.size() && score.Changes[next].AtNs + 200'000 <= now) {
+            stream.ToneChanged(score.Changes[next].Divisor, Nanos(score.Changes[next].AtNs));
+            ++next;
+        }
+        const std::size_t at = out.Samples.size();
+        out.Samples.resize(at + static_cast<std::size_t>(samples));
+        stream.Fill(std::span<std::int16_t>(out.Samples.data() + at, static_cast<std::size_t>(samples)), Nanos(now));
+    };
+    for (std::int64_t k = 0;; ++k) {
+        const std::int64_t now = 50 * Ms + k * BlockNs;
+        if (now > reopenNs) {
+            reopenedAt = static_cast<std::int64_t>(out.Samples.size());
+            restartNs = now + GapNs;
+            break;
+        }
+        fill(now, Block);
+    }
+    stream.SetBlock(2 * Block);
+    for (std::int64_t j = 0; restartNs + j * 2 * BlockNs < score.end + 2000 * Ms; ++j) {
+        fill(restartNs + j * 2 * BlockNs, 2 * Block);
+    }
+    const Card card{nullptr, [=](std::int64_t p) {
+                        return p < reopenedAt ? 50 * Ms + 2 * BlockNs + SampleNs(p)
+                                              : restartNs + 4 * BlockNs + SampleNs(p - reopenedAt);
+                    }};
+    const std::vector<Heard> heard = Listen(score, card, out);
+    ASSERT_EQ(heard.size(), score.Heard.size());
+    std::optional<double> after;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+        if (score.Heard[i].StartNs < reopenNs - SpeakerStream(Block).Latency().count()) {
+            EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+            continue;
+        }
+        if (!after) after = heard[i].LatencyMs;
+        EXPECT_NEAR(heard[i].LatencyMs, *after, ExactMs) << "note " << i << " after the card was opened again";
+    }
+    ASSERT_TRUE(after);
+    // A block more of the stream's own, and the server's two larger blocks.
+    EXPECT_NEAR(*after, heard[0].LatencyMs + 3 * BlockNs / 1e6, 2.0) << "the new stream is later than that";
 }
 
 // The title tune started while the server was still silent (a freshly
