@@ -11,22 +11,16 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { changeTime, installAudioTap, takeAudio, tapReady, tonesIn } from './lib/audio_tap.mjs';
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture, siteFolder } from './lib/browser_fixture.mjs';
 import {
   openGamePage, readCanvas, differingPixels, sleep, startWatching, takeSamples, waitForPicture, waitForSample,
 } from './lib/game_page.mjs';
 import { pageLayout } from './lib/layout.mjs';
-import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
-import { serveSite } from './lib/site_server.mjs';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
+import { gamesOf, paletteOf, simTrace } from './lib/sim.mjs';
 
 // The tune's first notes: the pitch the speaker makes of each (the timer
 // divides its clock by a whole number) and how long each lasts, in title
@@ -41,34 +35,16 @@ const TuneStart = [
   { hz: speakerHz(934), ms: 16 * 32 },
 ];
 
-let site;
-let chromium;
-let work;
-const shots = {};
 let palette;
 let firstGame;
 
-before(async () => {
-  if (!fs.existsSync(path.join(siteFolder, 'index.html'))) {
-    throw new Error(`no site at ${siteFolder} (scripts/web --build-only builds it, or set ZUBZAB_WEB_SITE)`);
-  }
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-browser-test-'));
-  const sim = findSim();
-  shots.intro = simShot(sim, work, 'intro', null, 500);
-  shots.title = simShot(sim, work, 'title', '100:space', 2000);
-  // The closing notice is the same screen however the program is left.
-  shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
-  palette = paletteOf(shots.title);
-  firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
-  site = await serveSite(siteFolder);
-  chromium = await launchChromium();
+const fixture = browserFixture('browser', {
+  setUp: ({ sim, work, shots }) => {
+    palette = paletteOf(shots.title);
+    firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
+  },
 });
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const { shots } = fixture;
 
 // The step of zubzab-sim's trace that a sample of the canvas shows: the
 // ball where that step left it, the paddle at most two steps on.
@@ -117,7 +93,7 @@ describe('on a desktop', () => {
   let tab;
 
   before(async () => {
-    tab = await openGamePage(chromium.browser, site.url, {
+    tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 1920, height: 1080 },
       beforeLoad: installAudioTap,
     });
@@ -221,7 +197,7 @@ describe('on a desktop', () => {
     await sleep(300);
     // Another tab in front hides this one and takes the focus, as it
     // would for a player.
-    const other = await chromium.browser.newPage();
+    const other = await fixture.chromium.browser.newPage();
     await other.bringToFront();
     await sleep(2000);
     await page.bringToFront();
@@ -323,7 +299,7 @@ describe('on a phone', () => {
   let tab;
 
   before(async () => {
-    tab = await openGamePage(chromium.browser, site.url, {
+    tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
       beforeLoad: installAudioTap,
     });
@@ -374,7 +350,7 @@ describe('on a phone', () => {
 
 describe('without Web Audio', () => {
   it('plays silently after one warning', { timeout: 20000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 1024, height: 768 },
       beforeLoad: (page) => page.evaluateOnNewDocument(() => {
         delete window.AudioContext;
@@ -410,7 +386,7 @@ describe('the site', () => {
 
   it('was asked only for its own files, each of which it had', () => {
     // The service worker fetches the rest of the site when it can.
-    const asked = [...new Set(site.requests.map((r) => `${r.url} ${r.status}`))].sort();
+    const asked = [...new Set(fixture.site.requests.map((r) => `${r.url} ${r.status}`))].sort();
     const served = ['/', ...SiteFiles.map((f) => `/${f}`)].map((u) => `${u} 200`);
     assert.deepEqual(asked.filter((request) => !served.includes(request)), []);
     for (const needed of ['/ 200', '/page.js 200', '/zubzab.js 200', '/zubzab.wasm 200']) assert.ok(asked.includes(needed), needed);

@@ -6,46 +6,24 @@
 //   node --test controls.test.mjs   (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs)
 
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { describe, it } from 'node:test';
 
 import { installAudioTap, takeAudio, tapReady, tonesIn } from './lib/audio_tap.mjs';
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, startWatching, takeSamples, waitForPicture, waitForSample } from './lib/game_page.mjs';
 import { pageLayout } from './lib/layout.mjs';
-import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
-import { serveSite } from './lib/site_server.mjs';
+import { gamesOf, paletteOf, simTrace } from './lib/sim.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
-
-let site;
-let chromium;
-let work;
-const shots = {};
 let palette;
 let firstGame;
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-controls-test-'));
-  const sim = findSim();
-  shots.intro = simShot(sim, work, 'intro', null, 500);
-  shots.title = simShot(sim, work, 'title', '100:space', 2000);
-  shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
-  palette = paletteOf(shots.title);
-  firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
-  site = await serveSite(siteFolder);
-  chromium = await launchChromium();
+const fixture = browserFixture('controls', {
+  setUp: ({ sim, work, shots }) => {
+    palette = paletteOf(shots.title);
+    firstGame = gamesOf(simTrace(sim, work, '100:space,1000:enter', 12000))[0];
+  },
 });
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const { shots } = fixture;
 
 const stepOf = (sample) => (!sample?.ball || sample.paddle === null ? null :
   firstGame.find((step) => step.x === sample.ball[0] && step.y === sample.ball[1] && Math.abs(step.paddle - sample.paddle) <= 3) || null);
@@ -66,7 +44,7 @@ async function paddleInTheMiddle(page) {
 
 describe('the Pause key', () => {
   it('holds the game and its sound; the next key goes on and is not the game\'s; the game never knew', { timeout: 40000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
     try {
       const { page } = tab;
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
@@ -133,7 +111,7 @@ async function installGamepad(page) {
 
 describe('a game controller', () => {
   it("plays by the window's table, comes and goes, and moves the touch keys aside", { timeout: 60000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
       beforeLoad: installGamepad,
     });
@@ -203,7 +181,7 @@ describe('a game controller', () => {
   });
 
   it('turns by its stick as the window does: halfway out, and again only after the dead zone or the other side', async () => {
-    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 800, height: 600 } });
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 800, height: 600 } });
     try {
       const sides = await tab.page.evaluate(() => {
         const after = ZubZabGamepads.stickSideAfter;
@@ -228,7 +206,7 @@ const screenLines = (lines) => {
 
 describe('for screen readers', () => {
   it('the text screens are spoken as they read, the picture is an image with a name', { timeout: 30000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 800 } });
     try {
       const { page } = tab;
       const spoken = async (wanted) => {
@@ -263,9 +241,9 @@ describe('for screen readers', () => {
 
 describe("the page's own keys and switches", () => {
   it('the sound switch and Ctrl+M silence the game, are not the game\'s, and are remembered', { timeout: 40000 }, async () => {
-    const context = await chromium.browser.createBrowserContext();
+    const context = await fixture.chromium.browser.createBrowserContext();
     try {
-      const open = () => openGamePage(context, site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
+      const open = () => openGamePage(context, fixture.site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
       const heard = async (page) => {
         await takeAudio(page);
         await sleep(1200);
@@ -310,7 +288,7 @@ describe("the page's own keys and switches", () => {
   });
 
   it('Tab moves the focus and is not a key for the game; after the end no hint says a key starts', { timeout: 30000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 800 } });
     try {
       const { page } = tab;
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
@@ -339,7 +317,7 @@ describe("the page's own keys and switches", () => {
   });
 
   it('offers no full-screen button where the browser has no full screen', { timeout: 20000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 1024, height: 768 },
       beforeLoad: (page) => page.evaluateOnNewDocument(() => {
         delete Element.prototype.requestFullscreen;

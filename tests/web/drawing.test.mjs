@@ -7,39 +7,13 @@
 //   node --test drawing.test.mjs    (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs)
 
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { describe, it } from 'node:test';
 
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
-import { findSim, simShot } from './lib/sim.mjs';
-import { serveSite } from './lib/site_server.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
-
-let site;
-let chromium;
-let work;
-const shots = {};
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-drawing-test-'));
-  const sim = findSim();
-  shots.intro = simShot(sim, work, 'intro', null, 500);
-  shots.title = simShot(sim, work, 'title', '100:space', 2000);
-  site = await serveSite(siteFolder);
-  chromium = await launchChromium();
-});
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const fixture = browserFixture('drawing');
+const { shots } = fixture;
 
 // Every upload to the game's canvas: the part of the picture it writes.
 async function recordUploads(page) {
@@ -56,7 +30,7 @@ const takeUploads = (page) => page.evaluate(() => window.__uploads.splice(0));
 
 describe('drawing', () => {
   it('uploads only what changed, and nothing while nothing does', { timeout: 30000 }, async () => {
-    const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: recordUploads });
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: recordUploads });
     try {
       const { page } = tab;
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');

@@ -10,19 +10,13 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { after, describe, it } from 'node:test';
 
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
 import { measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
-import { findSim, simShot } from './lib/sim.mjs';
-import { serveSite } from './lib/site_server.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
 const shotFolder = process.env.ZUBZAB_WEB_SHOTS || null;
 
 const phone = (width, height, deviceScaleFactor) => ({ width, height, deviceScaleFactor, isMobile: true, hasTouch: true });
@@ -38,32 +32,13 @@ const Screens = [
   { name: 'desktop 1920x1080', viewport: { width: 1920, height: 1080 }, kind: 'desk' },
 ];
 
-let site;
-let chromium;
-let work;
-const shots = {};
-
-before(async () => {
-  if (!fs.existsSync(path.join(siteFolder, 'index.html'))) {
-    throw new Error(`no site at ${siteFolder} (scripts/web --build-only builds it, or set ZUBZAB_WEB_SITE)`);
-  }
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-layout-test-'));
-  const sim = findSim();
-  shots.intro = simShot(sim, work, 'intro', null, 500);
-  shots.title = simShot(sim, work, 'title', '100:space', 2000);
-  if (shotFolder) fs.mkdirSync(shotFolder, { recursive: true });
-  site = await serveSite(siteFolder);
-  chromium = await launchChromium();
+const fixture = browserFixture('layout', {
+  setUp: () => { if (shotFolder) fs.mkdirSync(shotFolder, { recursive: true }); },
 });
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const { shots } = fixture;
 
 async function openOn(screen) {
-  return openGamePage(chromium.browser, site.url, {
+  return openGamePage(fixture.chromium.browser, fixture.site.url, {
     viewport: screen.viewport,
     beforeLoad: async (page) => {
       if (!screen.insets) return;

@@ -11,37 +11,20 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture, siteFolder } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
 import { readPng } from './lib/png.mjs';
-import { findSim, simShot } from './lib/sim.mjs';
 import { serveSite } from './lib/site_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
 const makeIcon = process.env.ZUBZAB_MAKE_ICON || path.resolve(here, '../../build/make-icon');
 
-let chromium;
-let work;
-const shots = {};
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-offline-test-'));
-  const sim = findSim();
-  shots.intro = simShot(sim, work, 'intro', null, 500);
-  shots.title = simShot(sim, work, 'title', '100:space', 2000);
-  chromium = await launchChromium();
-});
-
-after(async () => {
-  await chromium?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const fixture = browserFixture('offline', { serve: false });
+const { shots } = fixture;
 
 // Until the page is in the hands of its service worker.
 async function waitForWorker(page) {
@@ -55,7 +38,7 @@ async function keptBuilds(page) {
 describe('starting', () => {
   it('asks for the program at once, beside its script, and says it is loading until the first picture', { timeout: 30000 }, async () => {
     const site = await serveSite(siteFolder);
-    const context = await chromium.browser.createBrowserContext();
+    const context = await fixture.chromium.browser.createBrowserContext();
     try {
       const page = await context.newPage();
       await page.setViewport({ width: 1024, height: 768 });
@@ -91,11 +74,11 @@ describe('starting', () => {
 
 describe('offline', () => {
   it('loaded once, plays without its server; a new build served replaces it whole', { timeout: 60000 }, async () => {
-    const copy = path.join(work, 'site');
+    const copy = path.join(fixture.work, 'site');
     fs.cpSync(siteFolder, copy, { recursive: true });
     let site = await serveSite(copy);
     const { port } = site;
-    const context = await chromium.browser.createBrowserContext();
+    const context = await fixture.chromium.browser.createBrowserContext();
     try {
       const tab = await openGamePage(context, site.url, { viewport: { width: 1024, height: 768 } });
       const { page } = tab;
@@ -163,7 +146,7 @@ describe('installable', () => {
       return;
     }
     for (const size of [192, 512]) {
-      const drawn = path.join(work, `icon-${size}.png`);
+      const drawn = path.join(fixture.work, `icon-${size}.png`);
       const run = spawnSync(makeIcon, [String(size), drawn], { encoding: 'utf8' });
       assert.equal(run.status, 0, run.stderr);
       const expected = readPng(drawn);

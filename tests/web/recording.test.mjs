@@ -9,21 +9,18 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
 import {
   ballAndPaddle, downloadsTo, dropFile, framesLike, simFrames, simTraceOfFile, waitForDownload,
 } from './lib/recordings.mjs';
-import { findSim, paletteOf, simShot } from './lib/sim.mjs';
-import { serveSite } from './lib/site_server.mjs';
+import { paletteOf } from './lib/sim.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
 // A key file as zubzab --record writes it (its heading, a key at each
 // moment the game read one, the session's end): a game with six turns,
 // back to the title when its balls are lost, and ESC there.
@@ -33,33 +30,17 @@ const windowGame = path.join(here, 'fixtures/window-game.keys');
 // before it, at most.
 const ShownWithinMs = 400;
 
-let site;
-let chromium;
-let work;
 let downloads;
-let sim;
-const shots = {};
 let palette;
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-recording-test-'));
-  downloads = path.join(work, 'downloads');
-  fs.mkdirSync(downloads);
-  sim = findSim();
-  shots.intro = simShot(sim, work, 'intro', null, 500);
-  shots.title = simShot(sim, work, 'title', '100:space', 2000);
-  shots.closing = simShot(sim, work, 'closing', '100:esc', 100);
-  palette = paletteOf(shots.title);
-  site = await serveSite(siteFolder);
-  chromium = await launchChromium();
-  await downloadsTo(chromium.browser, downloads);
+const fixture = browserFixture('recording', {
+  setUp: ({ work, shots }) => {
+    downloads = path.join(work, 'downloads');
+    fs.mkdirSync(downloads);
+    palette = paletteOf(shots.title);
+  },
 });
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const { shots } = fixture;
 
 // From the page: the canvas as it stands and the page's clock, in one go.
 function snapshotInPage() {
@@ -112,9 +93,9 @@ function simFramesBefore(keysFile, byMs, picture, name) {
 }
 
 function simFramesBetween(keysFile, fromMs, toMs, picture, name) {
-  const folder = path.join(work, name);
+  const folder = path.join(fixture.work, name);
   fs.mkdirSync(folder, { recursive: true });
-  const found = framesLike(simFrames(sim, folder, keysFile, fromMs, toMs), picture);
+  const found = framesLike(simFrames(fixture.sim, folder, keysFile, fromMs, toMs), picture);
   fs.rmSync(folder, { recursive: true, force: true });
   return found;
 }
@@ -125,7 +106,7 @@ function simFramesBetween(keysFile, fromMs, toMs, picture, name) {
 function simFramesLikePlay(keysFile, untilMs, picture, name) {
   const { ball, paddle } = ballAndPaddle(picture, palette);
   assert.ok(ball && paddle !== null, 'no ball and paddle on the canvas');
-  const steps = simTraceOfFile(sim, work, keysFile, untilMs)
+  const steps = simTraceOfFile(fixture.sim, fixture.work, keysFile, untilMs)
     .filter((step) => step.x === ball[0] && step.y === ball[1] && Math.abs(step.paddle - paddle) <= 3);
   assert.ok(steps.length > 0, `zubzab-sim's replay never has the ball at ${ball} with the paddle at ${paddle}`);
   const equal = [];
@@ -144,7 +125,8 @@ describe('recordings in the page', () => {
   let tab;
 
   before(async () => {
-    tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 900 } });
+    await downloadsTo(fixture.chromium.browser, downloads);
+    tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 900 } });
     await followRuns(tab.page);
   });
   after(async () => tab?.page.close());
@@ -220,7 +202,7 @@ describe('recordings in the page', () => {
 
   it('refuses a broken key file dropped on the page, with a message and no replay', { timeout: 30000 }, async (t) => {
     const { page } = tab;
-    const broken = path.join(work, 'broken.keys');
+    const broken = path.join(fixture.work, 'broken.keys');
     fs.writeFileSync(broken, '# not quite a recording\n800:space\n2080:jump\n');
     const startsBefore = (await runStarts(page)).length;
     await dropFile(page, '#stage', broken);

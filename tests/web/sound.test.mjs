@@ -8,56 +8,34 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { installAudioTap, takeAudio, tapReady } from './lib/audio_tap.mjs';
-import { launchChromium } from './lib/chromium.mjs';
+import { browserFixture } from './lib/browser_fixture.mjs';
 import { exposeGameModule, forceSampleRate } from './lib/game_module.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
-import { findSim, runSim, simShot } from './lib/sim.mjs';
-import { serveSite } from './lib/site_server.mjs';
+import { runSim } from './lib/sim.mjs';
 import { readWav } from './lib/wav.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const siteFolder = process.env.ZUBZAB_WEB_SITE || path.resolve(here, '../../build-web/site');
 // zubzab-sim's WAV files are at this rate; the page's context is made to
 // run at it too, so that the two can be held sample against sample.
 const Rate = 48000;
 
-let site;
-let chromium;
-let work;
-let shots;
 let simWav;
 let tuneChanges;
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-sound-test-'));
-  const sim = findSim();
-  shots = {
-    intro: simShot(sim, work, 'intro', null, 500),
-    title: simShot(sim, work, 'title', '100:space', 2000),
-    // The closing notice is the same screen however the program is left.
-    closing: simShot(sim, work, 'closing', '100:esc', 100),
-  };
-  const wav = path.join(work, 'title.wav');
-  const log = path.join(work, 'title.sound');
-  runSim(sim, ['--keys', '100:space', '--until', '4000', '--wav', wav, '--sound-log', log]);
-  simWav = readWav(wav);
-  assert.equal(simWav.rate, Rate);
-  tuneChanges = fs.readFileSync(log, 'utf8').trim().split('\n').map((line) => Number(line.split(' ')[0]));
-  site = await serveSite(siteFolder);
-  chromium = await launchChromium();
+const fixture = browserFixture('sound', {
+  setUp: ({ sim, work }) => {
+    const wav = path.join(work, 'title.wav');
+    const log = path.join(work, 'title.sound');
+    runSim(sim, ['--keys', '100:space', '--until', '4000', '--wav', wav, '--sound-log', log]);
+    simWav = readWav(wav);
+    assert.equal(simWav.rate, Rate);
+    tuneChanges = fs.readFileSync(log, 'utf8').trim().split('\n').map((line) => Number(line.split(' ')[0]));
+  },
 });
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const { shots } = fixture;
 
 const firstSound = (samples) => samples.findIndex((sample) => sample !== 0);
 // The page's output is floating point; the WAV's 16-bit samples, each
@@ -107,7 +85,7 @@ describe('the speaker in the page', () => {
   let tab;
 
   before(async () => {
-    tab = await openGamePage(chromium.browser, site.url, {
+    tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 1280, height: 800 },
       beforeLoad: async (page) => {
         await forceSampleRate(page, Rate);
