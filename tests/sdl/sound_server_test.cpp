@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Which sound server answers on PulseAudio's socket: the game takes SDL's
 // PipeWire driver where PipeWire does, and SDL's own order elsewhere.
+// Windows has nothing to choose.
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -133,3 +135,4 @@ TEST_F(SoundServer, PulseAudioOrNoServerLeavesSdlsOrder) {
 }
 
 }  // namespace
+#endif
