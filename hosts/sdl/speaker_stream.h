@@ -29,7 +29,9 @@
 //   broken anyway, and what the game made until then plays no later than
 //   the card's return;
 // - when a change comes too late for its place, it plays at once and the
-//   changes after it keep their distance to it.
+//   changes after it keep their distance to it;
+// - when the card is opened again (SetBlock), as for a new stream, and what
+//   the game made until then plays no later than the new stream's start.
 //
 // So no note is cut or moved while it sounds, however the server pulls.
 
