@@ -3,9 +3,9 @@
 // Which of SDL's sound drivers suits the desktop's sound server. SDL tries
 // its PulseAudio driver first, and on a PipeWire desktop that goes through
 // PipeWire's pulse service: there the game's sound came 50 ms after its
-// picture, against 16 ms through SDL's own PipeWire driver, and with every
-// core busy it ran dry far more often. So where PipeWire answers on PulseAudio's socket, the
-// game asks SDL for its PipeWire driver first.
+// picture, against about 20 ms through SDL's own PipeWire driver, and with
+// every core busy it ran dry far more often. So where PipeWire answers on
+// PulseAudio's socket, the game asks SDL for its PipeWire driver first.
 
 #include <functional>
 #include <optional>
