@@ -56,9 +56,8 @@ EndBound=8
 # in a sanitizer's build that is no leak to report.
 driver=pulseaudio
 start_game() {
-    local choice=(SDL_AUDIODRIVER="$driver")
-    [ "$driver" = default ] && choice=(-u SDL_AUDIODRIVER)
-    env "${choice[@]}" SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    sound_driver_env "$driver"
+    env "${SOUND_DRIVER_ENV[@]}" SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$zubzab" "$@" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     if ! game_window 20; then

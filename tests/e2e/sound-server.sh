@@ -13,6 +13,8 @@
 #   sound_server_freeze STOP|CONT            the server stops answering (SIGSTOP), or goes on
 #   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below), in
 #                                            three parts: sound_session_open, _keys, _end
+#   sound_driver_env DRIVER                  sets SOUND_DRIVER_ENV, env's arguments for
+#                                            SDL's DRIVER ("default": the game's own choice)
 #
 # A client finds the server through PULSE_SERVER (PulseAudio's protocol,
 # also PipeWire's pulse service) and PIPEWIRE_RUNTIME_DIR (PipeWire's own).
@@ -23,6 +25,7 @@ SOUND_RECORDER=
 SOUND_SINK=zubzab_test
 SOUND_GAME=
 SOUND_START=
+SOUND_DRIVER_ENV=()
 
 sound_server_available() {
     case $1 in
@@ -176,6 +179,12 @@ sound_server_stop() {
     unset PULSE_SERVER PULSE_CLIENTCONFIG PIPEWIRE_RUNTIME_DIR
 }
 
+sound_driver_env() {
+    SOUND_DRIVER_ENV=(SDL_AUDIODRIVER="$1")
+    [ "$1" = default ] && SOUND_DRIVER_ENV=(-u SDL_AUDIODRIVER)
+    return 0
+}
+
 # sound_session ZUBZAB DRIVER OUTDIR KEY...: the game in its window (the X
 # server is the caller's DISPLAY), its sound through the server with SDL's
 # DRIVER ("default": the one the game takes itself). Each KEY is
@@ -197,9 +206,8 @@ sound_session() {
 # Returns 90 with a message when the window did not come.
 sound_session_open() {
     local zubzab=$1 driver=$2 out=$3
-    local choice=(SDL_AUDIODRIVER="$driver")
-    [ "$driver" = default ] && choice=(-u SDL_AUDIODRIVER)
-    env -u WAYLAND_DISPLAY "${choice[@]}" SDL_VIDEODRIVER=x11 "$zubzab" >"$out/stdout" 2>"$out/stderr" &
+    sound_driver_env "$driver"
+    env -u WAYLAND_DISPLAY "${SOUND_DRIVER_ENV[@]}" SDL_VIDEODRIVER=x11 "$zubzab" >"$out/stdout" 2>"$out/stderr" &
     SOUND_GAME=$!
     local window="" _
     for _ in $(seq 400); do
