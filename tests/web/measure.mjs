@@ -167,20 +167,29 @@ async function sideBySide() {
     const { canvas, scale } = await pageLayout(page);
     await page.keyboard.press('Space');
     await waitForPicture(page, shots.title, 5000);
-    const phases = { bare: [], title: [], play: [], playMuted: [] };
-    for (let round = 0; round < 3; ++round) {
+    const phases = { bare: [], bareListening: [], title: [], play: [], playMuted: [] };
+    // The bare canvas alone, and with a listener for controllers as any
+    // page with hot-plug needs one: the browser then polls for controllers
+    // on a thread of its own.
+    const measureBare = async (listening) => {
       const bare = await chromium.browser.newPage();
       await bare.setViewport(viewport);
       await bare.setContent(`<body style="margin:0;background:#101014"><canvas width="320" height="200"
         style="position:absolute;left:${canvas.left}px;top:${canvas.top}px;width:${canvas.width}px;height:${canvas.height}px;image-rendering:pixelated;background:#000"></canvas>
         <script>const c = document.querySelector('canvas').getContext('2d'); let x = 0;
         const frame = () => { c.fillStyle = '#000'; c.fillRect(x, 100, 1, 1); x = (x + 1) % 320; c.fillStyle = '#fff'; c.fillRect(x, 100, 1, 1); requestAnimationFrame(frame); };
-        requestAnimationFrame(frame);</script></body>`);
+        requestAnimationFrame(frame);
+        ${listening ? "window.addEventListener('gamepadconnected', () => {}); navigator.getGamepads();" : ''}</script></body>`);
       await page.bringToFront();
       await bare.bringToFront();
       await sleep(1000);
-      phases.bare.push(await cpuShare(browserPid, 5));
+      const share = await cpuShare(browserPid, 5);
       await bare.close();
+      return share;
+    };
+    for (let round = 0; round < 3; ++round) {
+      phases.bare.push(await measureBare(false));
+      phases.bareListening.push(await measureBare(true));
       await page.bringToFront();
       // Another tab in front took the focus, and so paused the game: a key
       // that only ends the pause.
@@ -206,12 +215,14 @@ async function sideBySide() {
     report.sideBySide[key] = { canvas: [canvas.width, canvas.height], scale, phases };
     say(`   ${key} (the picture ${canvas.width.toFixed(0)}x${canvas.height.toFixed(0)}, ${scale}):`);
     cpuLine('a bare 60 Hz canvas', phases.bare);
+    cpuLine('the same, listening for controllers', phases.bareListening);
     cpuLine('the title, its tune playing', phases.title);
     cpuLine('play', phases.play);
     cpuLine('play, muted', phases.playMuted);
     const ratio = mean(phases.play.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
     const mutedRatio = mean(phases.playMuted.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
-    say(`      play / bare canvas: ${ratio.toFixed(2)}; muted: ${mutedRatio.toFixed(2)}`);
+    const listeningRatio = mean(phases.bareListening.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
+    say(`      play / bare canvas: ${ratio.toFixed(2)}; muted: ${mutedRatio.toFixed(2)}; the bare canvas listening for controllers: ${listeningRatio.toFixed(2)}`);
     await page.close();
   }
 }
