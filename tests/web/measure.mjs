@@ -6,7 +6,8 @@
 // (from zubzab-sim's trace of the same games), and screenshots of a desktop
 // and a phone; the first picture on throttled networks, the picture's size
 // on seven screens, and play's CPU (with and without its sound) beside a
-// bare 60 Hz canvas of the same size. Run by scripts/measure-web; not a test.
+// bare 60 Hz canvas of the same size, alone and listening for controllers.
+// Run by scripts/measure-web; not a test.
 //
 //   node measure.mjs OUT_DIR      (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for the tests)
 //   ZUBZAB_MEASURE=site,startup,network,layout,screenshots,cpu,sidebyside,pace   the parts to run (default: all)
