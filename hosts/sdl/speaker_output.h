@@ -39,7 +39,8 @@ struct SpeakerStreamEnvironment {
     static constexpr int PulseBufferMs = 43;
     // PipeWire's pulse service holds all of what it is asked for ahead of
     // its graph, and on top runs the graph in periods of a quarter of it:
-    // with 43 ms the sound came 50 ms after its picture, with 30 ms 25 ms.
+    // with 43 ms the sound came 51 ms after its picture, with 30 ms 32 ms,
+    // and with 20 or 25 ms it ran dry at idle.
     static constexpr int PipeWirePulseBufferMs = 30;
 
     // Asks the server found on PulseAudio's socket for its buffer.
