@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
 import {
-  ballAndPaddle, downloadsTo, dropFile, framesLike, simFrames, simTraceOfFile, waitForDownload,
+  ballAndPaddle, downloadsTo, dropFile, framesLike, simFrames, simTraceOfFile,
 } from './lib/recordings.mjs';
 import { paletteOf } from './lib/sim.mjs';
 
@@ -123,9 +123,10 @@ const endedAt = (text) => Number((text.match(/^# the session ended at (\d+) ms$/
 
 describe('recordings in the page', () => {
   let tab;
+  let saved;
 
   before(async () => {
-    await downloadsTo(fixture.chromium.browser, downloads);
+    saved = await downloadsTo(fixture.chromium.browser, downloads);
     tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 900 } });
     await followRuns(tab.page);
   });
@@ -146,7 +147,7 @@ describe('recordings in the page', () => {
     await sleep(400);
     await openRecordings(page);
     await page.click('#save-recording');
-    const file = await waitForDownload(downloads, (name) => name.endsWith('.keys'));
+    const file = await saved.whole((name) => name.endsWith('.keys'));
     assert.ok(file, `nothing was downloaded: ${fs.readdirSync(downloads)}`);
     assert.match(path.basename(file), /^zubzab-\d{8}-\d{6}\.keys$/);
     const text = fs.readFileSync(file, 'utf8');

@@ -8,21 +8,30 @@ import { differingPixels, sleep } from './game_page.mjs';
 import { readPng } from './png.mjs';
 import { runSim } from './sim.mjs';
 
-// What the browser downloads lands in `folder`.
+// What the browser downloads lands in `folder`. The browser says when a
+// download is whole: before that a file of its name may be there, empty,
+// while the data is still on its way under another name.
 export async function downloadsTo(browser, folder) {
   const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-}
-
-// The first complete file in `folder` whose name passes `test`.
-export async function waitForDownload(folder, test, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const name = fs.readdirSync(folder).find((file) => test(file));
-    if (name) return path.join(folder, name);
-    if (Date.now() > until) return null;
-    await sleep(50);
-  }
+  const names = new Map(); // each download's file name, by the browser's id for it
+  const whole = [];
+  session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+  session.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'completed' && names.has(event.guid)) whole.push(names.get(event.guid));
+  });
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  return {
+    // The first whole download whose name passes `test`, or null.
+    async whole(test, timeoutMs = 10000) {
+      const until = Date.now() + timeoutMs;
+      for (;;) {
+        const name = whole.find((file) => test(file));
+        if (name) return path.join(folder, name);
+        if (Date.now() > until) return null;
+        await sleep(50);
+      }
+    },
+  };
 }
 
 // Drags `file` from outside the browser and drops it on the element
