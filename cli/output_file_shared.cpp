@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/output_file.h"
+#include "cli/part_files.h"
 #include "cli/quoted.h"
 
 bool OutputPlace::operator==(const OutputPlace& other) const {
@@ -52,6 +53,9 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 }
 
 bool OutputFile::OpenPartFile() {
+    // A signal between making the part file and noting it would leave the
+    // file behind: it waits until the file is noted.
+    const HeldSignals held;
     int error = 0;
     fd_ = OpenBeside(final_, temporary_, error);
     if (fd_ < 0) {
