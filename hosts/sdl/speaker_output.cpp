@@ -52,6 +52,13 @@ struct SpeakerOutput::Device {
     bool Start(bool quiet);
     void Stop();
     bool Lost() const { return Card && SDL_GetAudioDeviceStatus(Card.Id()) == SDL_AUDIO_STOPPED; }
+    // The card ran dry for the first time where a larger block would keep
+    // it going, and what it last sounded has left the server too.
+    bool WantsLargerBlock() const {
+        const auto quietFor = Clock::now().time_since_epoch() - Stream.LastSounded();
+        return !RanDry && Stream.RanDry() && Stream.Silent() && quietFor > QuietBeforeReopen &&
+               BlockFor(Driver, true) != Block;
+    }
     static void SDLCALL Fill(void* self, Uint8* stream, int bytes);
 };
 
@@ -212,17 +219,13 @@ void SpeakerOutput::Keep() {
             lostAt = Clock::now();
             if (!Within(stop)) return;
         }
-        // A card that ran dry where a larger block would keep it going gets
-        // one, once what it last sounded has left the server too.
-        const auto quietFor = Clock::now().time_since_epoch() - device_->Stream.LastSounded();
-        if (!lost && !device_->RanDry && device_->Stream.RanDry() && device_->Stream.Silent() &&
-            quietFor > QuietBeforeReopen && BlockFor(device_->Driver, true) != device_->Block) {
+        // A card that ran dry and wants a larger block is closed, and opened
+        // again below as a lost one is.
+        if (!lost && device_->WantsLargerBlock()) {
             device_->RanDry = true;
             if (!Within(stop)) return;
-            const std::optional<bool> back = Within(start(true));
-            if (!back) return;
-            lost = !*back;
-            lostAt = Clock::now();
+            lost = true;
+            lostAt = nextTry = Clock::now();
         }
         // Back at a silence, so that no note starts in its middle; but a
         // tune that goes on without one does not keep the sound away long.
