@@ -61,10 +61,11 @@ std::optional<std::string> SocketListener(const std::string& path) {
     return name;
 }
 
-const char* PreferredSoundDriver() {
+bool PipeWireServesPulse() {
     const auto path = PulseSocketPath([](const char* name) { return std::getenv(name); });
-    if (!path) return nullptr;
-    // The pulse service runs as a program of its own or inside the daemon.
+    if (!path) return false;
     const auto listener = SocketListener(*path);
-    return listener && listener->starts_with("pipewire") ? "pipewire" : nullptr;
+    return listener && listener->starts_with("pipewire");
 }
+
+const char* PreferredSoundDriver() { return PipeWireServesPulse() ? "pipewire" : nullptr; }

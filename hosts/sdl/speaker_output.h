@@ -32,17 +32,21 @@
 // environment is safe only while no other thread may read it: made before
 // any of SDL's subsystems starts. Whatever the user set already stays.
 struct SpeakerStreamEnvironment {
-    // What PulseAudio (and PipeWire's pulse service) is asked to hold of
-    // the stream, PULSE_LATENCY_MSEC. Every millisecond of it comes between
-    // the picture and its sound, but with every core busy compiling, less
-    // ran dry: with 20 ms a few times a minute, with 10 ms many times.
-    // PipeWire's pulse service holds all of it ahead of its graph, so there
-    // the sound comes about 51 ms after its picture. With 30 ms it came
-    // 32 ms after at idle, but under the load of a full test run it ran
-    // dry in each of three tries.
+    // What PulseAudio is asked to hold of the stream, PULSE_LATENCY_MSEC.
+    // Every millisecond of it comes between the picture and its sound, but
+    // with every core busy compiling, less ran dry: with 20 ms a few times
+    // a minute, with 10 ms many times.
     static constexpr int PulseBufferMs = 43;
+    // PipeWire's pulse service holds all of what it is asked for ahead of
+    // its graph, and on top runs the graph in periods of a quarter of it,
+    // rounded down to a power of two: with 43 ms the sound came 51 ms after
+    // its picture, in periods of 512 samples; with 30 ms 32 ms, in periods
+    // of 256. With 20 or 25 ms it ran dry at idle.
+    static constexpr int PipeWirePulseBufferMs = 30;
 
+    // Asks the server found on PulseAudio's socket for its buffer.
     SpeakerStreamEnvironment();
+    explicit SpeakerStreamEnvironment(bool pipeWireServesPulse);
 };
 
 class SpeakerOutput {
