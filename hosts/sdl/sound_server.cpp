@@ -61,11 +61,10 @@ std::optional<std::string> SocketListener(const std::string& path) {
     return name;
 }
 
-bool PipeWireServesPulse() {
+const char* PreferredSoundDriver() {
     const auto path = PulseSocketPath([](const char* name) { return std::getenv(name); });
-    if (!path) return false;
+    if (!path) return nullptr;
+    // The pulse service runs as a program of its own or inside the daemon.
     const auto listener = SocketListener(*path);
-    return listener && listener->starts_with("pipewire");
+    return listener && listener->starts_with("pipewire") ? "pipewire" : nullptr;
 }
-
-const char* PreferredSoundDriver() { return PipeWireServesPulse() ? "pipewire" : nullptr; }

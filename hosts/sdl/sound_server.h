@@ -24,9 +24,5 @@ std::optional<std::string> PulseSocketPath(const EnvironmentLookup& lookup);
 // waits for the program.
 std::optional<std::string> SocketListener(const std::string& path);
 
-// Whether PipeWire answers on the socket a PulseAudio client would use: its
-// pulse service, as a program of its own or inside the daemon.
-bool PipeWireServesPulse();
-
 // The driver for SDL to take first, or nullptr for SDL's own order.
 const char* PreferredSoundDriver();

@@ -6,6 +6,4 @@ std::optional<std::string> PulseSocketPath(const EnvironmentLookup&) { return st
 
 std::optional<std::string> SocketListener(const std::string&) { return std::nullopt; }
 
-bool PipeWireServesPulse() { return false; }
-
 const char* PreferredSoundDriver() { return nullptr; }

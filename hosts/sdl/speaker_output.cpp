@@ -64,16 +64,13 @@ struct SpeakerOutput::Device {
 
 // PulseAudio clients take the role, the icon and the buffer from the
 // environment, PipeWire's take the icon from it.
-SpeakerStreamEnvironment::SpeakerStreamEnvironment() : SpeakerStreamEnvironment(PipeWireServesPulse()) {}
-
-SpeakerStreamEnvironment::SpeakerStreamEnvironment([[maybe_unused]] bool pipeWireServesPulse) {
+SpeakerStreamEnvironment::SpeakerStreamEnvironment() {
 #ifndef _WIN32
-    const int bufferMs = pipeWireServesPulse ? PipeWirePulseBufferMs : PulseBufferMs;
     setenv("PULSE_PROP_application.name", "ZubZab", 0);
     setenv("PULSE_PROP_media.role", "game", 0);
     setenv("PULSE_PROP_application.icon_name", "zubzab", 0);
     setenv("PIPEWIRE_PROPS", "{ application.icon-name = zubzab }", 0);
-    setenv("PULSE_LATENCY_MSEC", std::to_string(bufferMs).c_str(), 0);
+    setenv("PULSE_LATENCY_MSEC", std::to_string(SpeakerStreamEnvironment::PulseBufferMs).c_str(), 0);
 #endif
 }
 

@@ -32,21 +32,20 @@
 // environment is safe only while no other thread may read it: made before
 // any of SDL's subsystems starts. Whatever the user set already stays.
 struct SpeakerStreamEnvironment {
-    // What PulseAudio is asked to hold of the stream, PULSE_LATENCY_MSEC.
-    // Every millisecond of it comes between the picture and its sound, but
-    // with every core busy compiling, less ran dry: with 20 ms a few times
-    // a minute, with 10 ms many times.
+    // What PulseAudio (and PipeWire's pulse service) is asked to hold of
+    // the stream, PULSE_LATENCY_MSEC. Every millisecond of it comes between
+    // the picture and its sound, but with every core busy compiling, less
+    // ran dry: with 20 ms a few times a minute, with 10 ms many times.
+    // PipeWire's pulse service holds all of it ahead of its graph, which
+    // it runs in periods of a quarter of it rounded down to a power of two:
+    // 512 samples for 43 ms, so there the sound comes about 51 ms after its
+    // picture. Anything less runs in periods of 256. With 30 ms the sound
+    // came 32 ms after, but at the end of a full test run the pulse service
+    // ran dry in 7 of 10 tries of the sound test (never on a machine that
+    // had been idle before).
     static constexpr int PulseBufferMs = 43;
-    // PipeWire's pulse service holds all of what it is asked for ahead of
-    // its graph, and on top runs the graph in periods of a quarter of it,
-    // rounded down to a power of two: with 43 ms the sound came 51 ms after
-    // its picture, in periods of 512 samples; with 30 ms 32 ms, in periods
-    // of 256. With 20 or 25 ms it ran dry at idle.
-    static constexpr int PipeWirePulseBufferMs = 30;
 
-    // Asks the server found on PulseAudio's socket for its buffer.
     SpeakerStreamEnvironment();
-    explicit SpeakerStreamEnvironment(bool pipeWireServesPulse);
 };
 
 class SpeakerOutput {

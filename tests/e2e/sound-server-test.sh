@@ -118,12 +118,6 @@ play() {
         grep -qF 'node.latency = "512/48000"' "$work/game/stream.txt" ||
             fail "through SDL's PipeWire driver the stream does not ask for blocks of 512: $(grep node.latency "$work/game/stream.txt")"
     fi
-    # The pulse service runs its graph in a quarter of the buffer the game
-    # asks it for: 360 of the 1440 samples in 30 ms.
-    if [ "$server $driver" = "pipewire pulseaudio" ]; then
-        grep -qF 'node.latency = "360/48000"' "$work/game/stream.txt" ||
-            fail "PipeWire's pulse service was not asked for the game's 30 ms: $(grep node.latency "$work/game/stream.txt")"
-    fi
     session warm "${tune_keys[@]}"
     sound_server_stop
     x_server_stop

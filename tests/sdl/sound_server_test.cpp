@@ -120,7 +120,6 @@ TEST_F(SoundServer, PipeWiresPulseServiceGetsSdlsPipeWireDriver) {
         const FakeServer server(name, socket_);
         ASSERT_TRUE(server.Listening());
         EXPECT_EQ(SocketListener(socket_), name);
-        EXPECT_TRUE(PipeWireServesPulse()) << name;
         ASSERT_NE(PreferredSoundDriver(), nullptr) << name;
         EXPECT_STREQ(PreferredSoundDriver(), "pipewire");
     }
@@ -128,12 +127,10 @@ TEST_F(SoundServer, PipeWiresPulseServiceGetsSdlsPipeWireDriver) {
 
 TEST_F(SoundServer, PulseAudioOrNoServerLeavesSdlsOrder) {
     EXPECT_EQ(SocketListener(socket_), std::nullopt) << "nothing listens yet";
-    EXPECT_FALSE(PipeWireServesPulse());
     EXPECT_EQ(PreferredSoundDriver(), nullptr);
     const FakeServer server("pulseaudio", socket_);
     ASSERT_TRUE(server.Listening());
     EXPECT_EQ(SocketListener(socket_), "pulseaudio");
-    EXPECT_FALSE(PipeWireServesPulse());
     EXPECT_EQ(PreferredSoundDriver(), nullptr);
 }
 

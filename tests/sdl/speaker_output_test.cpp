@@ -21,11 +21,9 @@ struct Setting {
     std::string Ours;
 };
 
-// Ours, for a PulseAudio server or for PipeWire's pulse service.
-std::vector<Setting> Settings(bool pipeWire = false) {
-    const int bufferMs = pipeWire ? SpeakerStreamEnvironment::PipeWirePulseBufferMs : SpeakerStreamEnvironment::PulseBufferMs;
+std::vector<Setting> Settings() {
     return {
-        {"PULSE_LATENCY_MSEC", std::to_string(bufferMs)},
+        {"PULSE_LATENCY_MSEC", std::to_string(SpeakerStreamEnvironment::PulseBufferMs)},
         {"PULSE_PROP_application.name", "ZubZab"},
         {"PULSE_PROP_media.role", "game"},
         {"PULSE_PROP_application.icon_name", "zubzab"},
@@ -65,18 +63,16 @@ std::string Value(const char* name) {
 }
 
 TEST(SpeakerStreamEnvironment, SetsOursWhereTheUserSetNothing) {
-    for (const bool pipeWire : {false, true}) {
-        const SavedEnvironment saved;
-        for (const Setting& s : Settings()) unsetenv(s.Name);
-        const SpeakerStreamEnvironment environment(pipeWire);
-        for (const Setting& s : Settings(pipeWire)) EXPECT_EQ(Value(s.Name), s.Ours) << s.Name << ", PipeWire " << pipeWire;
-    }
+    const SavedEnvironment saved;
+    for (const Setting& s : Settings()) unsetenv(s.Name);
+    const SpeakerStreamEnvironment environment;
+    for (const Setting& s : Settings()) EXPECT_EQ(Value(s.Name), s.Ours) << s.Name;
 }
 
 TEST(SpeakerStreamEnvironment, KeepsTheUsersOwn) {
     const SavedEnvironment saved;
     for (const Setting& s : Settings()) setenv(s.Name, "7", 1);
-    const SpeakerStreamEnvironment environment(true);
+    const SpeakerStreamEnvironment environment;
     for (const Setting& s : Settings()) EXPECT_EQ(Value(s.Name), "7") << s.Name;
 }
 
@@ -86,7 +82,7 @@ TEST(SpeakerStreamEnvironment, KeepsOneTheUserSetAndSetsTheRest) {
         const SavedEnvironment saved;
         for (const Setting& s : Settings()) unsetenv(s.Name);
         setenv(own.Name, "250", 1);
-        const SpeakerStreamEnvironment environment(false);
+        const SpeakerStreamEnvironment environment;
         for (const Setting& s : Settings()) {
             EXPECT_EQ(Value(s.Name), s.Name == own.Name ? std::string("250") : s.Ours) << own.Name << " set, " << s.Name;
         }
