@@ -123,10 +123,13 @@ if [ -f "$windows" ]; then
       fail "zubzab.exe's resources lack $wanted"
   done
   export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-  wineboot --init >/dev/null 2>&1
-  [ "$(wine "$folder/zubzab-sim.exe" --version | tr -d '\r')" = "zubzab-sim $version" ] &&
+  # Wine maps the shared user data at a fixed address, which a randomised
+  # layout now and then has taken already (as in the build's wine-run).
+  fixed_layout_wine() { setarch "$(uname -m)" -R wine "$@"; }
+  fixed_layout_wine wineboot --init >/dev/null 2>&1
+  [ "$(fixed_layout_wine "$folder/zubzab-sim.exe" --version | tr -d '\r')" = "zubzab-sim $version" ] &&
     pass "the zip's zubzab-sim.exe says $version under wine" || fail "zubzab-sim.exe --version under wine"
-  run_sim "$folder/zubzab-sim.exe" "$work/sim-windows" wine
+  run_sim "$folder/zubzab-sim.exe" "$work/sim-windows" fixed_layout_wine
   check "the zip's zubzab-sim.exe writes what the native one writes" diff -r "$work/sim-native" "$work/sim-windows"
   wineserver -k 2>/dev/null
 else
