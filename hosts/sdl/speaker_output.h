@@ -40,9 +40,9 @@ struct SpeakerStreamEnvironment {
     // it runs in periods of a quarter of it rounded down to a power of two:
     // 512 samples for 43 ms, so there the sound comes about 51 ms after its
     // picture. Anything less runs in periods of 256. With 30 ms the sound
-    // came 32 ms after, but at the end of a full test run the pulse service
-    // ran dry in 7 of 10 tries of the sound test (never on a machine that
-    // had been idle before).
+    // came 32 ms after, but in full test runs from a fresh clone the pulse
+    // service ran dry in 7 of 10 tries of the sound test, though no try run
+    // by hand did.
     static constexpr int PulseBufferMs = 43;
 
     SpeakerStreamEnvironment();
