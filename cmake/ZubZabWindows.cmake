@@ -13,17 +13,25 @@ foreach(option ZUBZAB_BUILD_BENCHMARKS ZUBZAB_SANITIZE ZUBZAB_FUZZ)
   set(${option} OFF)
 endforeach()
 
-if(NOT ZUBZAB_WINDOWS_SDL2)
+# The script is asked at every configuration (it answers at once once built),
+# so that a build folder follows the cache when the way SDL2 is built changes.
+set(windows_sdl2 ${ZUBZAB_WINDOWS_SDL2})
+if(NOT windows_sdl2)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/windows-sdl2
     OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "SDL2 for Windows could not be built (scripts/windows-sdl2)")
   endif()
-  set(ZUBZAB_WINDOWS_SDL2 ${prefix} CACHE PATH "SDL2 for Windows, as installed by scripts/windows-sdl2" FORCE)
+  # The script prints one folder; anything else there is a fault of its own.
+  if(NOT IS_DIRECTORY "${prefix}" OR NOT EXISTS "${prefix}/bin/SDL2.dll")
+    message(FATAL_ERROR "scripts/windows-sdl2 printed \"${prefix}\", which is not a folder holding "
+      "bin/SDL2.dll; it must print the folder SDL2 for Windows is installed in, and nothing else")
+  endif()
+  set(windows_sdl2 ${prefix})
 endif()
-list(APPEND CMAKE_FIND_ROOT_PATH ${ZUBZAB_WINDOWS_SDL2})
-set(ZUBZAB_SDL2_DLL ${ZUBZAB_WINDOWS_SDL2}/bin/SDL2.dll)
-set(ZUBZAB_SDL2_LICENSE ${ZUBZAB_WINDOWS_SDL2}/LICENSE-SDL2.txt)
+list(APPEND CMAKE_FIND_ROOT_PATH ${windows_sdl2})
+set(ZUBZAB_SDL2_DLL ${windows_sdl2}/bin/SDL2.dll)
+set(ZUBZAB_SDL2_LICENSE ${windows_sdl2}/LICENSE-SDL2.txt)
 # Beside the programs, where Windows looks for it first.
 file(COPY ${ZUBZAB_SDL2_DLL} DESTINATION ${PROJECT_BINARY_DIR})
 
