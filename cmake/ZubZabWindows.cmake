@@ -32,8 +32,9 @@ endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${windows_sdl2})
 set(ZUBZAB_SDL2_DLL ${windows_sdl2}/bin/SDL2.dll)
 set(ZUBZAB_SDL2_LICENSE ${windows_sdl2}/LICENSE-SDL2.txt)
-# Beside the programs, where Windows looks for it first.
-file(COPY ${ZUBZAB_SDL2_DLL} DESTINATION ${PROJECT_BINARY_DIR})
+# Beside the programs, where Windows looks for it first; its licence beside
+# it, for the release files.
+file(COPY ${ZUBZAB_SDL2_DLL} ${ZUBZAB_SDL2_LICENSE} DESTINATION ${PROJECT_BINARY_DIR})
 
 # Windows' headers without their min and max macros, and the rarely used parts.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
