@@ -57,7 +57,7 @@ std::vector<PictureCase> PictureCases() {
     return {
         {"OnePixel", Drawn(1, 1, [](int, int) { return 2; })},
         {"GameScreen", Drawn(320, 200, ScreenColour)},
-        // Rows of 90,000 bytes: longer than one stored block could hold.
+        // Rows of 90,000 bytes, longer than deflate's window of 32 KB.
         {"RowsLongerThanABlock", Drawn(30000, 2, [](int x, int y) { return (x / 7 + y) % 4; })},
         {"Noise", Noise(64, 48)},
     };
