@@ -36,6 +36,10 @@ set(ZUBZAB_SDL2_LICENSE ${windows_sdl2}/LICENSE-SDL2.txt)
 # it, for the release files.
 file(COPY ${ZUBZAB_SDL2_DLL} ${ZUBZAB_SDL2_LICENSE} DESTINATION ${PROJECT_BINARY_DIR})
 
+# zlib for the PNG writer (zubzab-sim's shots), from Debian's mingw-w64
+# build of it, linked in: its package has no zlib1.dll to ship.
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # Windows' headers without their min and max macros, and the rarely used parts.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 # GCC 12 warns falsely of overlapping copies in std::string's operator+

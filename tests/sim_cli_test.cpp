@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/key_script.h"
+#include "hosts/common/rgb_picture.h"
+#include "hosts/headless/headless_run.h"
+#include "support/png_reader.h"
 #include "support/sim.h"
 
 namespace {
@@ -157,6 +161,31 @@ TEST_F(SimTest, ARunEndsWithTheProgramAndSaysSoLast) {
     EXPECT_TRUE(fs::exists(dir_ / "intro.png"));
     EXPECT_NE(ReadFile(Path("text.txt")).find("ZubZab version 1.0\n"), std::string::npos);
     EXPECT_EQ(fs::file_size(dir_ / "run.wav"), 44u + 1000u * 48 * 2);
+}
+
+// The shot's file, inflated and unfiltered, is the frame the game drew at
+// that time, pixel for pixel, in far fewer bytes than the pixels.
+TEST_F(SimTest, AShotReadsBackToTheFramesPixels) {
+    const SimResult result = Sim({"--keys", "100:space", "--shot", "2000:title", "--until", "2100"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+
+    std::vector<ScheduledKey> keys;
+    ASSERT_EQ(ParseKeyItems("100:space", keys), std::nullopt);
+    HeadlessRun run(HeadlessSettings{.Keys = keys, .UntilMs = 2100});
+    RgbPicture drawn;
+    run.AtTime(2000, [&](const Frame& frame) { drawn = RgbPictureOf(frame, true); });
+    run.Run();
+
+    const std::string file = ReadFile(Path("title.png"));
+    std::string fault;
+    const auto png = ReadPng(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), fault);
+    ASSERT_TRUE(png) << fault;
+    const auto shot = PixelsOf(*png, fault);
+    ASSERT_TRUE(shot) << fault;
+    EXPECT_EQ(shot->Width, drawn.Width);
+    EXPECT_EQ(shot->Height, drawn.Height);
+    EXPECT_TRUE(shot->Rgb == drawn.Rgb) << "the shot's pixels are not the frame's";
+    EXPECT_LT(file.size() * 20, drawn.Rgb.size()) << file.size() << " bytes for a frame";
 }
 
 TEST_F(SimTest, ARunWaitingForAKeyWithNoneLeftSaysSo) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/common/png.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <new>
 #include <string_view>
 
 #include "cli/output_file.h"
-#include "services/assets/crc32.h"
 
 namespace {
 
@@ -15,34 +16,22 @@ void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
     PutBig32(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<std::uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    PutBig32(out, Crc32(body));
+    const std::size_t body = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, static_cast<std::uint32_t>(crc32(0, out.data() + body, static_cast<uInt>(out.size() - body))));
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
-    std::vector<std::uint8_t> z{0x78, 0x01};
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(raw.size() - offset, 65535);
-        const bool last = offset + length == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(length));
-        z.push_back(static_cast<std::uint8_t>(length >> 8));
-        z.push_back(static_cast<std::uint8_t>(~length));
-        z.push_back(static_cast<std::uint8_t>(~length >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(offset),
-                 raw.begin() + static_cast<std::ptrdiff_t>(offset + length));
-        offset += length;
-    } while (offset < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+// zlib at its best compression with its default window and memory: the same
+// pixels give the same bytes, so that the icons of a release are reproducible.
+std::vector<std::uint8_t> Deflated(const std::vector<std::uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> z(size);
+    // With a buffer of compressBound's size, only memory can run out.
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::bad_alloc();
     }
-    PutBig32(z, (b << 16) | a);
+    z.resize(size);
     return z;
 }
 
@@ -56,15 +45,17 @@ std::vector<std::uint8_t> EncodePng(const RgbPicture& picture) {
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
     PutChunk(out, "IHDR", header);
 
+    // No filter: the game's pictures are a few flat colours, which deflate
+    // finds as repeats as they are.
     std::vector<std::uint8_t> raw;
     const std::size_t stride = static_cast<std::size_t>(picture.Width) * 3;
     raw.reserve((stride + 1) * static_cast<std::size_t>(picture.Height));
     for (int y = 0; y < picture.Height; ++y) {
-        raw.push_back(0);  // no filter
+        raw.push_back(0);
         const auto row = picture.Rgb.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(y));
         raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(stride));
     }
-    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IDAT", Deflated(raw));
     PutChunk(out, "IEND", {});
     return out;
 }

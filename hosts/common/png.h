@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A small PNG writer for screenshots and sheets: 8-bit RGB, uncompressed
-// deflate blocks. The pictures are small, so size does not matter here.
+// A small PNG writer for screenshots, sheets and the icons: 8-bit RGB,
+// compressed with zlib (the zubzab_png library; the window and the page
+// write no PNG and so do without it).
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// CRC-32 (reflected, polynomial EDB88320), as PNG and zip use it: the PNG
-// writer's chunks and the asset blobs' checksums.
+// CRC-32 (reflected, polynomial EDB88320), as PNG and zip use it: the asset
+// blobs' checksums.
 
 #include <cstdint>
 #include <span>

@@ -17,13 +17,15 @@ set(posix_only
   sim_outputs_test.cpp
   window_cli_test.cpp
   window_options_test.cpp)
+# The desktop icons, drawn by the Linux build's tools, which this build leaves out.
+set(linux_build_only shipped_pngs_test.cpp)
 file(GLOB suite RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-list(REMOVE_ITEM suite ${posix_only})
+list(REMOVE_ITEM suite ${posix_only} ${linux_build_only})
 
 add_executable(zubzab_tests ${suite})
 target_include_directories(zubzab_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zubzab_tests PRIVATE zubzab_headless zubzab_asset_compiler GTest::gtest
-  GTest::gtest_main)
+target_link_libraries(zubzab_tests PRIVATE zubzab_headless zubzab_png zubzab_asset_compiler GTest::gtest
+  GTest::gtest_main ZLIB::ZLIB)
 target_compile_definitions(zubzab_tests PRIVATE ZUBZAB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(zubzab_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 
