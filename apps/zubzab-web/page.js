@@ -142,17 +142,63 @@
     game.restart();
   });
 
+  // A key pressed by a finger or the mouse, on an on-screen key or on the
+  // picture. The turning keys repeat while held, as a held key does on the
+  // keyboard: after a pause, then often (the paddle turns again when it
+  // has turned at a wall).
+  var RepeatAfterMs = 500;
+  var RepeatEveryMs = 1000 / 30;
+  var held = null;  // {pointer, timer} of the key held down
+  function letGo() {
+    if (held === null) return;
+    clearTimeout(held.timer);
+    held = null;
+  }
+  function pressByPointer(event, name) {
+    event.preventDefault();
+    letGo();
+    if (game.pressKey) game.pressKey(name);
+    if (name !== 'left' && name !== 'right') return;
+    var hold = held = {pointer: event.pointerId, timer: null};
+    var repeat = function () {
+      if (game.pressKey) game.pressKey(name);
+      hold.timer = setTimeout(repeat, RepeatEveryMs);
+    };
+    hold.timer = setTimeout(repeat, RepeatAfterMs);
+  }
+  ['pointerup', 'pointercancel'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (held !== null && event.pointerId === held.pointer) letGo();
+    }, true);
+  });
+  window.addEventListener('blur', letGo);
+
   Array.prototype.forEach.call(document.querySelectorAll('#touch [data-key]'), function (button) {
-    button.addEventListener('pointerdown', function (event) {
-      event.preventDefault();
-      if (game.pressKey) game.pressKey(button.dataset.key);
-    });
+    button.addEventListener('pointerdown', function (event) { pressByPointer(event, button.dataset.key); });
     // No long-press menu over a key held down.
     button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   });
 
+  // The picture itself is a key: a touch or a click on its left half is
+  // the left arrow, on its right half the right arrow. Where the game
+  // waits for any key, an arrow is one (and one that starts a game turns
+  // the paddle too); in play it turns the paddle.
+  var stage = document.getElementById('stage');
+  stage.addEventListener('pointerdown', function (event) {
+    if (event.button !== 0) return;
+    var box = stage.getBoundingClientRect();
+    pressByPointer(event, event.clientX < box.left + box.width / 2 ? 'left' : 'right');
+  });
+  stage.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // A controller plays from the first prompt to the closing notice, where
+  // A or Start is "Play again".
   ZubZabGamepads(function (name) {
     setInput('pad');
+    if (root.classList.contains('ended')) {
+      if (name === 'enter') again.click();
+      return;
+    }
     if (game.pressKey) game.pressKey(name);
   });
 
