@@ -180,6 +180,46 @@ describe('a game controller', () => {
     }
   });
 
+  it('alone plays from the first prompt to the closing notice and again, with sound', { timeout: 40000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 1280, height: 800 },
+      beforeLoad: async (page) => {
+        await installGamepad(page);
+        await installAudioTap(page);
+      },
+    });
+    try {
+      const { page } = tab;
+      const press = async (i) => {
+        await page.evaluate(`__pad.button(${i}, true)`);
+        await sleep(80);
+        await page.evaluate(`__pad.button(${i}, false)`);
+        await sleep(80);
+      };
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.evaluate('__pad.plug(true)');
+      await sleep(100);
+      await press(0);
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'A did not go on to the title');
+      for (let i = 0; i < 100 && !(await tapReady(page)); ++i) await sleep(20);
+      await takeAudio(page);
+      await sleep(1200);
+      assert.ok(tonesIn(await takeAudio(page)).length > 0, 'no tune after a start by the pad alone');
+      await press(1); // B: ESC on the title ends the program
+      assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'B did not end the program');
+      await page.waitForSelector('#end:not([hidden])');
+      for (const button of [9, 0]) { // Start, then A, each "Play again"
+        await press(button);
+        assert.ok((await waitForPicture(page, shots.intro, 5000)).equal, `button ${button} did not play again`);
+        await press(1); // B at the first prompt: the closing notice at once
+        assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'B did not end the program');
+      }
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   it('turns by its stick as the window does: halfway out, and again only after the dead zone or the other side', async () => {
     const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 800, height: 600 } });
     try {
