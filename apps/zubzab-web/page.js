@@ -118,24 +118,48 @@
   };
   setMuted(game.muted);
 
+  // The control of the page that has the keyboard's focus, if any.
+  function focusedControl() {
+    var element = document.activeElement;
+    return element && element !== document.body && element.matches('button, input, a[href]') ? element : null;
+  }
+
   // The page's own keys come before the game's; any other key means the
-  // player is at the keyboard.
+  // player is at the keyboard. Enter and Space on a focused button are the
+  // button's (the browser presses it), and Esc leaves the page's controls
+  // for the game: none of them is the game's.
   window.addEventListener('keydown', function (event) {
+    if (event.defaultPrevented) return;
     if (event.ctrlKey && !event.altKey && event.code === 'KeyM') {
       event.preventDefault();
       if (!event.repeat) setMuted(mute.getAttribute('aria-pressed') !== 'true');
       return;
     }
     setInput('keys');
+    var control = focusedControl();
+    if (!control) return;
+    var plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (plain && (event.key === 'Enter' || event.key === ' ')) {
+      event.stopPropagation();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      control.blur();
+    }
   }, true);
 
+  // A button pressed with the mouse or a finger gives the keys back to
+  // the game; one pressed from the keyboard keeps the focus.
+  function leaveIfPointed(event) {
+    if (event.detail !== 0) event.currentTarget.blur();
+  }
   full.addEventListener('click', function (event) {
     toggleFullScreen();
-    event.currentTarget.blur();
+    leaveIfPointed(event);
   });
   mute.addEventListener('click', function (event) {
     setMuted(mute.getAttribute('aria-pressed') !== 'true');
-    event.currentTarget.blur();
+    leaveIfPointed(event);
   });
   again.addEventListener('click', function () {
     again.blur();

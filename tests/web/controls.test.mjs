@@ -356,6 +356,96 @@ describe("the page's own keys and switches", () => {
     }
   });
 
+  it('Enter and Space press each of its buttons and never reach the game; Tab goes into the panel, Esc leaves it', { timeout: 60000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 1280, height: 800 },
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        window.addEventListener('zubzab-open', (event) => { window.__game = event.detail; });
+        // "Save recording" is seen to save, and nothing is downloaded.
+        window.__saved = 0;
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          if (this.download) window.__saved += 1;
+          else click.call(this);
+        };
+      }),
+    });
+    try {
+      const { page } = tab;
+      // The keys the game got in this run, from its recording.
+      const gameKeys = () => page.evaluate(() => __game.recording().split('\n').filter((line) => /^\d+:/.test(line)));
+      const focused = () => page.evaluate(() => document.activeElement?.id || '');
+      const openPanel = async () => {
+        if (await page.$eval('#recording-panel', (panel) => panel.hidden)) await page.click('#recordings');
+      };
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      const keys = await gameKeys();
+      assert.equal(keys.length, 1, `the recording does not show the game's key: ${keys}`);
+
+      const buttons = [
+        { id: 'mute', state: () => page.$eval('#mute', (b) => b.getAttribute('aria-pressed')) },
+        { id: 'recordings', state: () => page.$eval('#recording-panel', (panel) => panel.hidden) },
+        { id: 'save-recording', before: openPanel, state: () => page.evaluate(() => __saved) },
+        { id: 'watch-recording', before: openPanel, chooses: true },
+        // Last: in full screen the page's other buttons are out of sight.
+        { id: 'full', state: () => page.evaluate(() => document.fullscreenElement?.id || '') },
+      ];
+      for (const key of ['Enter', 'Space']) {
+        for (const button of buttons) {
+          if (button.before) await button.before();
+          await page.focus(`#${button.id}`);
+          if (button.chooses) {
+            const chooser = page.waitForFileChooser({ timeout: 3000 });
+            await sleep(50);
+            await page.keyboard.press(key);
+            await (await chooser).cancel();
+          } else {
+            const before = await button.state();
+            await page.keyboard.press(key);
+            await sleep(300);
+            assert.notEqual(await button.state(), before, `${key} on #${button.id} did not press it`);
+          }
+          assert.deepEqual(await gameKeys(), keys, `${key} on #${button.id} reached the game`);
+          assert.ok((await waitForPicture(page, shots.title, 1000)).equal, `${key} on #${button.id} moved the game on`);
+        }
+        if (await page.evaluate(() => !!document.fullscreenElement)) await page.evaluate(() => document.exitFullscreen());
+      }
+
+      // Tab goes along the page's buttons and into the open panel; Esc
+      // closes the panel, back on its button, and leaves the buttons.
+      if (!(await page.$eval('#recording-panel', (panel) => panel.hidden))) await page.click('#recordings');
+      await page.focus('#full');
+      const path = [];
+      for (const key of ['Tab', 'Tab', 'Enter', 'Tab', 'Escape', 'Escape']) {
+        await page.keyboard.press(key);
+        await sleep(50);
+        path.push(`${key}:${await focused()}`);
+      }
+      assert.deepEqual(path, ['Tab:mute', 'Tab:recordings', 'Enter:save-recording', 'Tab:watch-recording',
+        'Escape:recordings', 'Escape:']);
+      assert.equal(await page.$eval('#recording-panel', (panel) => panel.hidden), true);
+      assert.deepEqual(await gameKeys(), keys, 'Tab, Enter or Esc reached the game');
+      assert.ok((await waitForPicture(page, shots.title, 1000)).equal, 'Tab, Enter or Esc moved the game on');
+
+      // "Play again", focused at the closing notice, by either key: the new
+      // run starts without that key.
+      for (const key of ['Enter', 'Space']) {
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('#end:not([hidden])');
+        assert.equal(await focused(), 'again');
+        await page.keyboard.press(key);
+        assert.ok((await waitForPicture(page, shots.intro, 5000)).equal, `${key} on "Play again" did not play again`);
+        await sleep(300);
+        assert.deepEqual(await gameKeys(), [], `${key} on "Play again" reached the new run`);
+      }
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   it('offers no full-screen button where the browser has no full screen', { timeout: 20000 }, async () => {
     const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
       viewport: { width: 1024, height: 768 },
