@@ -73,12 +73,13 @@
     if (game.setMuted) game.setMuted(on);
   }
 
-  // The text screens for screen readers: read a moment after the picture
-  // changes (a screen is written a line at a time), spoken when it differs.
+  // The screen in words for screen readers: read a moment after the
+  // picture changes (a screen is written a line at a time), spoken when it
+  // differs. The closing notice stays until the next run.
   var readTimer = null;
   function readScreen() {
     readTimer = null;
-    if (!game._zubzab_web_screen_text) return;
+    if (!game._zubzab_web_screen_text || root.classList.contains('ended')) return;
     var text = game.UTF8ToString(game._zubzab_web_screen_text());
     if (spoken.textContent !== text) spoken.textContent = text;
   }

@@ -6,12 +6,15 @@
 //   node --test controls.test.mjs   (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs)
 
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { installAudioTap, takeAudio, tapReady, tonesIn } from './lib/audio_tap.mjs';
 import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, startWatching, takeSamples, waitForPicture, waitForSample } from './lib/game_page.mjs';
 import { pageLayout } from './lib/layout.mjs';
+import { dropFile } from './lib/recordings.mjs';
 import { gamesOf, paletteOf, simTrace } from './lib/sim.mjs';
 
 let palette;
@@ -244,9 +247,23 @@ const screenLines = (lines) => {
   return trimmed;
 };
 
+// The fixture plays the first game to the end of level 1 (zubzab-sim
+// shows it); the next level's three balls are lost, and the game asks.
+const clearLevel1 = path.join(path.dirname(fileURLToPath(import.meta.url)), '../fixtures/clear-level-1.keys');
+
 describe('for screen readers', () => {
-  it('the text screens are spoken as they read, the picture is an image with a name', { timeout: 30000 }, async () => {
-    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 800 } });
+  it("each screen's words are spoken as a player needs them, the closing notice stays, the picture has a name", { timeout: 60000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 1280, height: 800 },
+      // Everything the region says, in order.
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        window.__said = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const region = document.getElementById('spoken');
+          new MutationObserver(() => window.__said.push(region.textContent)).observe(region, { childList: true, characterData: true, subtree: true });
+        });
+      }),
+    });
     try {
       const { page } = tab;
       const spoken = async (wanted) => {
@@ -258,20 +275,43 @@ describe('for screen readers', () => {
         }
         return text;
       };
+      const named = () => page.evaluate(() => {
+        const shown = document.querySelector('#stage canvas:not([hidden])');
+        return [document.getElementById('stage').dataset.scale, shown.getAttribute('role'), shown.getAttribute('aria-label')];
+      });
       assert.equal(await page.$eval('#spoken', (region) => region.getAttribute('aria-live')), 'polite');
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
       const intro = screenLines(shots.intro.text).join('\n') + '\n';
       assert.equal(await spoken(intro), intro);
-      // The title is a picture: nothing to read.
       await page.keyboard.press('Space');
       assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
-      assert.equal(await spoken(''), '');
+      assert.equal(await spoken('Zub-Zab\nPress any key to begin, Master Zub-Zabber!\n'), 'Zub-Zab\nPress any key to begin, Master Zub-Zabber!\n');
       await page.keyboard.press('Escape');
       assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'no closing notice');
       const closing = screenLines(shots.closing.text).join('\n') + '\n';
       assert.equal(await spoken(closing), closing);
-      const canvas = await page.$eval('#screen', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
-      assert.deepEqual(canvas, ['img', "The game's screen"]);
+      await sleep(1000);
+      assert.equal(await spoken(), closing, 'the closing notice was not left to be read');
+      // The picture shown has a name, on the smooth path and on a whole scale.
+      assert.deepEqual(await named(), ['smooth', 'img', "The game's screen"]);
+      await page.setViewport({ width: 1920, height: 1200 });
+      await sleep(300);
+      assert.deepEqual(await named(), ['4x5', 'img', "The game's screen"]);
+
+      // A game to the prompt after it, watched: each attempt says its level
+      // and lives, and the prompt is read.
+      await page.evaluate(() => { window.__said = []; });
+      await dropFile(page, '#stage', clearLevel1);
+      const wanted = ['Level 1\nLives left : 3\n', 'Level 2\nLives left : 3\n', 'Level 2\nLives left : 2\n',
+        'Level 2\nLives left : 1\n', 'Continue? [Y/N]\n'];
+      let said = [];
+      for (const until = Date.now() + 40000; Date.now() < until;) {
+        said = await page.evaluate(() => window.__said);
+        if (said.includes(wanted[wanted.length - 1])) break;
+        await sleep(200);
+      }
+      const heard = said.filter((text) => wanted.includes(text));
+      assert.deepEqual(heard.filter((text, i) => text !== heard[i - 1]), wanted, `said: ${JSON.stringify(said)}`);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();
