@@ -54,6 +54,24 @@
     if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
   }, true);
 
+  // A short screen has no room under the picture for the hint: it goes up
+  // beside the page's buttons.
+  var header = document.querySelector('header');
+  var tools = document.getElementById('tools');
+  var below = document.getElementById('below');
+  var shortScreen = window.matchMedia('(max-height: 520px)');
+  function placeHints() {
+    Array.prototype.forEach.call(document.querySelectorAll('.hint'), function (hint) {
+      if (shortScreen.matches) {
+        header.insertBefore(hint, tools);
+      } else {
+        below.insertBefore(hint, end);
+      }
+    });
+  }
+  shortScreen.addEventListener('change', placeHints);
+  placeHints();
+
   // The sound switch, remembered for the next visit.
   function storedMuted() {
     try {
