@@ -40,27 +40,22 @@
     problem.hidden = false;
   }
 
-  // How the player plays, which the page follows: the keyboard, the
-  // on-screen keys (from the first touch on), or a controller. A phone
-  // starts with the keys on the screen; anything with a mouse or a
-  // keyboard starts without them.
-  function setInput(kind) {
-    if (root.dataset.input !== kind) root.dataset.input = kind;
-  }
-  var phone = window.matchMedia('(pointer: coarse) and (hover: none)').matches &&
-      Math.min(window.screen.width, window.screen.height) < 600;
-  setInput(phone ? 'touch' : 'keys');
-  window.addEventListener('pointerdown', function (event) {
-    if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
-  }, true);
-
   // A short screen has no room under the picture for the hint: it goes up
-  // beside the page's buttons.
+  // beside the page's buttons. Turned, the buttons and the hint go to the
+  // top of columns beside the picture instead, where the keys are or where
+  // that leaves the picture at least as large as a strip above it would.
   var header = document.querySelector('header');
   var tools = document.getElementById('tools');
   var below = document.getElementById('below');
   var shortScreen = window.matchMedia('(max-height: 520px)');
-  function placeHints() {
+  var shortAndTurned = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
+  var ColumnsBeside = 2 * (96 + 4) + 8;  // index.html's .beside columns, gaps and padding
+  var ThumbStrip = 44;
+  function pictureHeightBeside() {
+    return Math.min(window.innerHeight, (window.innerWidth - ColumnsBeside) * 3 / 4) >=
+        Math.min(window.innerHeight - ThumbStrip, window.innerWidth * 3 / 4);
+  }
+  function arrange() {
     Array.prototype.forEach.call(document.querySelectorAll('.hint'), function (hint) {
       if (shortScreen.matches) {
         header.insertBefore(hint, tools);
@@ -68,9 +63,26 @@
         below.insertBefore(hint, end);
       }
     });
+    root.classList.toggle('beside', shortAndTurned.matches && (root.dataset.input === 'touch' || pictureHeightBeside()));
   }
-  shortScreen.addEventListener('change', placeHints);
-  placeHints();
+  window.addEventListener('resize', arrange);
+
+  // How the player plays, which the page follows: the keyboard, the
+  // on-screen keys (from the first touch on), or a controller. A phone
+  // starts with the keys on the screen; anything with a mouse or a
+  // keyboard starts without them.
+  function setInput(kind) {
+    if (root.dataset.input === kind) return;
+    root.dataset.input = kind;
+    arrange();
+  }
+  var phone = window.matchMedia('(pointer: coarse) and (hover: none)').matches &&
+      Math.min(window.screen.width, window.screen.height) < 600;
+  setInput(phone ? 'touch' : 'keys');
+  arrange();
+  window.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
+  }, true);
 
   // The sound switch, remembered for the next visit.
   function storedMuted() {
