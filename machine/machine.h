@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
@@ -80,6 +82,10 @@ struct Machine {
     // row, and the palette that the driver set for them.
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> Pixels{};
     std::array<Rgb, 4> Palette{};
+    // The texts written on the graphics screen since it was last cleared,
+    // in the order written: what the picture says in words, for a host
+    // that reads the screen aloud.
+    std::vector<std::string> GraphicsTexts;
 
     // The screen in text mode: 80x25 cells, the cursor and the attribute
     // for new text.

@@ -31,6 +31,7 @@ void InitGraph(int driver, int mode, std::string_view /*driverPath*/) {
     machine.Mode = VideoMode::Graphics;
     machine.Palette = chosen.Palette;
     machine.Pixels.fill(0);
+    machine.GraphicsTexts.clear();
     machine.VideoChanged();
     library.Drawing = DrawingState{};
     library.Mode = mode;
@@ -49,6 +50,7 @@ int GetMaxY() { return ScreenHeight - 1; }
 
 void ClearViewPort() {
     TheMachine().Pixels.fill(0);
+    TheMachine().GraphicsTexts.clear();
     TheMachine().VideoChanged();
 }
 

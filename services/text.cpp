@@ -137,7 +137,9 @@ void OutTextXY(int x, int y, std::string_view text) {
     } else if (const StrokeFont* font = CurrentStrokeFont()) {
         drawn = DrawStrokeText(x, y, text, *font, drawing.CharSize, drawing.Color);
     }
-    if (drawn) TheMachine().VideoChanged();
+    if (!drawn) return;
+    TheMachine().GraphicsTexts.emplace_back(text);
+    TheMachine().VideoChanged();
 }
 
 int TextWidth(std::string_view text) {

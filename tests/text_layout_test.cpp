@@ -5,7 +5,10 @@
 // messages inside their box. The stroked fonts keep the sizes they were
 // designed to.
 
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/text_fixture.h"
 
@@ -94,6 +97,27 @@ TEST_F(LayoutTest, LevelFiveWarningCutsIntoTheBand) {
         if (strokes[static_cast<std::size_t>(y * ScreenWidth + x)] != 0) return 0;
         return band.Holds(x, y) ? 2 : 0;
     }));
+}
+
+// What a screen says in words: the texts that left ink, in the order
+// written, until the screen is cleared by either way.
+TEST_F(LayoutTest, TheScreenKeepsItsTextsUntilItIsCleared) {
+    using Texts = std::vector<std::string>;
+    const std::array<std::pair<const char*, void (*)()>, 2> clearings = {{
+        {"ClearViewPort", [] { ClearViewPort(); }},
+        {"InitGraph", [] { InitGraph(CGA, CGAC1, ""); }},
+    }};
+    for (const auto& [name, clear] : clearings) {
+        clear();
+        SetTextStyle(SmallFont, HorizDir, 4);
+        OutTextXY(10, 10, "Lives left : 3");
+        OutTextXY(10, 30, "");
+        OutTextXY(400, 30, "off the screen");
+        OutTextXY(10, 50, "Continue? [Y/N]");
+        EXPECT_EQ(TheMachine().GraphicsTexts, (Texts{"Lives left : 3", "Continue? [Y/N]"})) << name;
+        clear();
+        EXPECT_EQ(TheMachine().GraphicsTexts, Texts{}) << "after " << name;
+    }
 }
 
 }  // namespace

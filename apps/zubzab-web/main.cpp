@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zubzab for the web page: the program from the introduction to the closing
 // notice, and again whenever the player asks for it. Each run is a fresh
-// ProgramRun, whose text screen the page's screen readers can read.
+// ProgramRun, whose screen the page's screen readers can read.
 
 #include "apps/zubzab-web/readable_screen.h"
 #include "game/program.h"

@@ -40,16 +40,46 @@
     problem.hidden = false;
   }
 
+  // A short screen has no room under the picture for the hint: it goes up
+  // beside the page's buttons. Turned, the buttons and the hint go to the
+  // top of columns beside the picture instead, where the keys are or where
+  // that leaves the picture at least as large as a strip above it would.
+  var header = document.querySelector('header');
+  var tools = document.getElementById('tools');
+  var below = document.getElementById('below');
+  var shortScreen = window.matchMedia('(max-height: 520px)');
+  var shortAndTurned = window.matchMedia('(orientation: landscape) and (max-height: 520px)');
+  var ColumnsBeside = 2 * (96 + 4) + 8;  // index.html's .beside columns, gaps and padding
+  var ThumbStrip = 44;
+  function pictureHeightBeside() {
+    return Math.min(window.innerHeight, (window.innerWidth - ColumnsBeside) * 3 / 4) >=
+        Math.min(window.innerHeight - ThumbStrip, window.innerWidth * 3 / 4);
+  }
+  function arrange() {
+    Array.prototype.forEach.call(document.querySelectorAll('.hint'), function (hint) {
+      if (shortScreen.matches) {
+        header.insertBefore(hint, tools);
+      } else {
+        below.insertBefore(hint, end);
+      }
+    });
+    root.classList.toggle('beside', shortAndTurned.matches && (root.dataset.input === 'touch' || pictureHeightBeside()));
+  }
+  window.addEventListener('resize', arrange);
+
   // How the player plays, which the page follows: the keyboard, the
   // on-screen keys (from the first touch on), or a controller. A phone
   // starts with the keys on the screen; anything with a mouse or a
   // keyboard starts without them.
   function setInput(kind) {
-    if (root.dataset.input !== kind) root.dataset.input = kind;
+    if (root.dataset.input === kind) return;
+    root.dataset.input = kind;
+    arrange();
   }
   var phone = window.matchMedia('(pointer: coarse) and (hover: none)').matches &&
       Math.min(window.screen.width, window.screen.height) < 600;
   setInput(phone ? 'touch' : 'keys');
+  arrange();
   window.addEventListener('pointerdown', function (event) {
     if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
   }, true);
@@ -73,12 +103,13 @@
     if (game.setMuted) game.setMuted(on);
   }
 
-  // The text screens for screen readers: read a moment after the picture
-  // changes (a screen is written a line at a time), spoken when it differs.
+  // The screen in words for screen readers: read a moment after the
+  // picture changes (a screen is written a line at a time), spoken when it
+  // differs. The closing notice stays until the next run.
   var readTimer = null;
   function readScreen() {
     readTimer = null;
-    if (!game._zubzab_web_screen_text) return;
+    if (!game._zubzab_web_screen_text || root.classList.contains('ended')) return;
     var text = game.UTF8ToString(game._zubzab_web_screen_text());
     if (spoken.textContent !== text) spoken.textContent = text;
   }
@@ -118,41 +149,111 @@
   };
   setMuted(game.muted);
 
+  // The control of the page that has the keyboard's focus, if any.
+  function focusedControl() {
+    var element = document.activeElement;
+    return element && element !== document.body && element.matches('button, input, a[href]') ? element : null;
+  }
+
   // The page's own keys come before the game's; any other key means the
-  // player is at the keyboard.
+  // player is at the keyboard. Enter and Space on a focused button are the
+  // button's (the browser presses it), and Esc leaves the page's controls
+  // for the game: none of them is the game's.
   window.addEventListener('keydown', function (event) {
+    if (event.defaultPrevented) return;
     if (event.ctrlKey && !event.altKey && event.code === 'KeyM') {
       event.preventDefault();
       if (!event.repeat) setMuted(mute.getAttribute('aria-pressed') !== 'true');
       return;
     }
     setInput('keys');
+    var control = focusedControl();
+    if (!control) return;
+    var plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (plain && (event.key === 'Enter' || event.key === ' ')) {
+      event.stopPropagation();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      control.blur();
+    }
   }, true);
 
+  // A button pressed with the mouse or a finger gives the keys back to
+  // the game; one pressed from the keyboard keeps the focus.
+  function leaveIfPointed(event) {
+    if (event.detail !== 0) event.currentTarget.blur();
+  }
   full.addEventListener('click', function (event) {
     toggleFullScreen();
-    event.currentTarget.blur();
+    leaveIfPointed(event);
   });
   mute.addEventListener('click', function (event) {
     setMuted(mute.getAttribute('aria-pressed') !== 'true');
-    event.currentTarget.blur();
+    leaveIfPointed(event);
   });
   again.addEventListener('click', function () {
     again.blur();
     game.restart();
   });
 
+  // A key pressed by a finger or the mouse, on an on-screen key or on the
+  // picture. The turning keys repeat while held, as a held key does on the
+  // keyboard: after a pause, then often (the paddle turns again when it
+  // has turned at a wall).
+  var RepeatAfterMs = 500;
+  var RepeatEveryMs = 1000 / 30;
+  var held = null;  // {pointer, timer} of the key held down
+  function letGo() {
+    if (held === null) return;
+    clearTimeout(held.timer);
+    held = null;
+  }
+  function pressByPointer(event, name) {
+    event.preventDefault();
+    letGo();
+    if (game.pressKey) game.pressKey(name);
+    if (name !== 'left' && name !== 'right') return;
+    var hold = held = {pointer: event.pointerId, timer: null};
+    var repeat = function () {
+      if (game.pressKey) game.pressKey(name);
+      hold.timer = setTimeout(repeat, RepeatEveryMs);
+    };
+    hold.timer = setTimeout(repeat, RepeatAfterMs);
+  }
+  ['pointerup', 'pointercancel'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (held !== null && event.pointerId === held.pointer) letGo();
+    }, true);
+  });
+  window.addEventListener('blur', letGo);
+
   Array.prototype.forEach.call(document.querySelectorAll('#touch [data-key]'), function (button) {
-    button.addEventListener('pointerdown', function (event) {
-      event.preventDefault();
-      if (game.pressKey) game.pressKey(button.dataset.key);
-    });
+    button.addEventListener('pointerdown', function (event) { pressByPointer(event, button.dataset.key); });
     // No long-press menu over a key held down.
     button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   });
 
+  // The picture itself is a key: a touch or a click on its left half is
+  // the left arrow, on its right half the right arrow. Where the game
+  // waits for any key, an arrow is one (and one that starts a game turns
+  // the paddle too); in play it turns the paddle.
+  var stage = document.getElementById('stage');
+  stage.addEventListener('pointerdown', function (event) {
+    if (event.button !== 0) return;
+    var box = stage.getBoundingClientRect();
+    pressByPointer(event, event.clientX < box.left + box.width / 2 ? 'left' : 'right');
+  });
+  stage.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // A controller plays from the first prompt to the closing notice, where
+  // A or Start is "Play again".
   ZubZabGamepads(function (name) {
     setInput('pad');
+    if (root.classList.contains('ended')) {
+      if (name === 'enter') again.click();
+      return;
+    }
     if (game.pressKey) game.pressKey(name);
   });
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The text screen for the page's screen readers: the page reads it between
-// the game's waits and speaks what changed. The graphics screens are
-// pictures, and read as nothing.
+// The screen in words for the page's screen readers: the page reads it
+// between the game's waits and speaks what changed. A text screen reads as
+// its lines; a graphics screen as the texts written on it (the title's
+// prompt, the lives line, "Continue? [Y/N]"), and the playfield also says
+// its level, which is not written on it.
 
 #include <string>
 
@@ -16,14 +18,15 @@ public:
     ReadableScreen(const ReadableScreen&) = delete;
     ReadableScreen& operator=(const ReadableScreen&) = delete;
 
-    // The text screen's lines, down to the last with something on it, or
-    // nothing while the machine shows graphics.
+    // The screen's lines, down to the last with something on it.
     const std::string& Text();
 
     // The one the page reads, or null between runs.
     static ReadableScreen* Current();
 
 private:
+    const std::string& GraphicsText();
+
     const Machine& machine_;
     std::string text_;
 };

@@ -52,19 +52,29 @@
     '</div>' +
     '<input id="recording-file" type="file" accept=".keys,text/plain" hidden>' +
     '<p id="recording-note" role="status" hidden></p>';
-  (document.getElementById('tools') || document.querySelector('header') || document.body).appendChild(toggle);
-  document.body.appendChild(panel);
+  var tools = document.getElementById('tools') || document.querySelector('header') || document.body;
+  tools.appendChild(toggle);
+  // Next to its button, so that Tab goes from the button into the panel.
+  tools.parentNode.insertBefore(panel, tools.nextSibling);
 
   var save = document.getElementById('save-recording');
   var watch = document.getElementById('watch-recording');
   var picker = document.getElementById('recording-file');
   var note = document.getElementById('recording-note');
 
+  // A panel that closes with the focus in it gives the focus back to its
+  // button.
   function showPanel(shown) {
     if (shown) panel.style.top = Math.round(toggle.getBoundingClientRect().bottom + 6) + 'px';
+    var focusInside = panel.contains(document.activeElement);
     panel.hidden = !shown;
     toggle.setAttribute('aria-expanded', String(shown));
+    if (!shown && focusInside) toggle.focus();
   }
+
+  // Pressed from the keyboard (no pointer, no clicks counted), a button
+  // keeps the focus; with the mouse or a finger the keys go back to the game.
+  function byKeyboard(event) { return event.detail === 0; }
 
   // A problem opens the panel to be read; other notes wait in it.
   function say(text, problem) {
@@ -126,21 +136,33 @@
     });
   }
 
-  toggle.addEventListener('click', function () {
-    toggle.blur();
+  toggle.addEventListener('click', function (event) {
+    var keyboard = byKeyboard(event);
+    if (!keyboard) toggle.blur();
     showPanel(panel.hidden);
+    if (keyboard && !panel.hidden) {
+      var first = panel.querySelector('button:not([disabled])');
+      if (first) first.focus();
+    }
   });
-  save.addEventListener('click', function () {
-    save.blur();
+  save.addEventListener('click', function (event) {
+    if (!byKeyboard(event)) save.blur();
     showPanel(false);
     if (game) download(game.recording(), fileName(new Date()));
   });
-  watch.addEventListener('click', function () {
-    watch.blur();
+  watch.addEventListener('click', function (event) {
+    if (!byKeyboard(event)) watch.blur();
     showPanel(false);
     picker.value = '';
     picker.click();
   });
+  // Esc closes the panel, wherever the focus is, and is not the game's.
+  window.addEventListener('keydown', function (event) {
+    if (event.key !== 'Escape' || panel.hidden) return;
+    event.preventDefault();
+    event.stopPropagation();
+    showPanel(false);
+  }, true);
   picker.addEventListener('change', function () { open(picker.files[0]); });
 
   function carriesFiles(event) {

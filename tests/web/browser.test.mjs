@@ -348,6 +348,47 @@ describe('on a phone', () => {
   });
 });
 
+describe('on a phone, the picture is a key', () => {
+  it('a tap on it goes on where any key does and turns the paddle to its side; a held arrow repeats', { timeout: 60000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+    });
+    try {
+      const { page } = tab;
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      const { canvas } = await pageLayout(page);
+      const tapSide = (side) => page.touchscreen.tap(canvas.left + canvas.width * (side < 0 ? 0.25 : 0.75), canvas.top + canvas.height / 2);
+      await tapSide(-1);
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'a tap on the picture did not go on from the introduction');
+      await startWatching(page, palette);
+      await tapSide(1);
+      assert.ok(await waitForSample(page, (s) => s.paddle !== null, 5000), 'a tap on the title screen started no game');
+      for (const side of [-1, 1, -1]) {
+        await paddleInTheMiddle(page);
+        await tapSide(side);
+        const { way, xs } = await paddleWay(page, await pageNow(page));
+        assert.equal(way, side, `after a tap on the ${side < 0 ? 'left' : 'right'} half the paddle went through ${xs}`);
+      }
+      // Held at the wall, the left arrow turns the paddle back each time
+      // the wall has turned it; let go, the paddle leaves the wall.
+      await paddleInTheMiddle(page);
+      const left = await page.$('#touch [data-key="left"]');
+      await left.touchStart();
+      assert.ok(await waitForSample(page, (s) => s.paddle !== null && s.paddle <= 10, 6000), 'the paddle never reached the left wall');
+      await takeSamples(page);
+      await sleep(800);
+      const atWall = (await takeSamples(page)).filter((s) => s.paddle !== null).map((s) => s.paddle);
+      await left.touchEnd();
+      assert.ok(atWall.length > 10 && Math.max(...atWall) < 30, `the held arrow did not keep the paddle at the wall: ${atWall}`);
+      const { way, xs } = await paddleWay(page, await pageNow(page), 400);
+      assert.equal(way, 1, `let go, the paddle stayed at the wall: ${xs}`);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+});
+
 describe('without Web Audio', () => {
   it('plays silently after one warning', { timeout: 20000 }, async () => {
     const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
@@ -374,7 +415,7 @@ describe('without Web Audio', () => {
 });
 
 describe('the site', () => {
-  const SiteFiles = ['gamepads.js', 'icon-192.png', 'icon-512.png', 'index.html', 'page.js', 'recording.js', 'screen_fit.js',
+  const SiteFiles = ['gamepads.js', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'index.html', 'page.js', 'recording.js', 'screen_fit.js',
     'speaker_synth.wasm', 'speaker_worklet.js', 'sw.js', 'zubzab.js', 'zubzab.wasm', 'zubzab.webmanifest'];
 
   it('is one folder of static files, under 250 KB in all', () => {

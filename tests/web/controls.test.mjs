@@ -6,12 +6,15 @@
 //   node --test controls.test.mjs   (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for browser.test.mjs)
 
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { installAudioTap, takeAudio, tapReady, tonesIn } from './lib/audio_tap.mjs';
 import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, startWatching, takeSamples, waitForPicture, waitForSample } from './lib/game_page.mjs';
 import { pageLayout } from './lib/layout.mjs';
+import { dropFile } from './lib/recordings.mjs';
 import { gamesOf, paletteOf, simTrace } from './lib/sim.mjs';
 
 let palette;
@@ -180,6 +183,46 @@ describe('a game controller', () => {
     }
   });
 
+  it('alone plays from the first prompt to the closing notice and again, with sound', { timeout: 40000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 1280, height: 800 },
+      beforeLoad: async (page) => {
+        await installGamepad(page);
+        await installAudioTap(page);
+      },
+    });
+    try {
+      const { page } = tab;
+      const press = async (i) => {
+        await page.evaluate(`__pad.button(${i}, true)`);
+        await sleep(80);
+        await page.evaluate(`__pad.button(${i}, false)`);
+        await sleep(80);
+      };
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.evaluate('__pad.plug(true)');
+      await sleep(100);
+      await press(0);
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'A did not go on to the title');
+      for (let i = 0; i < 100 && !(await tapReady(page)); ++i) await sleep(20);
+      await takeAudio(page);
+      await sleep(1200);
+      assert.ok(tonesIn(await takeAudio(page)).length > 0, 'no tune after a start by the pad alone');
+      await press(1); // B: ESC on the title ends the program
+      assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'B did not end the program');
+      await page.waitForSelector('#end:not([hidden])');
+      for (const button of [9, 0]) { // Start, then A, each "Play again"
+        await press(button);
+        assert.ok((await waitForPicture(page, shots.intro, 5000)).equal, `button ${button} did not play again`);
+        await press(1); // B at the first prompt: the closing notice at once
+        assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'B did not end the program');
+      }
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   it('turns by its stick as the window does: halfway out, and again only after the dead zone or the other side', async () => {
     const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 800, height: 600 } });
     try {
@@ -204,9 +247,23 @@ const screenLines = (lines) => {
   return trimmed;
 };
 
+// The fixture plays the first game to the end of level 1 (zubzab-sim
+// shows it); the next level's three balls are lost, and the game asks.
+const clearLevel1 = path.join(path.dirname(fileURLToPath(import.meta.url)), '../fixtures/clear-level-1.keys');
+
 describe('for screen readers', () => {
-  it('the text screens are spoken as they read, the picture is an image with a name', { timeout: 30000 }, async () => {
-    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 800 } });
+  it("each screen's words are spoken as a player needs them, the closing notice stays, the picture has a name", { timeout: 60000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 1280, height: 800 },
+      // Everything the region says, in order.
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        window.__said = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const region = document.getElementById('spoken');
+          new MutationObserver(() => window.__said.push(region.textContent)).observe(region, { childList: true, characterData: true, subtree: true });
+        });
+      }),
+    });
     try {
       const { page } = tab;
       const spoken = async (wanted) => {
@@ -218,20 +275,43 @@ describe('for screen readers', () => {
         }
         return text;
       };
+      const named = () => page.evaluate(() => {
+        const shown = document.querySelector('#stage canvas:not([hidden])');
+        return [document.getElementById('stage').dataset.scale, shown.getAttribute('role'), shown.getAttribute('aria-label')];
+      });
       assert.equal(await page.$eval('#spoken', (region) => region.getAttribute('aria-live')), 'polite');
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
       const intro = screenLines(shots.intro.text).join('\n') + '\n';
       assert.equal(await spoken(intro), intro);
-      // The title is a picture: nothing to read.
       await page.keyboard.press('Space');
       assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
-      assert.equal(await spoken(''), '');
+      assert.equal(await spoken('Zub-Zab\nPress any key to begin, Master Zub-Zabber!\n'), 'Zub-Zab\nPress any key to begin, Master Zub-Zabber!\n');
       await page.keyboard.press('Escape');
       assert.ok((await waitForPicture(page, shots.closing, 5000)).equal, 'no closing notice');
       const closing = screenLines(shots.closing.text).join('\n') + '\n';
       assert.equal(await spoken(closing), closing);
-      const canvas = await page.$eval('#screen', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
-      assert.deepEqual(canvas, ['img', "The game's screen"]);
+      await sleep(1000);
+      assert.equal(await spoken(), closing, 'the closing notice was not left to be read');
+      // The picture shown has a name, on the smooth path and on a whole scale.
+      assert.deepEqual(await named(), ['smooth', 'img', "The game's screen"]);
+      await page.setViewport({ width: 1920, height: 1200 });
+      await sleep(300);
+      assert.deepEqual(await named(), ['4x5', 'img', "The game's screen"]);
+
+      // A game to the prompt after it, watched: each attempt says its level
+      // and lives, and the prompt is read.
+      await page.evaluate(() => { window.__said = []; });
+      await dropFile(page, '#stage', clearLevel1);
+      const wanted = ['Level 1\nLives left : 3\n', 'Level 2\nLives left : 3\n', 'Level 2\nLives left : 2\n',
+        'Level 2\nLives left : 1\n', 'Continue? [Y/N]\n'];
+      let said = [];
+      for (const until = Date.now() + 40000; Date.now() < until;) {
+        said = await page.evaluate(() => window.__said);
+        if (said.includes(wanted[wanted.length - 1])) break;
+        await sleep(200);
+      }
+      const heard = said.filter((text) => wanted.includes(text));
+      assert.deepEqual(heard.filter((text, i) => text !== heard[i - 1]), wanted, `said: ${JSON.stringify(said)}`);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();
@@ -310,6 +390,96 @@ describe("the page's own keys and switches", () => {
       // A drag that starts on the game or a key neither pans nor reloads the page.
       assert.deepEqual(style.overscroll, ['none', 'none']);
       assert.deepEqual(style.touch, ['none', 'none']);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
+  it('Enter and Space press each of its buttons and never reach the game; Tab goes into the panel, Esc leaves it', { timeout: 60000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, {
+      viewport: { width: 1280, height: 800 },
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        window.addEventListener('zubzab-open', (event) => { window.__game = event.detail; });
+        // "Save recording" is seen to save, and nothing is downloaded.
+        window.__saved = 0;
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          if (this.download) window.__saved += 1;
+          else click.call(this);
+        };
+      }),
+    });
+    try {
+      const { page } = tab;
+      // The keys the game got in this run, from its recording.
+      const gameKeys = () => page.evaluate(() => __game.recording().split('\n').filter((line) => /^\d+:/.test(line)));
+      const focused = () => page.evaluate(() => document.activeElement?.id || '');
+      const openPanel = async () => {
+        if (await page.$eval('#recording-panel', (panel) => panel.hidden)) await page.click('#recordings');
+      };
+      assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+      await page.keyboard.press('Space');
+      assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'no title screen');
+      const keys = await gameKeys();
+      assert.equal(keys.length, 1, `the recording does not show the game's key: ${keys}`);
+
+      const buttons = [
+        { id: 'mute', state: () => page.$eval('#mute', (b) => b.getAttribute('aria-pressed')) },
+        { id: 'recordings', state: () => page.$eval('#recording-panel', (panel) => panel.hidden) },
+        { id: 'save-recording', before: openPanel, state: () => page.evaluate(() => __saved) },
+        { id: 'watch-recording', before: openPanel, chooses: true },
+        // Last: in full screen the page's other buttons are out of sight.
+        { id: 'full', state: () => page.evaluate(() => document.fullscreenElement?.id || '') },
+      ];
+      for (const key of ['Enter', 'Space']) {
+        for (const button of buttons) {
+          if (button.before) await button.before();
+          await page.focus(`#${button.id}`);
+          if (button.chooses) {
+            const chooser = page.waitForFileChooser({ timeout: 3000 });
+            await sleep(50);
+            await page.keyboard.press(key);
+            await (await chooser).cancel();
+          } else {
+            const before = await button.state();
+            await page.keyboard.press(key);
+            await sleep(300);
+            assert.notEqual(await button.state(), before, `${key} on #${button.id} did not press it`);
+          }
+          assert.deepEqual(await gameKeys(), keys, `${key} on #${button.id} reached the game`);
+          assert.ok((await waitForPicture(page, shots.title, 1000)).equal, `${key} on #${button.id} moved the game on`);
+        }
+        if (await page.evaluate(() => !!document.fullscreenElement)) await page.evaluate(() => document.exitFullscreen());
+      }
+
+      // Tab goes along the page's buttons and into the open panel; Esc
+      // closes the panel, back on its button, and leaves the buttons.
+      if (!(await page.$eval('#recording-panel', (panel) => panel.hidden))) await page.click('#recordings');
+      await page.focus('#full');
+      const path = [];
+      for (const key of ['Tab', 'Tab', 'Enter', 'Tab', 'Escape', 'Escape']) {
+        await page.keyboard.press(key);
+        await sleep(50);
+        path.push(`${key}:${await focused()}`);
+      }
+      assert.deepEqual(path, ['Tab:mute', 'Tab:recordings', 'Enter:save-recording', 'Tab:watch-recording',
+        'Escape:recordings', 'Escape:']);
+      assert.equal(await page.$eval('#recording-panel', (panel) => panel.hidden), true);
+      assert.deepEqual(await gameKeys(), keys, 'Tab, Enter or Esc reached the game');
+      assert.ok((await waitForPicture(page, shots.title, 1000)).equal, 'Tab, Enter or Esc moved the game on');
+
+      // "Play again", focused at the closing notice, by either key: the new
+      // run starts without that key.
+      for (const key of ['Enter', 'Space']) {
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('#end:not([hidden])');
+        assert.equal(await focused(), 'again');
+        await page.keyboard.press(key);
+        assert.ok((await waitForPicture(page, shots.intro, 5000)).equal, `${key} on "Play again" did not play again`);
+        await sleep(300);
+        assert.deepEqual(await gameKeys(), [], `${key} on "Play again" reached the new run`);
+      }
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();

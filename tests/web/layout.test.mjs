@@ -30,7 +30,19 @@ const Screens = [
   { name: 'laptop 1366x768', viewport: { width: 1366, height: 768 }, kind: 'desk' },
   { name: 'touch laptop 1366x768', viewport: { width: 1366, height: 768, hasTouch: true }, kind: 'desk' },
   { name: 'desktop 1920x1080', viewport: { width: 1920, height: 1080 }, kind: 'desk' },
+  { name: 'phone 390x844', viewport: phone(390, 844, 3), kind: 'upright' },
+  { name: 'small phone turned 667x375', viewport: phone(667, 375, 2), kind: 'turned' },
+  { name: 'tablet 820x1180', viewport: { width: 820, height: 1180, deviceScaleFactor: 2, hasTouch: true }, kind: 'tablet' },
+  { name: 'laptop 1280x800 at 125 %', viewport: { width: 1024, height: 640, deviceScaleFactor: 1.25 }, kind: 'desk' },
+  // A page zoomed to 200 % is laid out as a screen of half the CSS pixels at twice the density.
+  { name: 'laptop 1280x800 zoomed to 200 %', viewport: { width: 640, height: 400, deviceScaleFactor: 2 }, kind: 'desk' },
+  { name: 'screen 3840x2160 at 200 %', viewport: { width: 1920, height: 1080, deviceScaleFactor: 2 }, kind: 'desk' },
 ];
+
+// Big enough for a thumb: on a touch screen, and where the page is short
+// (a zoomed page is).
+const ThumbPx = 44;
+const forThumbs = (screen, layout) => layout.input === 'touch' || screen.viewport.hasTouch || layout.viewport.height <= 520;
 
 const fixture = browserFixture('layout', {
   setUp: () => { if (shotFolder) fs.mkdirSync(shotFolder, { recursive: true }); },
@@ -66,9 +78,21 @@ function checkLayout(screen, layout) {
     assert.ok(!overlaps(box, canvas), `the ${key} key covers the picture: ${describeBox(box)}`);
   }
   for (const { id, box } of layout.tools) {
+    if (forThumbs(screen, layout)) {
+      assert.ok(box.width >= ThumbPx && box.height >= ThumbPx, `the ${id} button is ${describeBox(box)}`);
+    }
     assert.ok(within(box, safe), `the ${id} button is outside the safe area: ${describeBox(box)}`);
     assert.ok(!layout.buttons.some((b) => overlaps(b.box, box)), `the ${id} button covers a key`);
     assert.ok(!overlaps(box, canvas), `the ${id} button covers the picture: ${describeBox(box)}`);
+  }
+  // The hint is kept, in view, clear of the picture, the keys and the buttons.
+  assert.equal(layout.hintBoxes.length, 1, `${layout.hintBoxes.length} hints shown`);
+  for (const hint of layout.hintBoxes) {
+    assert.ok(within(hint, safe), `the hint is outside the safe area: ${describeBox(hint)}`);
+    assert.ok(!overlaps(hint, canvas), `the hint covers the picture: ${describeBox(hint)}`);
+    for (const { key, box } of [...layout.buttons, ...layout.tools.map((t) => ({ key: t.id, box: t.box }))]) {
+      assert.ok(!overlaps(hint, box), `the hint covers the ${key} button`);
+    }
   }
   const keys = Object.fromEntries(layout.buttons.map((b) => [b.key, b.box]));
   if (screen.kind === 'upright') {
@@ -102,7 +126,8 @@ describe('the picture and the keys on every screen', () => {
         assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
         const layout = await pageLayout(page);
         if (shotFolder) await page.screenshot({ path: path.join(shotFolder, `${screen.name.replace(/\W+/g, '-')}.png`) });
-        const touchFirst = screen.kind !== 'desk';
+        // A tablet starts as a desk does: a keyboard is as likely.
+        const touchFirst = screen.kind === 'upright' || screen.kind === 'turned';
         assert.equal(layout.input, touchFirst ? 'touch' : 'keys');
         checkLayout(screen, layout);
         const { canvas, viewport } = layout;
@@ -110,13 +135,16 @@ describe('the picture and the keys on every screen', () => {
         seen.push(`# ${screen.name}: picture ${canvas.width.toFixed(1)}x${canvas.height.toFixed(1)} (${layout.scale}), ` +
           `${((canvas.width * canvas.height) / (viewport.width * viewport.height) * 100).toFixed(0)} % of the screen, ` +
           `${(canvas.height / viewport.height * 100).toFixed(0)} % of its height` +
-          (turn ? `, turning keys ${turn.box.width.toFixed(0)}x${turn.box.height.toFixed(0)}` : ''));
+          (turn ? `, turning keys ${turn.box.width.toFixed(0)}x${turn.box.height.toFixed(0)}` : '') +
+          `, buttons ${layout.tools.map((t) => `${t.id} ${t.box.width.toFixed(0)}x${t.box.height.toFixed(0)}`).join(', ')}` +
+          (layout.buttons.length > 0 ? `, smallest key ${Math.min(...layout.buttons.map((b) => b.box.width)).toFixed(0)}x` +
+            `${Math.min(...layout.buttons.map((b) => b.box.height)).toFixed(0)}` : ''));
         if (screen.kind === 'desk') {
           assert.equal(layout.buttons.length, 0, 'touch keys before any touch');
           assert.ok(layout.canvas.height >= 0.85 * (viewport.height - 80), `the picture is small: ${describeBox(canvas)}`);
-          // A short window keeps its height for the picture, without hints.
-          if (viewport.height > 520) assert.match(layout.hint.join(), /Shift\+K/);
-          else assert.deepEqual(layout.hint, []);
+          // A short window keeps its height for the picture, and the hint
+          // beside the buttons.
+          assert.match(layout.hint.join(), /Shift\+K/);
         }
         if (screen.viewport.hasTouch) {
           // A touch brings the keys, a key press takes them away again.

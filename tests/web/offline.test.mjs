@@ -128,12 +128,16 @@ describe('offline', () => {
 });
 
 describe('installable', () => {
-  it('has a manifest for a full-screen game, turned, with its icons', () => {
+  it('has a manifest for a full-screen game, either way up, with an id and its icons, one maskable', () => {
     const manifest = JSON.parse(fs.readFileSync(path.join(siteFolder, 'zubzab.webmanifest'), 'utf8'));
     assert.equal(manifest.name, 'ZubZab');
+    assert.equal(typeof manifest.id, 'string');
+    assert.ok(manifest.id.length > 0);
     assert.equal(manifest.display, 'fullscreen');
-    assert.equal(manifest.orientation, 'landscape');
+    // The page fits both ways: the installed game is held as the player likes.
+    assert.equal(manifest.orientation, undefined);
     assert.ok(manifest.icons.some((icon) => icon.sizes === '512x512') && manifest.icons.some((icon) => icon.sizes === '192x192'));
+    assert.ok(manifest.icons.some((icon) => icon.purpose.split(' ').includes('maskable')), 'no maskable icon');
     for (const icon of manifest.icons) {
       const png = readPng(path.join(siteFolder, icon.src));
       assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
@@ -145,14 +149,36 @@ describe('installable', () => {
       t.skip(`no make-icon at ${makeIcon} (the desktop build makes it)`);
       return;
     }
-    for (const size of [192, 512]) {
-      const drawn = path.join(fixture.work, `icon-${size}.png`);
-      const run = spawnSync(makeIcon, [String(size), drawn], { encoding: 'utf8' });
+    for (const { name, args } of [
+      { name: 'icon-192.png', args: ['192'] },
+      { name: 'icon-512.png', args: ['512'] },
+      { name: 'icon-maskable-512.png', args: ['--maskable', '512'] },
+    ]) {
+      const drawn = path.join(fixture.work, name);
+      const run = spawnSync(makeIcon, [...args, drawn], { encoding: 'utf8' });
       assert.equal(run.status, 0, run.stderr);
       const expected = readPng(drawn);
-      const kept = readPng(path.join(siteFolder, `icon-${size}.png`));
+      const kept = readPng(path.join(siteFolder, name));
       assert.deepEqual([kept.width, kept.height], [expected.width, expected.height]);
-      assert.ok(kept.rgb.equals(expected.rgb), `icon-${size}.png is not make-icon's (scripts/make-web-icons draws it again)`);
+      assert.ok(kept.rgb.equals(expected.rgb), `${name} is not make-icon's (scripts/make-web-icons draws it again)`);
     }
+  });
+
+  it('the maskable icon keeps its drawing inside the circle that every mask holds', () => {
+    const icon = readPng(path.join(siteFolder, 'icon-maskable-512.png'));
+    const centre = icon.width / 2;
+    let outside = 0;
+    let [left, right] = [icon.width, -1];
+    for (let y = 0; y < icon.height; ++y) {
+      for (let x = 0; x < icon.width; ++x) {
+        const o = (y * icon.width + x) * 3;
+        if (icon.rgb[o] + icon.rgb[o + 1] + icon.rgb[o + 2] === 0) continue;
+        if (Math.hypot(x + 0.5 - centre, y + 0.5 - centre) > 0.4 * icon.width) outside += 1;
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
+    }
+    assert.equal(outside, 0, `${outside} pixels of the drawing outside the safe circle`);
+    assert.ok(right - left + 1 >= icon.width / 2, `the drawing is small: ${right - left + 1} pixels across`);
   });
 });

@@ -2,9 +2,11 @@
 // make-icon: the desktop icon, drawn from the game's own sprites. It draws
 // the title screen on a fresh machine, takes the ball and the paddle that
 // the title captures, and puts the ball above the paddle on a black square
-// in the CGA colours, framed in the title's magenta.
+// in the CGA colours, framed in the title's magenta. The maskable icon,
+// which an installed page's system cuts to its own shape, has no frame
+// and keeps the drawing inside the circle every such shape holds.
 //
-//   make-icon SIZE OUT.png      SIZE 16..1024 pixels square
+//   make-icon [--maskable] SIZE OUT.png      SIZE 16..1024 pixels square
 
 #include <unistd.h>
 
@@ -165,17 +167,34 @@ RgbPicture Icon(const Drawing& drawing, int size, const std::array<Rgb, 4>& pale
     return icon;
 }
 
+// The maskable icon: the drawing on black to the edges, within the
+// middle square of the safe circle (four fifths of the icon across).
+RgbPicture MaskableIcon(const Drawing& drawing, int size, const std::array<Rgb, 4>& palette) {
+    const int inner = size * 4 / 5 * 707 / 1000;
+    const RgbPicture content = Centred(drawing, inner, palette);
+    const int offset = (size - inner) / 2;
+    RgbPicture icon = Render(Drawing(size, size), size, palette);
+    for (int y = 0; y < inner; ++y) {
+        const auto* from = &content.Rgb[static_cast<std::size_t>(y * inner * 3)];
+        std::copy(from, from + inner * 3, &icon.Rgb[static_cast<std::size_t>(((y + offset) * size + offset) * 3)]);
+    }
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: make-icon SIZE OUT.png   (SIZE 16..1024)\n", stderr);
+    const bool maskable = argc == 4 && std::string(argv[1]) == "--maskable";
+    if (argc != 3 && !maskable) {
+        std::fputs("usage: make-icon [--maskable] SIZE OUT.png   (SIZE 16..1024)\n", stderr);
         return 2;
     }
+    const char* sizeText = argv[argc - 2];
+    const char* out = argv[argc - 1];
     char* end = nullptr;
-    const long size = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || size < MinSize || size > MaxSize) {
-        std::fprintf(stderr, "make-icon: bad size '%s' (expected %d..%d)\n", argv[1], MinSize, MaxSize);
+    const long size = std::strtol(sizeText, &end, 10);
+    if (end == sizeText || *end != '\0' || size < MinSize || size > MaxSize) {
+        std::fprintf(stderr, "make-icon: bad size '%s' (expected %d..%d)\n", sizeText, MinSize, MaxSize);
         return 2;
     }
 
@@ -199,8 +218,11 @@ int main(int argc, char** argv) {
     }
 
     const Drawing drawing = BallAbovePaddle(Game.BallSprite, Game.PaddleSprite);
-    if (!WritePng(argv[2], Icon(drawing, static_cast<int>(size), run.Hardware().Palette))) {
-        std::fprintf(stderr, "make-icon: cannot write %s\n", argv[2]);
+    const auto& palette = run.Hardware().Palette;
+    const RgbPicture icon = maskable ? MaskableIcon(drawing, static_cast<int>(size), palette)
+                                     : Icon(drawing, static_cast<int>(size), palette);
+    if (!WritePng(out, icon)) {
+        std::fprintf(stderr, "make-icon: cannot write %s\n", out);
         return 1;
     }
     return 0;

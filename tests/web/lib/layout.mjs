@@ -34,6 +34,7 @@ export async function pageLayout(page) {
         .filter((b) => b.box !== null),
       tools: [...document.querySelectorAll('#tools button')].map((b) => ({ id: b.id, box: box(b) })).filter((b) => b.box),
       hint: [...document.querySelectorAll('.hint')].filter((p) => getComputedStyle(p).display !== 'none').map((p) => p.textContent),
+      hintBoxes: [...document.querySelectorAll('.hint')].map(box).filter((b) => b !== null),
     };
   });
 }
