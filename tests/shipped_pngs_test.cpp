@@ -28,7 +28,7 @@ void PrintTo(const ShippedFolder& c, std::ostream* os) { *os << c.Name; }
 
 const ShippedFolder ShippedFolders[] = {
     {"DesktopIcons", fs::path(ZUBZAB_BINARY_DIR) / "icons", 6},
-    {"PageIcons", fs::path(ZUBZAB_SOURCE_DIR) / "apps/zubzab-web/icons", 2},
+    {"PageIcons", fs::path(ZUBZAB_SOURCE_DIR) / "apps/zubzab-web/icons", 3},
     {"Screenshots", fs::path(ZUBZAB_SOURCE_DIR) / "docs", 2},
 };
 
