@@ -556,13 +556,19 @@ TEST(SpeakerStream, ACardOpenedAgainIsANewStream) {
     EXPECT_NEAR(*after, heard[0].LatencyMs + 3 * BlockNs / 1e6, 2.0) << "the new stream is later than that";
 }
 
+// The title's key comes this long after the stream's first request: before
+// it (the card opened late), in its first burst, in the wait after it, and
+// once the stream runs at its pace.
+const std::vector<std::int64_t> KeyAfterMs = {-80, 0, 30, 300, 800, 2000};
+
 // How servers start a new stream, as measured: when each block is asked for
 // from the stream's first request at 50 ms, and when its first sample is
-// heard.
+// heard; and when the title's key comes.
 struct StartPattern {
     std::string Name;
     std::function<std::int64_t(std::int64_t block)> AsksAt;
     std::function<std::int64_t(std::int64_t sample)> HeardAt;
+    std::vector<std::int64_t> KeysMs = KeyAfterMs;
 };
 void PrintTo(const StartPattern& pattern, std::ostream* out) { *out << pattern.Name; }
 
@@ -576,11 +582,6 @@ StartPattern FillThenWait(std::string name, std::int64_t waitNs) {
             [=](std::int64_t p) { return 50 * Ms + waitNs + SampleNs(p); }};
 }
 
-// The title's key comes this long after the stream's first request: before
-// it (the card opened late), in its first burst, in the wait after it, and
-// once the stream runs at its pace.
-constexpr std::int64_t KeyAfterMs[] = {-80, 0, 30, 300, 800, 2000};
-
 class StreamStarts : public ::testing::TestWithParam<StartPattern> {};
 
 // However soon after the stream's start the tune begins, and however long
@@ -593,7 +594,7 @@ class StreamStarts : public ::testing::TestWithParam<StartPattern> {};
 TEST_P(StreamStarts, EveryNoteOfTheTuneIsWhole) {
     const Card card{GetParam().AsksAt, GetParam().HeardAt};
     const double stream = static_cast<double>(SpeakerStream(Block).Latency().count()) / 1e6;
-    for (const std::int64_t keyMs : KeyAfterMs) {
+    for (const std::int64_t keyMs : GetParam().KeysMs) {
         SCOPED_TRACE("key " + std::to_string(keyMs) + " ms after the first request");
         const Score score = TuneAndClicks(50 + keyMs, 30);
         const Output out = Play(score, card);
@@ -632,6 +633,19 @@ INSTANTIATE_TEST_SUITE_P(
         FillThenWait("PulseAudioFresh", 1900 * Ms), FillThenWait("PulseAudioFreshWindowLater", 1000 * Ms),
         // One that has played: a few milliseconds, or more on a busy machine.
         FillThenWait("PulseAudioWarm", 18 * Ms), FillThenWait("PulseAudioWarmBusy", 400 * Ms),
+        // Or one that, at its pace and silent so far, stalls for 600 ms half
+        // a second in: the sink ran dry, but nothing was heard yet. The key
+        // comes in the stall, and just after it.
+        StartPattern{"PulseAudioStalledBeforeTheFirstSound",
+                     [](std::int64_t k) {
+                         const std::int64_t paced = 50 * Ms + std::max<std::int64_t>(k - 4, 0) * BlockNs;
+                         return k < 4 ? 50 * Ms + k * 10'000 : paced + (paced > 550 * Ms ? 600 * Ms : 0);
+                     },
+                     [](std::int64_t p) {
+                         const std::int64_t heard = 50 * Ms + SampleNs(p);
+                         return heard + (heard > 550 * Ms + 4 * BlockNs ? 600 * Ms : 0);
+                     },
+                     {700, 1100, 1200}},
         // PipeWire's pulse service: the four, 50 to 85 ms of nothing, then
         // two blocks at a time every 21 ms.
         StartPattern{"PipeWirePulseService",
