@@ -661,6 +661,37 @@ INSTANTIATE_TEST_SUITE_P(
                      [](std::int64_t p) { return 50 * Ms + 43 * Ms + SampleNs(p); }}),
     [](const ::testing::TestParamInfo<StartPattern>& param) { return param.param.Name; });
 
+// The title tune started while the server was still silent, and the server
+// slept on for four seconds after our stream came, longer than any server
+// takes to wake: the stall breaks the sound once. What the game played
+// before the card came back is not heard, the note sounding then is heard
+// from then on, and every note after it is whole, at the usual latency:
+// seconds of the past are not kept to be played late.
+TEST(SpeakerStream, NotesMadeWhileTheServerSleptLongBreakTheSoundOnlyOnce) {
+    const std::int64_t wakeNs = 4050 * Ms;
+    const Card card{[=](std::int64_t k) { return k == 0 ? 50 * Ms : wakeNs + (k - 1) * BlockNs; },
+                    [=](std::int64_t p) { return wakeNs + SampleNs(p); }};
+    const Score score = TuneAndClicks(800, 40);
+    const Output out = Play(score, card);
+    const std::vector<Span> tones = FindTones(out.Samples);
+    // The notes still to come, or sounding, when the card woke.
+    std::size_t first = 0;
+    while (first < score.Heard.size() && score.Heard[first].EndNs <= wakeNs) ++first;
+    ASSERT_LT(first, score.Heard.size());
+    ASSERT_EQ(tones.size(), score.Heard.size() - first) << "the notes of the stall are lost, the later ones all heard";
+    const double stream = static_cast<double>(SpeakerStream(Block).Latency().count()) / 1e6;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const Note& note = score.Heard[first + i];
+        const double start = static_cast<double>(card.HeardAt(tones[i].Start));
+        const double end = static_cast<double>(card.HeardAt(tones[i].End));
+        EXPECT_NEAR((end - static_cast<double>(note.EndNs)) / 1e6, stream + BlockNs / 1e6, 2 * ExactMs)
+            << "note " << first + i << " ends at the usual latency";
+        if (i == 0 && note.StartNs < wakeNs) continue;  // the one the stall broke
+        EXPECT_NEAR((start - static_cast<double>(note.StartNs)) / 1e6, stream + BlockNs / 1e6, 2 * ExactMs)
+            << "note " << first + i << " starts at the usual latency";
+    }
+}
+
 // An audio thread that stalls for long fills the ring; the changes beyond
 // it are lost, but the speaker ends in the state the game left it in.
 TEST(SpeakerStream, AStalledAudioThreadEndsOnTheGamesLastTone) {
