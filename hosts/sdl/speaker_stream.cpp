@@ -16,6 +16,14 @@ constexpr std::int64_t MarginNs = 7'000'000;
 constexpr std::int64_t SliceNs = 100'000'000;
 // Asked for nothing this long, the card has stalled.
 constexpr std::int64_t StallNs = 250'000'000;
+// A new stream that stalled before any of it was heard broke nothing: what
+// the game made meanwhile is kept whole for a card that came back within
+// this. A freshly started PulseAudio takes a new stream's first blocks and
+// then nothing until its sink first wakes, two seconds after it started.
+constexpr std::int64_t LongestHeldStartNs = 3'000'000'000;
+// Longer than any rest of a tune (the title's are 352 ms): the game's quiet
+// between two sounds.
+constexpr std::int64_t LongSilenceNs = 1'000'000'000;
 // Smaller differences from the card's clock are left alone, in silence too:
 // a server that once asks a little early to catch up after a late block
 // needs its samples no sooner, and the margin covers it; one that asks
@@ -90,17 +98,29 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
         // what the game made until now belonged to the sound before it.
         brokenUntilNs_ = nowNs;
         started_ = false;
+        sounded_ = false;
         paced_ = false;
         settled_ = false;
         pendingJump_ = false;
+        startLate_ = false;
         slices_.fill(Slice{});
     }
-    const bool stalled = started_ && nowNs - lastFillNs_ > StallNs;
-    const bool inBurst = started_ && nowNs - lastFillNs_ < BurstGapNs;
+    const std::int64_t quietNs = nowNs - lastFillNs_;
+    const bool stalled = started_ && quietNs > StallNs;
+    const bool inBurst = started_ && quietNs < BurstGapNs;
+    // Stalled while the card still held the first blocks it took, or before
+    // the stream sounded at all: nothing was heard yet, so nothing broke.
+    const bool heldStart = stalled && (!paced_ || !sounded_) && quietNs <= LongestHeldStartNs;
     lastFillNs_ = nowNs;
-    if (stalled) {
+    if (heldStart) {
+        // What the game made meanwhile plays whole, the note under way goes
+        // on, all of it later than usual.
+        startLate_ = true;
+    } else if (stalled) {
         // Whatever the game made until now belonged to sound the stall broke off.
         brokenUntilNs_ = nowNs;
+    }
+    if (stalled) {
         // What the card did before says nothing about its clock now.
         slices_.fill(Slice{});
         steadySinceNs_ = nowNs;
@@ -123,12 +143,23 @@ void SpeakerStream::FollowCard(std::int64_t nowNs) {
         return;
     }
     const std::int64_t behind = card - originNs_;
-    if (stalled && behind > StallNs) {
+    if (stalled && behind > StallNs && !(heldStart && sounding_ != 0)) {
         originNs_ = card;
         return;
     }
     if (sounding_ != 0) {
         movedInSilence_ = false;
+        return;
+    }
+    if (startLate_) {
+        // Taken back only in a long silence (nothing more has come from the
+        // game for a second), so that no rest of a tune is cut short.
+        const bool ringEmpty =
+            ringRead_.load(std::memory_order_relaxed) == ringWrite_.load(std::memory_order_acquire);
+        if (ringEmpty && nowNs - lastChangeNs_ > LongSilenceNs) {
+            originNs_ = card;
+            startLate_ = false;
+        }
         return;
     }
     // Until the stream's sound is under way, and after the card lost time
@@ -200,15 +231,20 @@ void SpeakerStream::ScheduleChanges(std::size_t blockSamples) {
         const auto first = static_cast<std::int64_t>(start);
         if (at < first) {
             // Too late for its place: it plays now, and the changes after it
-            // keep their distance to it.
-            if (change.AtNs > brokenUntilNs_) originNs_ -= SamplesToNs(first - at);
+            // keep their distance to it. Before the stream's first sound (it
+            // came before the card was ready) all of it comes later than usual.
+            if (change.AtNs > brokenUntilNs_) {
+                originNs_ -= SamplesToNs(first - at);
+                if (!sounded_) startLate_ = true;
+            }
             at = first;
         }
         const std::uint64_t sample = std::max(static_cast<std::uint64_t>(at), lastScheduled_);
         sequencer_.Schedule(ToneEvent{sample, change.Divisor});
         lastScheduled_ = sample;
+        lastChangeNs_ = change.AtNs;
         sounding_ = change.Divisor;
-        if (sounding_ != 0) settled_ = true;
+        if (sounding_ != 0) settled_ = sounded_ = true;
     }
     ringRead_.store(read, std::memory_order_release);
 

@@ -27,9 +27,15 @@
 //   and lost that much time (the machine was suspended, the server started
 //   late or went away): the clock starts afresh at once, as the sound was
 //   broken anyway, and what the game made until then plays no later than
-//   the card's return;
+//   the card's return; but a new stream that had not been heard yet (a
+//   freshly started server's sink wakes two seconds after it started)
+//   broke nothing, and what the game made meanwhile plays whole from the
+//   card's return, at most three seconds of it;
 // - when a change comes too late for its place, it plays at once and the
 //   changes after it keep their distance to it;
+// - when the stream's first sound came later than usual so (it came before
+//   the card was ready), all the way in the first silence longer than a
+//   second, so that no rest of a tune is cut short;
 // - when the card is opened again (SetBlock), as for a new stream, and what
 //   the game made until then plays no later than the new stream's start.
 //
@@ -122,6 +128,7 @@ private:
     ToneSequencer sequencer_{SpeakerSampleRate};
     std::int64_t originNs_ = 0;     // when sample 0 is due, on our clock
     bool started_ = false;
+    bool sounded_ = false;        // a note sounded since the card was opened
     bool reopened_ = false;       // SetBlock: the next request is a new stream's
     std::int64_t lastFillNs_ = 0;
     // Changes stamped before the card came back from its last stall belong
@@ -130,6 +137,8 @@ private:
     bool paced_ = false;           // a request came at the card's pace, after the first burst
     bool settled_ = false;         // a note sounded since the clock was last read afresh
     bool pendingJump_ = false;     // the card lost time: follow it all the way in the next silence
+    bool startLate_ = false;       // the stream's first sound came later than usual
+    std::int64_t lastChangeNs_ = 0;  // the stamp of the last change scheduled
     bool movedInSilence_ = false;  // the clock moved a step in the silence under way
     std::int64_t steadySinceNs_ = 0;  // the first request, or the first after a stall
     std::array<Slice, 100> slices_{};

@@ -4,7 +4,15 @@
 # private server, the real window in an X server with keys typed into it,
 # the server's sink recorded for the server's whole life, and each
 # session's part of the recording set against zubzab-sim's sound log for
-# the same keys. On each server, three sessions one after the other:
+# the same keys. First, on a server of its own, two sessions whose key
+# comes as soon as the window has the keyboard, while the game's stream is
+# still starting (a freshly started PulseAudio's sink is still asleep):
+#
+#   first  the first on the server: the title's tune for 4 s, then ESC;
+#   again  the same on the server that has played.
+#
+# Then, on a fresh server, three sessions one after the other, the key once
+# the server's sink is awake:
 #
 #   fresh  the first on the server: the title's tune for 41 s, then ESC;
 #   game   the title, a game that plays itself out, the title, ESC;
@@ -52,13 +60,15 @@ sound_server_available pulseaudio || fail "PulseAudio (pulseaudio, pactl, parec)
 unset WAYLAND_DISPLAY
 
 # The sessions' keys, after the introduction's.
+quick_keys=(4:esc)
 tune_keys=(41:esc)
 # The title's after 6.5 s of the tune, then the game plays itself out
 # (three balls lost on level 1) and the title comes back; ESC there ends it.
 game_keys=(6.5:x 17.5:esc)
+"$sim" --keys "$(sound_session_sim_keys "${quick_keys[@]}")" --until 6000 --sound-log "$top/quick.log" >/dev/null 2>&1
 "$sim" --keys "$(sound_session_sim_keys "${tune_keys[@]}")" --until 43000 --sound-log "$top/tune.log" >/dev/null 2>&1
 "$sim" --keys "$(sound_session_sim_keys "${game_keys[@]}")" --until 20000 --sound-log "$top/game.log" >/dev/null 2>&1
-[ -s "$top/tune.log" ] && [ -s "$top/game.log" ] || fail "zubzab-sim wrote no sound log"
+[ -s "$top/quick.log" ] && [ -s "$top/tune.log" ] && [ -s "$top/game.log" ] || fail "zubzab-sim wrote no sound log"
 
 # session NAME KEY...: one session on the running server, its part of the
 # recording in $work/NAME.raw.
@@ -95,14 +105,21 @@ judge() {
     return $verdict
 }
 
-# play SERVER DRIVER WORK: the three sessions on a fresh server, in an X
-# server of their own; the worst verdict of the three, as judge's.
+# play SERVER DRIVER WORK: the five sessions on two fresh servers, in an X
+# server of their own; the worst verdict of them, as judge's.
 play() {
     server=$1 driver=$2 work=$3
     mkdir -p "$work"
     trap 'sound_server_stop; x_server_stop' EXIT
     x_server_start 1280x1024
     sound_server_start "$server" || fail "could not start $server"
+    sound_server_record "$work/sound.raw"
+    SOUND_KEY_AFTER=0
+    session first "${quick_keys[@]}"
+    session again "${quick_keys[@]}"
+    SOUND_KEY_AFTER=
+    sound_server_stop
+    sound_server_start "$server" || fail "could not start $server again"
     sound_server_record "$work/sound.raw"
     session fresh "${tune_keys[@]}"
     session game "${game_keys[@]}"
@@ -122,8 +139,9 @@ play() {
     sound_server_stop
     x_server_stop
     local worst=0 verdict
-    for name in fresh game warm; do
+    for name in first again fresh game warm; do
         case $name in
+            first | again) judge "$name" "$top/quick.log" --one-offset ;;
             game) judge game "$top/game.log" ;;
             *) judge "$name" "$top/tune.log" --one-offset ;;
         esac

@@ -12,7 +12,9 @@
 #   sound_server_restart                     PulseAudio ends and comes back on the same socket
 #   sound_server_freeze STOP|CONT            the server stops answering (SIGSTOP), or goes on
 #   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below), in
-#                                            three parts: sound_session_open, _keys, _end
+#                                            three parts: sound_session_open, _keys, _end;
+#                                            SOUND_KEY_AFTER=SECONDS: its first key that
+#                                            long after the window has the keyboard
 #   sound_driver_env DRIVER                  sets SOUND_DRIVER_ENV, env's arguments for
 #                                            SDL's DRIVER ("default": the game's own choice)
 #
@@ -26,6 +28,9 @@ SOUND_SINK=zubzab_test
 SOUND_GAME=
 SOUND_START=
 SOUND_DRIVER_ENV=()
+# Seconds from the window's taking the keyboard to the introduction's key;
+# unset, the key waits for the server's sink (see sound_session_open).
+SOUND_KEY_AFTER=${SOUND_KEY_AFTER:-}
 
 sound_server_available() {
     case $1 in
@@ -189,8 +194,9 @@ sound_driver_env() {
 # server is the caller's DISPLAY), its sound through the server with SDL's
 # DRIVER ("default": the one the game takes itself). Each KEY is
 # SECONDS:NAME (x, esc) after the introduction's key, which comes just after
-# the server's sink first woke up (see below); the last should end the
-# program. OUTDIR gets stdout, stderr and stream.txt
+# the server's sink first woke up (see below), or SOUND_KEY_AFTER seconds
+# after the window has the keyboard where that is set; the last should end
+# the program. OUTDIR gets stdout, stderr and stream.txt
 # (the server's view of the stream). Returns zubzab's exit status, or 90
 # with a message when the session could not be played.
 sound_session() {
@@ -226,10 +232,18 @@ sound_session_open() {
         timeout 10 xdotool windowfocus "$window" 2>/dev/null
         sleep 0.05
     done
+    if [ -n "$SOUND_KEY_AFTER" ]; then
+        # The key as a returning player presses it, however young the
+        # stream is; the mixer's view of it after.
+        SOUND_START=$(awk -v now="$(date +%s.%N)" -v a="$SOUND_KEY_AFTER" 'BEGIN { printf "%.3f", now + a }')
+        _sound_sleep_until "$SOUND_START"
+        timeout 10 xdotool key x
+    fi
     for _ in $(seq 100); do
         pactl list sink-inputs >"$out/stream.txt" 2>/dev/null && grep -q 'application.name' "$out/stream.txt" && break
         sleep 0.05
     done
+    [ -n "$SOUND_KEY_AFTER" ] && return 0
     # A freshly started PulseAudio takes the stream's first block and then
     # nothing until its sink wakes for the first time, two seconds after it
     # started. The introduction's key comes just after that, as a player

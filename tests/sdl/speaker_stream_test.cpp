@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/sdl/speaker_output.h"
@@ -555,14 +556,119 @@ TEST(SpeakerStream, ACardOpenedAgainIsANewStream) {
     EXPECT_NEAR(*after, heard[0].LatencyMs + 3 * BlockNs / 1e6, 2.0) << "the new stream is later than that";
 }
 
-// The title tune started while the server was still silent (a freshly
-// started one, or one whose sink slept through a long period when our stream
-// came): the stall breaks the sound once. What the game played before the
-// card came back is not heard, the note sounding then is heard from then on,
-// and every note after it is whole, at the usual latency: nothing is kept
-// back to be taken out of the rests later.
-TEST(SpeakerStream, NotesMadeWhileTheServerSleptBreakTheSoundOnlyOnce) {
-    const std::int64_t wakeNs = 1750 * Ms;
+// The title's key comes this long after the stream's first request: before
+// it (the card opened late), in its first burst, in the wait after it, and
+// once the stream runs at its pace.
+const std::vector<std::int64_t> KeyAfterMs = {-80, 0, 30, 300, 800, 2000};
+
+// How servers start a new stream, as measured: when each block is asked for
+// from the stream's first request at 50 ms, and when its first sample is
+// heard; and when the title's key comes.
+struct StartPattern {
+    std::string Name;
+    std::function<std::int64_t(std::int64_t block)> AsksAt;
+    std::function<std::int64_t(std::int64_t sample)> HeardAt;
+    std::vector<std::int64_t> KeysMs = KeyAfterMs;
+};
+void PrintTo(const StartPattern& pattern, std::ostream* out) { *out << pattern.Name; }
+
+// Four blocks at once to fill the server's 43 ms, then `waitNs` of nothing,
+// then the server's pace; its sink plays from the end of the wait.
+StartPattern FillThenWait(std::string name, std::int64_t waitNs) {
+    return {std::move(name),
+            [=](std::int64_t k) {
+                return k < 4 ? 50 * Ms + k * 10'000 : 50 * Ms + waitNs + (k - 4) * BlockNs;
+            },
+            [=](std::int64_t p) { return 50 * Ms + waitNs + SampleNs(p); }};
+}
+
+class StreamStarts : public ::testing::TestWithParam<StartPattern> {};
+
+// However soon after the stream's start the tune begins, and however long
+// the server waits before it plays, every note is heard whole and none is
+// lost. The sound may start later than usual while the stream settles (a
+// server asleep cannot play it sooner): then every note of the tune, rests
+// and all, at that one latency, until a silence longer than the delay takes
+// it back; from the first such silence (between the clicks that follow) on,
+// the stream's usual latency.
+TEST_P(StreamStarts, EveryNoteOfTheTuneIsWhole) {
+    const Card card{GetParam().AsksAt, GetParam().HeardAt};
+    const double stream = static_cast<double>(SpeakerStream(Block).Latency().count()) / 1e6;
+    for (const std::int64_t keyMs : GetParam().KeysMs) {
+        SCOPED_TRACE("key " + std::to_string(keyMs) + " ms after the first request");
+        const Score score = TuneAndClicks(50 + keyMs, 30);
+        const Output out = Play(score, card);
+        const std::vector<Heard> heard = Listen(score, card, out);
+        ASSERT_EQ(heard.size(), score.Heard.size());
+        std::int64_t longSilence = 0;
+        for (std::size_t i = 1; i < score.Changes.size(); ++i) {
+            if (score.Changes[i - 1].Divisor == Off && score.Changes[i].AtNs - score.Changes[i - 1].AtNs > 2000 * Ms) {
+                longSilence = score.Changes[i].AtNs;
+                break;
+            }
+        }
+        ASSERT_GT(longSilence, 0);
+        std::optional<double> settled;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_NEAR(heard[i].LengthErrorMs, 0, ExactMs) << "note " << i;
+            if (score.Heard[i].StartNs < longSilence) {
+                EXPECT_NEAR(heard[i].LatencyMs, heard[0].LatencyMs, ExactMs) << "note " << i;
+                continue;
+            }
+            if (!settled) settled = heard[i].LatencyMs;
+            EXPECT_NEAR(heard[i].LatencyMs, *settled, ExactMs) << "note " << i << ", after the long silence";
+        }
+        ASSERT_TRUE(settled);
+        const double server = ServerLeadMs(card, 3000 * Ms, score.end);
+        EXPECT_LE(*settled, stream + server + ExactMs) << "after the long silence, the stream's usual latency";
+        EXPECT_GE(heard[0].LatencyMs, *settled - ExactMs) << "the tune started earlier than it can be heard";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, StreamStarts,
+    ::testing::Values(
+        // A freshly started PulseAudio takes the first four blocks, then
+        // nothing until its sink first wakes, two seconds after it started.
+        FillThenWait("PulseAudioFresh", 1900 * Ms), FillThenWait("PulseAudioFreshWindowLater", 1000 * Ms),
+        // One that has played: a few milliseconds, or more on a busy machine.
+        FillThenWait("PulseAudioWarm", 18 * Ms), FillThenWait("PulseAudioWarmBusy", 400 * Ms),
+        // Or one that, at its pace and silent so far, stalls for 600 ms half
+        // a second in: the sink ran dry, but nothing was heard yet. The key
+        // comes in the stall, and just after it.
+        StartPattern{"PulseAudioStalledBeforeTheFirstSound",
+                     [](std::int64_t k) {
+                         const std::int64_t paced = 50 * Ms + std::max<std::int64_t>(k - 4, 0) * BlockNs;
+                         return k < 4 ? 50 * Ms + k * 10'000 : paced + (paced > 550 * Ms ? 600 * Ms : 0);
+                     },
+                     [](std::int64_t p) {
+                         const std::int64_t heard = 50 * Ms + SampleNs(p);
+                         return heard + (heard > 550 * Ms + 4 * BlockNs ? 600 * Ms : 0);
+                     },
+                     {700, 1100, 1200}},
+        // PipeWire's pulse service: the four, 50 to 85 ms of nothing, then
+        // two blocks at a time every 21 ms.
+        StartPattern{"PipeWirePulseService",
+                     [](std::int64_t k) {
+                         return k < 4 ? 50 * Ms + k * 10'000
+                                      : 50 * Ms + 84 * Ms + ((k - 4) / 2) * 2 * BlockNs + ((k - 4) % 2) * 20'000;
+                     },
+                     [](std::int64_t p) { return 50 * Ms + 84 * Ms + SampleNs(p); }},
+        // SDL's PipeWire driver: one block, 43 ms of nothing, then one
+        // block each period of the graph.
+        StartPattern{"PipeWire",
+                     [](std::int64_t k) { return k == 0 ? 50 * Ms : 50 * Ms + 43 * Ms + (k - 1) * BlockNs; },
+                     [](std::int64_t p) { return 50 * Ms + 43 * Ms + SampleNs(p); }}),
+    [](const ::testing::TestParamInfo<StartPattern>& param) { return param.param.Name; });
+
+// The title tune started while the server was still silent, and the server
+// slept on for four seconds after our stream came, longer than any server
+// takes to wake: the stall breaks the sound once. What the game played
+// before the card came back is not heard, the note sounding then is heard
+// from then on, and every note after it is whole, at the usual latency:
+// seconds of the past are not kept to be played late.
+TEST(SpeakerStream, NotesMadeWhileTheServerSleptLongBreakTheSoundOnlyOnce) {
+    const std::int64_t wakeNs = 4050 * Ms;
     const Card card{[=](std::int64_t k) { return k == 0 ? 50 * Ms : wakeNs + (k - 1) * BlockNs; },
                     [=](std::int64_t p) { return wakeNs + SampleNs(p); }};
     const Score score = TuneAndClicks(800, 40);
