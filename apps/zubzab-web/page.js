@@ -18,6 +18,8 @@
   var full = document.getElementById('full');
   var mute = document.getElementById('mute');
   var spoken = document.getElementById('spoken');
+  var soundNote = document.getElementById('sound-note');
+  var update = document.getElementById('update');
   var MutedSetting = 'zubzab.muted';
   var ReadAfterMs = 250;
 
@@ -54,6 +56,23 @@
     if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
   }, true);
 
+  // Browsers play a page's sound through an audio worklet, and give a page
+  // those only at a secure address; without them the game plays silently,
+  // and the sound's button says so.
+  function whyNoSound() {
+    if (!window.isSecureContext) {
+      return 'No sound here: the browser plays a page\'s sound only at an https:// address ' +
+        '(or from this computer itself), and this page\'s address is not one. ' +
+        'The game plays silently, and will not be kept for playing offline.';
+    }
+    if (!(window.AudioContext || window.webkitAudioContext) || typeof AudioWorkletNode === 'undefined') {
+      return 'No sound: this browser cannot play the game\'s sound. The game plays silently.';
+    }
+    return null;
+  }
+  var noSound = whyNoSound();
+  if (noSound) mute.title = noSound;
+
   // The sound switch, remembered for the next visit.
   function storedMuted() {
     try {
@@ -64,7 +83,7 @@
   }
   function setMuted(on) {
     mute.setAttribute('aria-pressed', on ? 'true' : 'false');
-    mute.textContent = on ? 'Sound: off' : 'Sound: on';
+    mute.textContent = noSound ? 'No sound' : on ? 'Sound: off' : 'Sound: on';
     try {
       window.localStorage.setItem(MutedSetting, on ? '1' : '0');
     } catch (e) {
@@ -134,7 +153,12 @@
     event.currentTarget.blur();
   });
   mute.addEventListener('click', function (event) {
-    setMuted(mute.getAttribute('aria-pressed') !== 'true');
+    if (noSound) {
+      soundNote.textContent = noSound;
+      soundNote.hidden = !soundNote.hidden;
+    } else {
+      setMuted(mute.getAttribute('aria-pressed') !== 'true');
+    }
     event.currentTarget.blur();
   });
   again.addEventListener('click', function () {
@@ -156,6 +180,12 @@
     if (game.pressKey) game.pressKey(name);
   });
 
+  if (location.protocol === 'file:') {
+    loading.hidden = true;
+    showProblem('The game cannot start from a file on disk: it needs a web server. Serve this folder ' +
+      'with scripts/web, or any static web server, and open the address it gives.');
+    return;
+  }
   if (typeof ZubZab !== 'function' || typeof WebAssembly !== 'object') {
     loading.hidden = true;
     showProblem('This browser cannot run the game (it needs WebAssembly).');
@@ -166,12 +196,30 @@
     showProblem('The game could not start: ' + error);
   });
 
-  // Kept for playing offline, and brought up to date when a new build is
-  // served (sw.js).
-  // A page that is already kept asks for the newest worker at each visit;
-  // offline, it plays what it has.
+  // Kept for playing offline (sw.js). A page that is already kept asks for
+  // the newest build at each visit; offline, it plays what it has. A new
+  // build waits until the player loads it, or until no page of this one
+  // is open, so that a game is never cut short by it.
+  function offerUpdate(registration) {
+    var waiting = registration.waiting;
+    if (!waiting || !navigator.serviceWorker.controller) return;
+    update.hidden = false;
+    document.getElementById('update-now').onclick = function () {
+      waiting.addEventListener('statechange', function () {
+        if (waiting.state === 'activated') location.reload();
+      });
+      waiting.postMessage('take-over');
+    };
+  }
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('sw.js').then(function (registration) {
+      offerUpdate(registration);
+      registration.addEventListener('updatefound', function () {
+        var installing = registration.installing;
+        installing.addEventListener('statechange', function () {
+          if (installing.state === 'installed') offerUpdate(registration);
+        });
+      });
       if (registration.active) return registration.update().catch(function () {});
     }).catch(function (error) {
       console.warn('zubzab: not kept for offline play (' + error.message + ')');
