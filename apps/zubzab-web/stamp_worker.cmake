@@ -18,3 +18,6 @@ string(APPEND ZUBZAB_SITE_FILES "\n")
 string(SHA256 stamp "${hashes}")
 string(SUBSTRING ${stamp} 0 16 ZUBZAB_SITE_STAMP)
 configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
+# configure_file leaves an unchanged worker as it was; the build must see
+# it newer than the files it stamps, or it makes it again every time.
+file(TOUCH ${SITE}/sw.js)

@@ -357,6 +357,50 @@ describe("scripts/web's server", () => {
   }
 });
 
+describe("the worker's stamp", () => {
+  // The build itself, brought up to date after one file of the site has
+  // changed, as an incremental build after a change to that file alone.
+  it('is new whenever any one file of the site changes', { timeout: 300000 }, async (t) => {
+    const buildDir = path.dirname(siteFolder);
+    if (!fs.existsSync(path.join(buildDir, 'CMakeCache.txt'))) {
+      t.skip(`the site in ${siteFolder} is not in a build folder`);
+      return;
+    }
+    // File times are a clock tick coarse: each step comes a few ticks after
+    // the last, so that the build sees which is newer.
+    const build = async () => {
+      await sleep(30);
+      const run = spawnSync('cmake', ['--build', buildDir, '--target', 'zubzab-page'], { encoding: 'utf8' });
+      assert.equal(run.status, 0, run.stdout + run.stderr);
+      await sleep(30);
+      return workerStamp(siteFolder);
+    };
+    const first = await build();
+    // Newer than what it stamps, as a build that has just written it leaves it.
+    const now = new Date();
+    fs.utimesSync(path.join(siteFolder, 'sw.js'), now, now);
+    await sleep(30);
+    const files = workerFiles(siteFolder);
+    const originals = new Map(files.map((file) => [file, fs.readFileSync(path.join(siteFolder, file))]));
+    const stamps = new Map([[first, 'the build as it was']]);
+    try {
+      for (const file of files) {
+        const changed = Buffer.from(originals.get(file));
+        changed[changed.length - 1] ^= 1;
+        fs.writeFileSync(path.join(siteFolder, file), changed);
+        const stamp = await build();
+        fs.writeFileSync(path.join(siteFolder, file), originals.get(file));
+        assert.ok(!stamps.has(stamp), `with ${file} changed, the stamp is still that of ${stamps.get(stamp)}`);
+        stamps.set(stamp, `${file} changed`);
+        assert.equal(await build(), first, `${file} as it was, stamped again`);
+      }
+    } finally {
+      for (const [file, content] of originals) fs.writeFileSync(path.join(siteFolder, file), content);
+      await build();
+    }
+  });
+});
+
 describe('installable', () => {
   it('has a manifest for a full-screen game, turned, with its icons', () => {
     const manifest = JSON.parse(fs.readFileSync(path.join(siteFolder, 'zubzab.webmanifest'), 'utf8'));
