@@ -5,6 +5,7 @@
 #include <emscripten/console.h>
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -79,10 +80,15 @@ const std::string& WebHost::RecordingText() {
 }
 
 const std::string& WebHost::Watch(std::string_view text) {
-    std::vector<ScheduledKey> keys;
-    const auto error = ParseKeyFile(text, keys);
-    watchAnswer_ = error.value_or("");
-    if (!error) nextReplay_ = std::move(keys);
+    try {
+        std::vector<ScheduledKey> keys;
+        const auto error = ParseKeyFile(text, keys);
+        watchAnswer_ = error.value_or("");
+        if (!error) nextReplay_ = std::move(keys);
+    } catch (const std::bad_alloc&) {
+        // The game as it was, and the file refused.
+        watchAnswer_ = "it is too large to be watched here";
+    }
     return watchAnswer_;
 }
 
