@@ -26,6 +26,8 @@ void zubzab_page_picture_changed();
 void zubzab_page_open();
 void zubzab_page_program_started();
 void zubzab_page_program_ended(int status);
+// The session's recording has stopped at the most keys a key file holds.
+void zubzab_page_recording_full();
 }
 
 namespace {
@@ -139,8 +141,10 @@ void WebHost::WaitForTypedKey(Machine& machine) {
 }
 
 void WebHost::HandOverTyped(Machine& machine) {
+    const bool wasFull = timeline_.RecordingFull();
     timeline_.GiveKeys(machine, inbox_);
     inbox_.clear();
+    if (timeline_.RecordingFull() && !wasFull) zubzab_page_recording_full();
 }
 
 void WebHost::HandOverReplayed(Machine& machine) {

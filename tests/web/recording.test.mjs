@@ -19,7 +19,7 @@ import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
 import {
   ballAndPaddle, downloadsTo, dropFile, framesLike, simFrames, simTraceOfFile,
 } from './lib/recordings.mjs';
-import { paletteOf } from './lib/sim.mjs';
+import { paletteOf, runSim } from './lib/sim.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // A key file as zubzab --record writes it (its heading, a key at each
@@ -295,6 +295,34 @@ describe('recordings in the page', () => {
     assert.deepEqual(await note(page), { shown: true, text: 'Watching most.keys.', problem: false });
     // A bad file meanwhile leaves the replay playing.
     await refused(bad[0], shots.title);
+  });
+
+  it('stops recording at the most keys a key file holds, says so, and saves what it has', { timeout: 120000 }, async () => {
+    const { page } = tab;
+    await page.goto(fixture.site.url, { waitUntil: 'load' });
+    await followRuns(page);
+    assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+    const before = new Set(fs.readdirSync(downloads));
+    // A million keys and ten more, typed faster than any hand: the game's
+    // buffer drops most of them, and the recording keeps all it may.
+    await page.evaluate(() => {
+      for (let i = 0; i < 1000010; ++i) window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyA', key: 'a' }));
+    });
+    let said;
+    for (let i = 0; i < 250 && !said?.shown; ++i) {
+      said = await note(page);
+      await sleep(20);
+    }
+    assert.deepEqual(said, { shown: true, problem: false,
+      text: 'The recording has stopped at 1000000 keys, the most a key file holds; "Save recording" saves them. The game plays on.' });
+    await page.click('#save-recording');
+    const file = await saved.whole((name) => name.endsWith('.keys') && !before.has(name), 30000);
+    assert.ok(file, 'nothing was downloaded');
+    const keys = fs.readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#'));
+    assert.equal(keys.length, 1000000);
+    // zubzab-sim takes it.
+    runSim(fixture.sim, ['--keys-file', file, '--until', '1000']);
+    assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true, 'the game stopped');
   });
 
   it('left no errors in the console', () => {
