@@ -130,6 +130,7 @@
       if (!loading.hidden) loading.hidden = true;
       fit.drawn(box);
       readSoon();
+      keep();
     },
     onAbort: function (what) {
       showProblem('The game stopped: ' + what);
@@ -194,12 +195,16 @@
   ZubZab(game).catch(function (error) {
     loading.hidden = true;
     showProblem('The game could not start: ' + error);
+    keep();
   });
 
-  // Kept for playing offline (sw.js). A page that is already kept asks for
-  // the newest build at each visit; offline, it plays what it has. A new
-  // build waits until the player loads it, or until no page of this one
-  // is open, so that a game is never cut short by it.
+  // Kept for playing offline (sw.js), from the first picture on: by then
+  // the page has fetched its files, and the worker takes its copy from the
+  // browser's cache, so that a first visit downloads each file once. A
+  // page that is already kept asks for the newest build at each visit;
+  // offline, it plays what it has. A new build waits until the player
+  // loads it, or until no page of this one is open, so that a game is
+  // never cut short by it.
   function offerUpdate(registration) {
     var waiting = registration.waiting;
     if (!waiting || !navigator.serviceWorker.controller) return;
@@ -211,7 +216,10 @@
       waiting.postMessage('take-over');
     };
   }
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  var kept = false;
+  function keep() {
+    if (kept || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+    kept = true;
     navigator.serviceWorker.register('sw.js').then(function (registration) {
       offerUpdate(registration);
       registration.addEventListener('updatefound', function () {

@@ -296,7 +296,8 @@ describe('at an address that is not secure', () => {
   });
 });
 
-// scripts/web's own server, serving a copy of the site as its build folder.
+// scripts/web's own server, serving a copy of the site as its build folder;
+// `bodies()` counts the files it sent whole (status 200), by path.
 async function serveWithScript(buildDir) {
   const port = await new Promise((resolve) => {
     const probe = net.createServer().listen(0, '127.0.0.1', () => {
@@ -306,14 +307,21 @@ async function serveWithScript(buildDir) {
   });
   const server = spawn(path.join(repo, 'scripts/web'), ['--serve-only'], {
     env: { ...process.env, ZUBZAB_WEB_BUILD_DIR: buildDir, ZUBZAB_WEB_PORT: String(port) },
-    stdio: ['ignore', 'pipe', 'inherit'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
+  let log = '';
+  server.stderr.on('data', (data) => { log += data; });
   await new Promise((resolve, reject) => {
     server.stdout.on('data', (data) => { if (/ZubZab is at/.test(data)) resolve(); });
     server.on('exit', (status) => reject(new Error(`scripts/web ended with status ${status}`)));
   });
   return {
     url: `http://127.0.0.1:${port}/`,
+    bodies: () => {
+      const sent = {};
+      for (const [, name] of log.matchAll(/"GET (\S+) HTTP\/[\d.]+" 200 /g)) sent[name] = (sent[name] || 0) + 1;
+      return sent;
+    },
     close: () => new Promise((resolve) => {
       if (server.exitCode !== null) return resolve();
       server.on('exit', resolve);
@@ -329,6 +337,26 @@ describe("scripts/web's server", () => {
     { name: 'a build put back, with an older file time', shift: -3600 },
     { name: 'another build with the same file time', shift: 0 },
   ];
+  it('sends each file once on a first visit, the copy kept included', { timeout: 60000 }, async () => {
+    const buildDir = path.join(fixture.work, 'first-visit');
+    const copy = path.join(buildDir, 'site');
+    fs.cpSync(siteFolder, copy, { recursive: true });
+    const server = await serveWithScript(buildDir);
+    const context = await fixture.chromium.browser.createBrowserContext();
+    try {
+      const tab = await openGamePage(context, server.url, { viewport: { width: 1024, height: 768 } });
+      assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
+      await waitForKept(tab.page, copy);
+      const sent = server.bodies();
+      assert.deepEqual(Object.entries(sent).filter(([, count]) => count > 1), [], JSON.stringify(sent));
+      for (const file of workerFiles(copy)) assert.equal(sent[`/${file}`] ?? sent['/'], 1, file);
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+
   for (const { name, shift } of cases) {
     it(`brings ${name} to the visitor`, { timeout: 60000 }, async () => {
       const buildDir = path.join(fixture.work, `served-${shift}`);
