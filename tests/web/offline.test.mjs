@@ -349,7 +349,9 @@ describe("scripts/web's server", () => {
       await waitForKept(tab.page, copy);
       const sent = server.bodies();
       assert.deepEqual(Object.entries(sent).filter(([, count]) => count > 1), [], JSON.stringify(sent));
-      for (const file of workerFiles(copy)) assert.equal(sent[`/${file}`] ?? sent['/'], 1, file);
+      // The page by its folder's address, as it was visited, and not again by its name.
+      for (const file of workerFiles(copy)) assert.equal(sent[file === 'index.html' ? '/' : `/${file}`], 1, file);
+      assert.equal(sent['/index.html'], undefined);
       assert.deepEqual(tab.problems, []);
     } finally {
       await context.close();
