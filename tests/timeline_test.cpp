@@ -175,6 +175,25 @@ TEST(GameTimeline, KeysAreStampedAtTheVirtualTimeAndAFullBufferDropsWhatIsRecord
     EXPECT_TRUE(unrecorded.Recording().empty());
 }
 
+TEST(GameTimeline, TheRecordingStopsAtTheMostKeysAKeyFileHoldsAndStaysReadable) {
+    Machine machine;
+    GameTimeline timeline;
+    timeline.Record(true);
+    // One short of the bound, then the bound and two more in one hand-over.
+    const std::vector<KeyStroke> most(MaxScriptKeys - 1, Char('a'));
+    timeline.GiveKeys(machine, most);
+    EXPECT_FALSE(timeline.RecordingFull());
+    const std::vector<KeyStroke> three{Char('b'), Char('c'), Char('d')};
+    timeline.GiveKeys(machine, three);
+    EXPECT_TRUE(timeline.RecordingFull());
+    ASSERT_EQ(timeline.Recording().size(), MaxScriptKeys);
+    EXPECT_EQ(timeline.Recording().back().Key, Char('b'));
+    std::vector<ScheduledKey> read;
+    const auto error = ParseKeyFile(RecordingText("a test", timeline.Recording(), timeline.Now()), read);
+    EXPECT_FALSE(error) << *error;
+    EXPECT_EQ(read.size(), MaxScriptKeys);
+}
+
 struct DueCase {
     const char* Name;
     std::vector<ScheduledKey> Keys;

@@ -18,6 +18,8 @@
   var full = document.getElementById('full');
   var mute = document.getElementById('mute');
   var spoken = document.getElementById('spoken');
+  var soundNote = document.getElementById('sound-note');
+  var update = document.getElementById('update');
   var MutedSetting = 'zubzab.muted';
   var ReadAfterMs = 250;
 
@@ -84,6 +86,23 @@
     if (event.pointerType === 'touch' || event.pointerType === 'pen') setInput('touch');
   }, true);
 
+  // Browsers play a page's sound through an audio worklet, and give a page
+  // those only at a secure address; without them the game plays silently,
+  // and the sound's button says so.
+  function whyNoSound() {
+    if (!window.isSecureContext) {
+      return 'No sound here: the browser plays a page\'s sound only at an https:// address ' +
+        '(or from this computer itself), and this page\'s address is not one. ' +
+        'The game plays silently, and will not be kept for playing offline.';
+    }
+    if (!(window.AudioContext || window.webkitAudioContext) || typeof AudioWorkletNode === 'undefined') {
+      return 'No sound: this browser cannot play the game\'s sound. The game plays silently.';
+    }
+    return null;
+  }
+  var noSound = whyNoSound();
+  if (noSound) mute.title = noSound;
+
   // The sound switch, remembered for the next visit.
   function storedMuted() {
     try {
@@ -94,7 +113,7 @@
   }
   function setMuted(on) {
     mute.setAttribute('aria-pressed', on ? 'true' : 'false');
-    mute.textContent = on ? 'Sound: off' : 'Sound: on';
+    mute.textContent = noSound ? 'No sound' : on ? 'Sound: off' : 'Sound: on';
     try {
       window.localStorage.setItem(MutedSetting, on ? '1' : '0');
     } catch (e) {
@@ -142,6 +161,7 @@
       if (!loading.hidden) loading.hidden = true;
       fit.drawn(box);
       readSoon();
+      keep();
     },
     onAbort: function (what) {
       showProblem('The game stopped: ' + what);
@@ -189,7 +209,12 @@
     leaveIfPointed(event);
   });
   mute.addEventListener('click', function (event) {
-    setMuted(mute.getAttribute('aria-pressed') !== 'true');
+    if (noSound) {
+      soundNote.textContent = noSound;
+      soundNote.hidden = !soundNote.hidden;
+    } else {
+      setMuted(mute.getAttribute('aria-pressed') !== 'true');
+    }
     leaveIfPointed(event);
   });
   again.addEventListener('click', function () {
@@ -257,6 +282,12 @@
     if (game.pressKey) game.pressKey(name);
   });
 
+  if (location.protocol === 'file:') {
+    loading.hidden = true;
+    showProblem('The game cannot start from a file on disk: it needs a web server. Serve this folder ' +
+      'with scripts/web, or any static web server, and open the address it gives.');
+    return;
+  }
   if (typeof ZubZab !== 'function' || typeof WebAssembly !== 'object') {
     loading.hidden = true;
     showProblem('This browser cannot run the game (it needs WebAssembly).');
@@ -265,14 +296,39 @@
   ZubZab(game).catch(function (error) {
     loading.hidden = true;
     showProblem('The game could not start: ' + error);
+    keep();
   });
 
-  // Kept for playing offline, and brought up to date when a new build is
-  // served (sw.js).
-  // A page that is already kept asks for the newest worker at each visit;
-  // offline, it plays what it has.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Kept for playing offline (sw.js), from the first picture on: by then
+  // the page has fetched its files, and the worker takes its copy from the
+  // browser's cache, so that a first visit downloads each file once. A
+  // page that is already kept asks for the newest build at each visit;
+  // offline, it plays what it has. A new build waits until the player
+  // loads it, or until no page of this one is open, so that a game is
+  // never cut short by it.
+  function offerUpdate(registration) {
+    var waiting = registration.waiting;
+    if (!waiting || !navigator.serviceWorker.controller) return;
+    update.hidden = false;
+    document.getElementById('update-now').onclick = function () {
+      waiting.addEventListener('statechange', function () {
+        if (waiting.state === 'activated') location.reload();
+      });
+      waiting.postMessage('take-over');
+    };
+  }
+  var kept = false;
+  function keep() {
+    if (kept || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+    kept = true;
     navigator.serviceWorker.register('sw.js').then(function (registration) {
+      offerUpdate(registration);
+      registration.addEventListener('updatefound', function () {
+        var installing = registration.installing;
+        installing.addEventListener('statechange', function () {
+          if (installing.state === 'installed') offerUpdate(registration);
+        });
+      });
       if (registration.active) return registration.update().catch(function () {});
     }).catch(function (error) {
       console.warn('zubzab: not kept for offline play (' + error.message + ')');

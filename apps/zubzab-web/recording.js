@@ -207,4 +207,11 @@
     replayNext = false;
   });
   window.addEventListener('zubzab-programend', function () { running = false; });
+  // A key file holds so many keys and no more: the recording stops there,
+  // and what it has is kept for "Save recording".
+  window.addEventListener('zubzab-recordingfull', function () {
+    say('The recording has stopped at ' + game.maxRecordedKeys + ' keys, the most a key file holds; ' +
+      '"Save recording" saves them. The game plays on.');
+    showPanel(true);
+  });
 })();

@@ -53,7 +53,11 @@ double GameTimeline::StampTone(double now) {
 
 void GameTimeline::GiveKeys(Machine& machine, std::span<const KeyStroke> keys) {
     for (const KeyStroke key : keys) {
-        if (record_) recording_.push_back(ScheduledKey{now_, key});
+        if (record_ && recording_.size() < MaxScriptKeys) {
+            recording_.push_back(ScheduledKey{now_, key});
+        } else if (record_) {
+            recordingFull_ = true;
+        }
         DeliverKey(machine, key);
     }
 }

@@ -99,10 +99,14 @@ public:
 
     // Puts `keys` into the machine's buffer (a full buffer drops them, as
     // the PC's did), and, when recording, keeps them at the virtual time:
-    // all that was offered, so that a replay drops the same.
+    // all that was offered, so that a replay drops the same. The recording
+    // stops at the most keys a key file holds (MaxScriptKeys), so that
+    // every recording can be replayed.
     void GiveKeys(Machine& machine, std::span<const KeyStroke> keys);
     void Record(bool record) { record_ = record; }
     const std::vector<ScheduledKey>& Recording() const { return recording_; }
+    // Keys came after the recording had stopped at its bound.
+    bool RecordingFull() const { return recordingFull_; }
 
 private:
     double minWaitMs_;
@@ -111,6 +115,7 @@ private:
     EmptyPolls emptyPolls_;
     std::uint64_t now_ = 0;
     bool record_ = false;
+    bool recordingFull_ = false;
     std::vector<ScheduledKey> recording_;
 };
 

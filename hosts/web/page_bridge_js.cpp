@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         {"BlinkHalfPeriodMs", CursorBlinkHalfPeriod.count()},
         {"ScreenHeight", ScreenHeight},
         {"MaxKeyFileBytes", static_cast<long long>(MaxKeyFileBytes)},
+        {"MaxRecordedKeys", static_cast<long long>(MaxScriptKeys)},
     });
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << text;

@@ -30,7 +30,22 @@ mergeInto(LibraryManager.library, {
     divisor: 0,       // the tone sounding now, for a late start of the sound
     heard: true,      // whether the speaker may be heard now
 
+    // The worklet's script and the synthesiser's bytes, fetched as the page
+    // starts with the rest of its build rather than at the first key, by
+    // when the site may serve another build.
+    files: null,
+
     open: function() {
+      if (typeof AudioWorkletNode !== 'undefined') {
+        ZubZabSound.files = Promise.all(['speaker_worklet.js', 'speaker_synth.wasm'].map(function(name) {
+          return fetch(locateFile(name)).then(function(response) {
+            if (!response.ok) throw new Error(name + ': ' + response.status);
+            return response.arrayBuffer();
+          });
+        }));
+        // Said when the sound starts.
+        ZubZabSound.files.catch(function() {});
+      }
       // The first gesture may start the sound: browsers allow no sooner.
       // A touch counts as one when it ends, a mouse button when pressed.
       ['pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(name) {
@@ -103,23 +118,23 @@ mergeInto(LibraryManager.library, {
     },
 
     load: function(audio) {
-      var wasm = fetch(locateFile('speaker_synth.wasm')).then(function(response) {
-        if (!response.ok) throw new Error('speaker_synth.wasm: ' + response.status);
-        return response.arrayBuffer();
-      });
-      return Promise.all([audio.context.audioWorklet.addModule(locateFile('speaker_worklet.js')), wasm])
-        .then(function(loaded) {
-          var node = new AudioWorkletNode(audio.context, 'zubzab-speaker', {
-            numberOfInputs: 0,
-            numberOfOutputs: 1,
-            outputChannelCount: [1],
-            processorOptions: {wasm: loaded[1]},
-          });
-          node.port.onmessage = function(event) { ZubZabSound.heardQuiet(audio, event.data.quiet); };
-          node.connect(audio.context.destination);
-          audio.node = node;
-          ZubZabSound.send(audio);
+      var script = null;
+      return ZubZabSound.files.then(function(files) {
+        script = URL.createObjectURL(new Blob([files[0]], {type: 'text/javascript'}));
+        return audio.context.audioWorklet.addModule(script).then(function() { return files[1]; });
+      }).then(function(wasm) {
+        URL.revokeObjectURL(script);
+        var node = new AudioWorkletNode(audio.context, 'zubzab-speaker', {
+          numberOfInputs: 0,
+          numberOfOutputs: 1,
+          outputChannelCount: [1],
+          processorOptions: {wasm: wasm},
         });
+        node.port.onmessage = function(event) { ZubZabSound.heardQuiet(audio, event.data.quiet); };
+        node.connect(audio.context.destination);
+        audio.node = node;
+        ZubZabSound.send(audio);
+      });
     },
 
     tone: function(divisor, atMs) {

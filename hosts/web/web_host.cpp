@@ -5,6 +5,7 @@
 #include <emscripten/console.h>
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,8 @@ void zubzab_page_picture_changed();
 void zubzab_page_open();
 void zubzab_page_program_started();
 void zubzab_page_program_ended(int status);
+// The session's recording has stopped at the most keys a key file holds.
+void zubzab_page_recording_full();
 }
 
 namespace {
@@ -79,10 +82,15 @@ const std::string& WebHost::RecordingText() {
 }
 
 const std::string& WebHost::Watch(std::string_view text) {
-    std::vector<ScheduledKey> keys;
-    const auto error = ParseKeyFile(text, keys);
-    watchAnswer_ = error.value_or("");
-    if (!error) nextReplay_ = std::move(keys);
+    try {
+        std::vector<ScheduledKey> keys;
+        const auto error = ParseKeyFile(text, keys);
+        watchAnswer_ = error.value_or("");
+        if (!error) nextReplay_ = std::move(keys);
+    } catch (const std::bad_alloc&) {
+        // The game as it was, and the file refused.
+        watchAnswer_ = "it is too large to be watched here";
+    }
     return watchAnswer_;
 }
 
@@ -133,8 +141,10 @@ void WebHost::WaitForTypedKey(Machine& machine) {
 }
 
 void WebHost::HandOverTyped(Machine& machine) {
+    const bool wasFull = timeline_.RecordingFull();
     timeline_.GiveKeys(machine, inbox_);
     inbox_.clear();
+    if (timeline_.RecordingFull() && !wasFull) zubzab_page_recording_full();
 }
 
 void WebHost::HandOverReplayed(Machine& machine) {

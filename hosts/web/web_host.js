@@ -10,7 +10,8 @@
 // file) and watch(text) ("" when the next run replays that key file, else
 // why not). Other scripts of the page hear of the module and its runs
 // through events on the window whose detail is the module: zubzab-open
-// (before the first run), zubzab-programstart and zubzab-programend.
+// (before the first run), zubzab-programstart, zubzab-programend and
+// zubzab-recordingfull (the session's recording has stopped at its bound).
 
 mergeInto(LibraryManager.library, {
   // The numbers shared with the C++ (wake bits, key flags, the cursor's
@@ -108,6 +109,7 @@ mergeInto(LibraryManager.library, {
       Module['recording'] = function() { return UTF8ToString(_zubzab_web_recording()); };
       Module['watch'] = ZubZabPage.watch;
       Module['maxKeyFileBytes'] = ZubZabBridge.MaxKeyFileBytes;
+      Module['maxRecordedKeys'] = ZubZabBridge.MaxRecordedKeys;
       ZubZabPage.announce('zubzab-open');
     },
 
@@ -317,6 +319,9 @@ mergeInto(LibraryManager.library, {
     if (Module['onProgramStart']) Module['onProgramStart']();
     ZubZabPage.announce('zubzab-programstart');
   },
+
+  zubzab_page_recording_full__deps: ['$ZubZabPage'],
+  zubzab_page_recording_full: function() { ZubZabPage.announce('zubzab-recordingfull'); },
 
   zubzab_page_program_ended__deps: ['$ZubZabPage'],
   zubzab_page_program_ended: function(status) {

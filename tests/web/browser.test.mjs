@@ -407,6 +407,9 @@ describe('without Web Audio', () => {
       const warnings = tab.messages.filter((m) => m.type === 'warn' || m.type === 'warning');
       assert.equal(warnings.length, 1, JSON.stringify(warnings));
       assert.match(warnings[0].text, /no sound/);
+      // The page says it too, where the player looks for the sound.
+      assert.equal(await tab.page.$eval('#mute', (button) => button.textContent), 'No sound');
+      assert.match(await tab.page.$eval('#mute', (button) => button.title), /this browser cannot play the game's sound/);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();

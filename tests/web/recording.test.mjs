@@ -8,6 +8,7 @@
 //   node --test recording.test.mjs     (settings as browser.test.mjs's)
 
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -18,7 +19,7 @@ import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
 import {
   ballAndPaddle, downloadsTo, dropFile, framesLike, simFrames, simTraceOfFile,
 } from './lib/recordings.mjs';
-import { paletteOf } from './lib/sim.mjs';
+import { paletteOf, runSim } from './lib/sim.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // A key file as zubzab --record writes it (its heading, a key at each
@@ -240,6 +241,88 @@ describe('recordings in the page', () => {
       `the nearest, at ${found.closest?.t} ms, has ${found.closest?.differing} pixels different`);
     const end = await waitForPicture(page, shots.closing, 20000);
     assert.ok(end.equal, `the replay did not end on zubzab-sim's closing notice (${end.differing} pixels differ)`);
+  });
+
+  it('watches a key file of as many keys as the readers take, and refuses worse ones, the game as it was', { timeout: 120000 }, async (t) => {
+    const { page } = tab;
+    // The last replay came with a fresh page.
+    await followRuns(page);
+    assert.ok((await waitForPicture(page, shots.closing, 2000)).equal, 'not at the closing notice');
+    const write = (name, content) => {
+      const file = path.join(fixture.work, name);
+      fs.writeFileSync(file, content);
+      return file;
+    };
+    // Binary noise with no NUL byte (which the page refuses at once), as
+    // large as a key file may be; and more keys than a key file holds.
+    const noise = crypto.randomBytes(60 * 1000 * 1000);
+    for (let i = 0; i < noise.length; ++i) if (noise[i] === 0) noise[i] = 1;
+    const bad = [
+      { file: write('noise.keys', noise), says: /^noise\.keys cannot be watched: / },
+      { file: write('too-many.keys', '1000:left\n'.repeat(6700000)), says: /^too-many\.keys cannot be watched: .*at most 1000000 keys in all/ },
+    ];
+    const choose = async (file) => {
+      await openRecordings(page);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#watch-recording')]);
+      await chooser.accept([file]);
+    };
+    const refused = async ({ file, says }, picture) => {
+      const startsBefore = (await runStarts(page)).length;
+      await choose(file);
+      let said;
+      const about = `${path.basename(file)} `;
+      for (let i = 0; i < 500 && !(said?.problem && said.text.startsWith(about)); ++i) {
+        said = await note(page);
+        await sleep(20);
+      }
+      t.diagnostic(`the page says: ${said.text.slice(0, 200)}`);
+      assert.match(said.text, says);
+      await sleep(500);
+      assert.equal((await runStarts(page)).length, startsBefore, `${path.basename(file)} started the program`);
+      assert.ok((await waitForPicture(page, picture, 1000)).equal, `${path.basename(file)} changed the picture`);
+      assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true, 'the game stopped');
+    };
+    for (const file of bad) await refused(file, shots.closing);
+
+    // The most keys a key file holds: the first one takes the replay to
+    // the title, the rest wait for a minute.
+    const most = write('most.keys', '100:space\n' + '60000:left\n'.repeat(999999));
+    const startsBefore = (await runStarts(page)).length;
+    await choose(most);
+    for (let i = 0; i < 250 && (await runStarts(page)).length === startsBefore; ++i) await sleep(20);
+    assert.equal((await runStarts(page)).length, startsBefore + 1, 'the key file did not start the program');
+    assert.ok((await waitForPicture(page, shots.title, 5000)).equal, 'the replay did not reach the title screen');
+    assert.deepEqual(await note(page), { shown: true, text: 'Watching most.keys.', problem: false });
+    // A bad file meanwhile leaves the replay playing.
+    await refused(bad[0], shots.title);
+  });
+
+  it('stops recording at the most keys a key file holds, says so, and saves what it has', { timeout: 120000 }, async () => {
+    const { page } = tab;
+    await page.goto(fixture.site.url, { waitUntil: 'load' });
+    await followRuns(page);
+    assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+    const before = new Set(fs.readdirSync(downloads));
+    // A million keys and ten more, typed faster than any hand: the game's
+    // buffer drops most of them, and the recording keeps all it may.
+    await page.evaluate(() => {
+      for (let i = 0; i < 1000010; ++i) window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyA', key: 'a' }));
+    });
+    let said;
+    for (let i = 0; i < 250 && !said?.shown; ++i) {
+      said = await note(page);
+      await sleep(20);
+    }
+    assert.deepEqual(said, { shown: true, problem: false,
+      text: 'The recording has stopped at 1000000 keys, the most a key file holds; "Save recording" saves them. The game plays on.' });
+    await page.click('#save-recording');
+    const file = await saved.whole((name) => name.endsWith('.keys') && !before.has(name), 30000);
+    assert.ok(file, 'nothing was downloaded');
+    const keys = fs.readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#'));
+    assert.equal(keys.length, 1000000);
+    // zubzab-sim takes it.
+    runSim(fixture.sim, ['--keys-file', file, '--until', '1000']);
+    assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true, 'the game stopped');
   });
 
   it('left no errors in the console', () => {

@@ -30,7 +30,8 @@ export function findChromium() {
   throw new Error('no chromium on PATH (scripts/install-deps --test installs it; ZUBZAB_CHROMIUM names another)');
 }
 
-export async function launchChromium() {
+// `args`: more of chromium's own options.
+export async function launchChromium({ args: more = [] } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zubzab-chromium-'));
   const args = [
     '--headless',
@@ -40,6 +41,7 @@ export async function launchChromium() {
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
+    ...more,
   ];
   // Chromium will not start as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
