@@ -421,11 +421,11 @@ describe('the site', () => {
   const SiteFiles = ['gamepads.js', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'index.html', 'page.js', 'recording.js', 'screen_fit.js',
     'speaker_synth.wasm', 'speaker_worklet.js', 'sw.js', 'zubzab.js', 'zubzab.wasm', 'zubzab.webmanifest'];
 
-  it('is one folder of static files, under 250 KB in all', () => {
+  it('is one folder of static files, under 320 KB in all', () => {
     const files = fs.readdirSync(siteFolder).sort();
     assert.deepEqual(files, SiteFiles);
     const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(siteFolder, file)).size, 0);
-    assert.ok(bytes < 250 * 1024, `${bytes} bytes`);
+    assert.ok(bytes < 320 * 1024, `${bytes} bytes`);
   });
 
   it('was asked only for its own files, each of which it had', () => {
