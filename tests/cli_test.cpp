@@ -47,7 +47,13 @@ TEST(Quoted, ShowsOutsideTextShortAndWithoutControlCharacters) {
         // What turns the direction of the text after it, whatever else is there.
         {"evil\xe2\x80\xaetxt.exe", "\"evil\\u202Etxt.exe\""},
         {"\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "\"\\u2066a\\u2069\\u200F\\u061C\""},
-        {"\xe2\x80\x8b\xe2\x80\xaa", "\"\xe2\x80\x8b\\u202A\""},  // a zero-width space stays
+        // What shows as nothing, or as a blank that is not a space.
+        {"\xe2\x80\x8b\xe2\x80\xaa", "\"\\u200B\\u202A\""},
+        {"\xef\xbb\xbf" "100", "\"\\uFEFF100\""},
+        {"a\xc2\xa0" "b\xc2\xad" "c\xe2\x80\x8d\xe2\x81\xa0\xe3\x80\x80", "\"a\\u00A0b\\u00ADc\\u200D\\u2060\\u3000\""},
+        {"x\xe2\x80\xa8y\xef\xb8\x8f", "\"x\\u2028y\\uFE0F\""},
+        {"tag\xf3\xa0\x81\x81", "\"tag\\U000E0041\""},
+        {"\xe2\x80\x8a\xe2\x80\x8e", "\"\\u200A\\u200E\""},
         {std::string(61, 'a'), "\"" + std::string(60, 'a') + "\xE2\x80\xA6\""},
         {std::string(60, 'a'), "\"" + std::string(60, 'a') + "\""},
         {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", "\"" + std::string(59, 'a') + "\xc3\xa9\xE2\x80\xA6\""},

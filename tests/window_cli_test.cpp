@@ -96,4 +96,16 @@ TEST_F(WindowCli, AReplayThatDoesNotParseGetsTheMessageOfZubzabSim) {
     EXPECT_EQ(sim.Err, "zubzab-sim: --keys-file: " + about + "zubzab-sim --help)\n");
 }
 
+// A key file that an editor saved with a byte order mark plays in both,
+// as in the page: the window goes on to look for its display.
+TEST_F(WindowCli, AKeyFileWithAByteOrderMarkIsTakenByTheWindowAndTheSim) {
+    std::ofstream(Path("marked.keys"), std::ios::binary) << "\xEF\xBB\xBF" "100:x\n200:esc\n";
+    const SimResult window = RunProgram(ZUBZAB_PATH, {"--replay", "marked.keys"});
+    EXPECT_EQ(window.Status, 1) << window.Err;
+    EXPECT_TRUE(window.Err.starts_with("zubzab: no display")) << window.Err;
+    const SimResult sim = Sim({"--keys-file", "marked.keys", "--until", "1000"});
+    EXPECT_EQ(sim.Status, 0) << sim.Err;
+    EXPECT_EQ(sim.Err.find("not a number"), std::string::npos) << sim.Err;
+}
+
 }  // namespace
