@@ -29,8 +29,9 @@ constexpr int RecordingLost = 1;
 }  // namespace
 
 WindowSession::WindowSession(SessionSettings settings)
-    : settings_(std::move(settings)),
-      host_(link_, speaker_, {.Replay = settings_.Replay, .Record = !settings_.RecordPath.empty()}),
+    : record_(std::move(settings.Record)),
+      settings_(std::move(settings)),
+      host_(link_, speaker_, {.Replay = settings_.Replay, .Record = record_.has_value()}),
       presentation_(Clock::now()),
       pause_(link_, view_) {
     watch_.Watch(SDL_GetWindowFromID(view_.WindowId()), [this] { EndWithoutDisplay(); });
@@ -56,7 +57,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     game.join();
 
     if (failure) {
-        SaveRecording(settings_.RecordPath, host_);
+        SaveRecording(record_, host_);
         speaker_.Silence();
         std::rethrow_exception(failure);
     }
@@ -73,7 +74,7 @@ void WindowSession::CloseWindow() {
 bool WindowSession::EndOutput(const TextFrame& frame) {
     // What the player keeps comes first: a sound card that does not answer
     // cannot lose it.
-    const bool kept = SaveRecording(settings_.RecordPath, host_);
+    const bool kept = SaveRecording(record_, host_);
     WriteClosingNotice(frame);
     speaker_.Silence();
     return kept;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_file.h"
 #include "hosts/common/key_script.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/presentation_clock.h"
@@ -32,8 +33,9 @@
 struct SessionSettings {
     // Keys to play back, at their times, instead of those typed.
     std::optional<std::vector<ScheduledKey>> Replay;
-    // Where the keys of the session go when it ends; empty: nowhere.
-    std::string RecordPath;
+    // Where the keys of the session go when it ends, opened at its start;
+    // none: nowhere.
+    std::optional<OutputFile> Record;
 };
 
 class WindowSession {
@@ -83,6 +85,7 @@ private:
     GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;
+    std::optional<OutputFile> record_;  // taken from the settings, written at the end
     const SessionSettings settings_;
     WindowHost host_;
 
