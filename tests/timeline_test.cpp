@@ -175,6 +175,24 @@ TEST(GameTimeline, KeysAreStampedAtTheVirtualTimeAndAFullBufferDropsWhatIsRecord
     EXPECT_TRUE(unrecorded.Recording().empty());
 }
 
+// A recording stops at the most keys a key file may hold: what it writes,
+// every reader reads.
+TEST(GameTimeline, ARecordingStopsAtTheMostKeysAKeyFileHolds) {
+    Machine machine;
+    GameTimeline timeline;
+    timeline.Record(true);
+    const std::vector<KeyStroke> typed(1000, Char('a'));
+    for (std::size_t given = 0; given < MaxScriptKeys + typed.size(); given += typed.size()) {
+        timeline.GiveKeys(machine, typed);
+        machine.Keys.Clear();
+    }
+    EXPECT_EQ(timeline.Recording().size(), MaxScriptKeys);
+    EXPECT_EQ(timeline.RecordingRoom(), 0u);
+    std::vector<ScheduledKey> read;
+    EXPECT_EQ(ParseKeyFile(RecordingText("the window", timeline.Recording(), 1000), read), std::nullopt);
+    EXPECT_EQ(read.size(), MaxScriptKeys);
+}
+
 struct DueCase {
     const char* Name;
     std::vector<ScheduledKey> Keys;

@@ -85,6 +85,7 @@ void WindowSession::RunWindow() {
         if (link_.GameEnded()) return;
         if ((StopSignals::Raised() || watch_.WindowLost()) && !stopAsked_) AskToStop();
         if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
+        NoteRecordingRoom();
         pause_.ShowInTitle();
         const Clock::time_point now = Clock::now();
         const bool hurry = presentation_.Hurry(now);
@@ -101,6 +102,18 @@ void WindowSession::RunWindow() {
             while (SDL_PollEvent(&event) == 1) TakeEvent(event);
         }
     }
+}
+
+void WindowSession::NoteRecordingRoom() {
+    if (!record_ || recordingFull_) return;
+    const std::size_t room = host_.RecordingRoom();
+    pause_.NoteRecording(RecordingNote(room));
+    if (room > 0) return;
+    recordingFull_ = true;
+    std::fprintf(stderr,
+                 "zubzab: the recording is full: it holds %zu keys, the most a key file may hold; "
+                 "the keys from now on are not recorded\n",
+                 MaxScriptKeys);
 }
 
 void WindowSession::Look() {

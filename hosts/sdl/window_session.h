@@ -69,6 +69,9 @@ private:
     // A key from the keyboard or a controller.
     void TakeKey(KeyStroke key);
     void Look();
+    // The title says how many keys the recording still takes, near its end,
+    // and a message says once that it is full.
+    void NoteRecordingRoom();
     void ShowIfDue(Clock::time_point now, bool hurry);
     // The game did not stop when asked: end the process without it.
     [[noreturn]] void Abandon();
@@ -92,6 +95,7 @@ private:
     WindowPicture picture_;
     PresentationClock presentation_;
     WindowPause pause_;
+    bool recordingFull_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
 };
