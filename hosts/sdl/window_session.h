@@ -9,15 +9,18 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/output_file.h"
 #include "hosts/common/key_script.h"
+#include "hosts/sdl/end_watch.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/presentation_clock.h"
 #include "hosts/sdl/speaker_output.h"
@@ -79,8 +82,15 @@ private:
     [[noreturn]] void EndWithoutDisplay();
     void CloseWindow();
     // The speaker silenced, the recording saved and the notice written;
-    // false when the recording could not be kept.
+    // false when the recording could not be kept. Once only: the thread
+    // that comes second (the window's, or the end watch's) leaves it to the
+    // first.
     bool EndOutput(const TextFrame& frame);
+    bool ClaimEnd();
+    // The run did not end in time after a stop signal: the recording and
+    // the notice are written from the end watch's thread, and the process
+    // ends.
+    void EndLate();
 
     SpeakerStreamEnvironment speakerEnvironment_;  // first: before SDL starts any thread
     X11WindowWatch watch_;  // before the view: it must see the display open
@@ -98,4 +108,8 @@ private:
     bool recordingFull_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
+    std::atomic<bool> endClaimed_{false};
+    std::mutex noticeMutex_;  // the end watch reads the notice from its thread
+    TextFrame notice_;        // the newest text screen the window took
+    EndWatch endWatch_;       // last: it may end the run with all of the above
 };

@@ -206,6 +206,32 @@ for signals in "TERM" "TERM TERM"; do
 done
 exec 7>&-
 
+# --- 7b. A frozen X server -------------------------------------------------
+# Every call into a stopped server waits for it: SIGTERM still ends the
+# session in a few seconds, with the recording kept, while the server
+# stands still; the server goes on afterwards.
+what="SIGTERM with the X server stopped"
+rm -f "$work/rec.keys"
+"${run_env[@]}" "$zubzab" --record "$work/rec.keys" >"$work/stdout" 2>"$work/stderr" &
+game_pid=$!
+find_window "$what"
+xdo windowfocus "$window"
+sleep 0.5
+xdo key x
+sleep 1
+kill -STOP "$xvfb_pid"
+kill -TERM "$game_pid"
+if ! game_end 15; then
+    kill -CONT "$xvfb_pid"
+    fail "$what: zubzab did not end within 15 s"
+fi
+kill -CONT "$xvfb_pid"
+[ "$status" = 0 ] || fail "$what: the status was $status, not 0"
+grep -q '^[0-9]*:x$' "$work/rec.keys" 2>/dev/null || fail "$what: the recording lacks its key: $(cat "$work/rec.keys" 2>&1)"
+grep -q 'session ended at' "$work/rec.keys" || fail "$what: the recording is cut short"
+[ -z "$(part_files)" ] || fail "$what: left $(part_files)"
+say "$what: ended with status 0, the recording kept: $(grep -v '^zubzab: no sound' "$work/stderr" | head -1)"
+
 # --- 8. The window destroyed from outside under a window manager ------------
 # As often as it takes to meet an unlucky order of the window manager's
 # last words and the program's end.
