@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -288,9 +289,9 @@ TEST_F(OutputFileTest, AFullDiskShowsWhenTheFileIsOpened) {
     EXPECT_EQ(Read(dir_ / "old.txt"), "old");
 }
 
-// A FIFO whose reader takes nothing: a bounded write gives up when nothing
-// was taken for its time, or when the program is asked again to end;
-// a reader that reads gets all.
+// A FIFO whose reader takes nothing, or a stopped terminal: a bounded
+// write gives up when nothing was taken for its time, or when the program
+// is asked again to end; a reader that reads gets all.
 TEST_F(OutputFileTest, ABoundedWriteGivesUpOnAReaderThatTakesNothing) {
     std::signal(SIGPIPE, SIG_IGN);
     const fs::path fifo = dir_ / "out.fifo";
@@ -319,6 +320,24 @@ TEST_F(OutputFileTest, ABoundedWriteGivesUpOnAReaderThatTakesNothing) {
         second.join();
     }
     ::close(idle);
+    {
+        // A terminal stopped as by Ctrl+S.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
+        OutputFile file(terminal);
+        file.BoundWrites({.Silence = std::chrono::milliseconds(300)});
+        file.Write(recording);
+        EXPECT_FALSE(file.Finish());
+        EXPECT_EQ(file.Error(), "cannot be written: it took nothing for 1 s");
+        ::close(slave);
+        ::close(master);
+    }
 
     std::string received;
     std::thread reader([&] {
