@@ -372,8 +372,9 @@ void OutputFile::FlushWithin() {
 bool OutputFile::Finish() {
     if (fd_ < 0) return Ok();
     Flush();
-    // On the disk before it takes the old file's place.
-    if (Ok() && !direct_ && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+    // On the disk before it takes the old file's place (one written over
+    // in place is on the disk when that is).
+    if (Ok() && !direct_ && inPlace_ < 0 && ::fsync(fd_) != 0) Fail("cannot be written", errno);
 #ifdef FALLOC_FL_KEEP_SIZE
     // A file written over in place has the room for its new contents
     // before any of the old is written over.
