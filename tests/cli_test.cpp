@@ -62,6 +62,7 @@ TEST(Quoted, ShowsOutsideTextShortAndWithoutControlCharacters) {
         {"x\xe2\x80\xa8y\xef\xb8\x8f", "\"x\\u2028y\\uFE0F\""},
         {"tag\xf3\xa0\x81\x81", "\"tag\\U000E0041\""},
         {"\xe2\x80\x8a\xe2\x80\x8e", "\"\\u200A\\u200E\""},
+        {"\xe2\xa0\x80\xe2\xa0\x81", "\"\\u2800\xe2\xa0\x81\""},  // a braille dot stays
         {std::string(61, 'a'), "\"" + std::string(60, 'a') + "\xE2\x80\xA6\""},
         {std::string(60, 'a'), "\"" + std::string(60, 'a') + "\""},
         {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", "\"" + std::string(59, 'a') + "\xc3\xa9\xE2\x80\xA6\""},
