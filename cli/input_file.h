@@ -18,6 +18,13 @@ inline constexpr std::size_t MaxInputFileBytes = 64 * 1024 * 1024;
 // it is given up: long enough for a program that writes it to start.
 inline constexpr std::chrono::milliseconds InputSilenceBound{10'000};
 
+// The mark that some editors put at the start of a UTF-8 text file. It says
+// nothing a reader needs, and every reader of a text takes it as nothing.
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+inline std::string_view WithoutByteOrderMark(std::string_view text) {
+    return text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text;
+}
+
 struct InputLimits {
     std::size_t MaxBytes = MaxInputFileBytes;
     std::string_view What = "a file";  // for the message: "the most a key file may hold"

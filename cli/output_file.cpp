@@ -2,9 +2,11 @@
 #include "cli/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -175,6 +177,8 @@ std::optional<std::string> OutputPathProblem(const std::string& path) {
         case Landing::Kind::Regular:
         case Landing::Kind::Direct: break;
     }
+    // A socket is no file: opening it fails, whoever listens on it.
+    if (S_ISSOCK(landing.Status.st_mode)) return "is a socket, which takes no file";
     if (::access(landing.Path.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
     // A regular file is replaced from beside it.
     if (landing.What == Landing::Kind::Regular) {
@@ -230,11 +234,78 @@ OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds reader
         case Landing::Kind::Regular:
         case Landing::Kind::New: break;
     }
-    // The file keeps the mode it had.
-    if (OpenPartFile() && landing.What == Landing::Kind::Regular) ::fchmod(fd_, landing.Status.st_mode & 07777);
+    if (!OpenPartFile()) return;
+    if (landing.What == Landing::Kind::Regular) StandIn(landing.Status);
+    if (Ok()) TryPartFile();
 }
 
 OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::StandIn(const struct stat& replaced) {
+    // The file keeps its mode, and its owner and group where the program
+    // may give them (a change of owner takes the set-id bits: the mode
+    // comes again after it).
+    ::fchmod(fd_, replaced.st_mode & 07777);
+    struct stat made {};
+    bool same = ::fstat(fd_, &made) == 0 && made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid;
+    if (!same && ::fchown(fd_, replaced.st_uid, replaced.st_gid) == 0) {
+        same = true;
+        ::fchmod(fd_, replaced.st_mode & 07777);
+    }
+    // Put in its place, the part file would be a file of another owner, or
+    // leave the other links with the old contents; and another user's file
+    // in a sticky directory (/tmp) cannot be replaced at all. Such a file is
+    // written over where it is, opened now so that the end cannot find it
+    // closed to the program.
+    if (same && replaced.st_nlink == 1) return;
+    inPlace_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (inPlace_ < 0) Fail("cannot be written where it is", errno);
+}
+
+void OutputFile::TryPartFile() {
+    const std::string trial(TrialBytes, '\0');
+    std::size_t done = 0;
+    while (done < trial.size()) {
+        const ssize_t wrote = ::write(fd_, trial.data() + done, trial.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            Fail("cannot be written", wrote < 0 ? errno : ENOSPC);
+            return;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail("cannot be written", errno);
+}
+
+bool OutputFile::WriteInPlace() {
+    const int part = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (part < 0 || ::fstat(part, &st) != 0) {
+        Fail("cannot be written where it is", errno);
+        if (part >= 0) ::close(part);
+        return false;
+    }
+    std::string piece(BufferSize, '\0');
+    off_t at = 0;
+    while (Ok() && at < st.st_size) {
+        const ssize_t got = ::pread(part, piece.data(), piece.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            Fail("cannot be written where it is", got < 0 ? errno : EIO);
+            break;
+        }
+        for (ssize_t done = 0; Ok() && done < got;) {
+            const ssize_t wrote = ::pwrite(inPlace_, piece.data() + done, static_cast<std::size_t>(got - done), at + done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0) Fail("cannot be written where it is", errno);
+            else done += wrote;
+        }
+        at += got;
+    }
+    ::close(part);
+    if (Ok() && (::ftruncate(inPlace_, st.st_size) != 0 || ::fsync(inPlace_) != 0)) Fail("cannot be written where it is", errno);
+    return Ok();
+}
 
 void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
     Flush();
@@ -250,6 +321,10 @@ void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 void OutputFile::Flush() {
+    if (direct_ && bound_.Silence.count() > 0) {
+        FlushWithin();
+        return;
+    }
     std::size_t done = 0;
     while (Ok() && done < buffer_.size()) {
         const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -262,11 +337,54 @@ void OutputFile::Flush() {
     buffer_.clear();
 }
 
+void OutputFile::FlushWithin() {
+    using Clock = std::chrono::steady_clock;
+    // No wait is longer, so that the question is asked often.
+    constexpr std::chrono::milliseconds slice{50};
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    std::string_view left = buffer_;
+    Clock::time_point taken = Clock::now();
+    while (Ok() && !left.empty()) {
+        if (bound_.GivenUp && bound_.GivenUp()) {
+            error_ = "cannot be written: given up when asked again to end";
+            break;
+        }
+        const auto silent = Clock::now() - taken;
+        if (silent >= bound_.Silence) {
+            error_ = "cannot be written: it took nothing for " +
+                     std::to_string(std::chrono::ceil<std::chrono::seconds>(bound_.Silence).count()) + " s";
+            break;
+        }
+        const auto wait = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(bound_.Silence - silent));
+        pollfd ready{fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) continue;
+        const ssize_t wrote = ::write(fd_, left.data(), left.size());
+        if (wrote > 0) {
+            left.remove_prefix(static_cast<std::size_t>(wrote));
+            taken = Clock::now();
+        } else if (wrote < 0 && errno != EINTR && errno != EAGAIN) {
+            Fail("cannot be written", errno);
+        }
+    }
+    buffer_.clear();
+}
+
 bool OutputFile::Finish() {
     if (fd_ < 0) return Ok();
     Flush();
-    // On the disk before it takes the old file's place.
-    if (Ok() && !direct_ && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+    // On the disk before it takes the old file's place (one written over
+    // in place is on the disk when that is).
+    if (Ok() && !direct_ && inPlace_ < 0 && ::fsync(fd_) != 0) Fail("cannot be written", errno);
+#ifdef FALLOC_FL_KEEP_SIZE
+    // A file written over in place has the room for its new contents
+    // before any of the old is written over.
+    if (Ok() && inPlace_ >= 0) {
+        const off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (size > 0 && ::fallocate(inPlace_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
+            Fail("cannot be written where it is", errno);
+        }
+    }
+#endif
     if (::close(fd_) != 0 && errno != EINTR) Fail("cannot be written", errno);
     fd_ = -1;
     return Ok();
@@ -276,6 +394,11 @@ bool OutputFile::Commit() {
     if (!Finish()) return false;
     if (direct_) return true;
     if (temporary_.empty()) return false;
+    if (inPlace_ >= 0) {
+        if (!WriteInPlace()) return false;
+        Discard();
+        return true;
+    }
     if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
         Fail("cannot be put in place", errno);
         return false;
@@ -288,6 +411,8 @@ bool OutputFile::Commit() {
 void OutputFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (inPlace_ >= 0) ::close(inPlace_);
+    inPlace_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     noted_.Forget();

@@ -5,6 +5,13 @@
 //  - a regular file, or a name that is not taken yet, is written beside its
 //    final name (as NAME.part-PID-N) and moved into place only when it is
 //    complete, so a write that fails leaves the old file as it was;
+//  - a file that the part file cannot stand in for (one with other hard
+//    links, or whose owner or group the program cannot give the part file)
+//    is written over where it is, once the part file is complete: its
+//    links, owner and group stay;
+//  - the part file is made, and a first block written into it and taken
+//    back, when the OutputFile is opened: a full disk or a limit on file
+//    sizes shows at the start, not at the end;
 //  - anything else (a device such as /dev/null, a FIFO, a terminal,
 //    /dev/stdout) is written directly, and is never removed or replaced;
 //  - a symbolic link is followed: the file it names is written (or made,
@@ -12,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +69,15 @@ std::optional<std::string> OutputOverInputProblem(std::span<const NamedPath> out
 // given up: long enough for the reading program to start.
 inline constexpr std::chrono::milliseconds FifoReaderWait{10'000};
 
+// What a write to a device, a FIFO or a terminal may wait for, where the
+// program must not be held by a reader that takes nothing: how long it may
+// go with nothing taken, and a question asked while it waits (whether the
+// user asked again to end).
+struct WriteBound {
+    std::chrono::milliseconds Silence{0};
+    std::function<bool()> GivenUp;
+};
+
 class OutputFile {
 public:
     // Opens `path` for writing: a regular file through a new file beside
@@ -81,6 +98,10 @@ public:
     const std::string& Error() const { return error_; }
     const std::string& Path() const { return path_; }
 
+    // From now on a write that goes directly (see Seekable) waits no
+    // longer than `bound` says; one that had to stop fails with its reason.
+    void BoundWrites(WriteBound bound) { bound_ = std::move(bound); }
+
     void Write(std::string_view bytes);
     void Write(std::span<const std::uint8_t> bytes);
     // A file written beside its name can be written again where it was
@@ -98,6 +119,9 @@ public:
 private:
     // Enough to make the many short lines of a trace cheap to write.
     static constexpr std::size_t BufferSize = 64 * 1024;
+    // What is written into a part file when it is made, and taken back: a
+    // block of most file systems.
+    static constexpr std::size_t TrialBytes = 4096;
 
     // A name beside `final` that nobody uses, made and opened (each
     // system's own); -1 with `error` set when none could be.
@@ -106,14 +130,27 @@ private:
     bool OpenPartFile();
     void Fail(const std::string& what, int error);
     void Flush();
+    // The same for a direct output with a bound.
+    void FlushWithin();
     void Discard();
+    // The part file takes the mode, owner and group of the file it replaces,
+    // or, where it cannot or the file has other links, that file is opened
+    // to be written over in place (the system's own; POSIX only).
+    void StandIn(const struct stat& replaced);
+    // The first block written and taken back (the system's own).
+    void TryPartFile();
+    // The whole part file written over the file in place, which then has
+    // its size (POSIX only).
+    bool WriteInPlace();
 
     std::string path_;       // as the user named it
     std::string final_;      // the file it names, links followed
     std::string temporary_;  // the file beside it, while one is written
     NotedPartFile noted_;    // ... noted, for a signal to remove
     int fd_ = -1;
+    int inPlace_ = -1;       // the file itself, when it is written over where it is
     bool direct_ = false;    // not a regular file: written in place
+    WriteBound bound_;
     std::string buffer_;
     std::string error_;
 };

@@ -33,7 +33,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       temporary_(std::exchange(other.temporary_, {})),
       noted_(std::move(other.noted_)),
       fd_(std::exchange(other.fd_, -1)),
+      inPlace_(std::exchange(other.inPlace_, -1)),
       direct_(other.direct_),
+      bound_(std::move(other.bound_)),
       buffer_(std::move(other.buffer_)),
       error_(std::move(other.error_)) {}
 
@@ -45,7 +47,9 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         temporary_ = std::exchange(other.temporary_, {});
         noted_ = std::move(other.noted_);
         fd_ = std::exchange(other.fd_, -1);
+        inPlace_ = std::exchange(other.inPlace_, -1);
         direct_ = other.direct_;
+        bound_ = std::move(other.bound_);
         buffer_ = std::move(other.buffer_);
         error_ = std::move(other.error_);
     }

@@ -227,7 +227,16 @@ OutputFile::OutputFile(const std::string& path, std::chrono::milliseconds) : pat
         case Landing::Kind::Regular:
         case Landing::Kind::New: break;
     }
-    OpenPartFile();
+    if (OpenPartFile()) TryPartFile();
+}
+
+void OutputFile::TryPartFile() {
+    const std::string trial(TrialBytes, '\0');
+    if (_write(fd_, trial.data(), static_cast<unsigned>(trial.size())) != static_cast<int>(trial.size())) {
+        Fail("cannot be written", errno != 0 ? errno : ENOSPC);
+        return;
+    }
+    if (_chsize_s(fd_, 0) != 0 || _lseeki64(fd_, 0, SEEK_SET) != 0) Fail("cannot be written", errno);
 }
 
 OutputFile::~OutputFile() { Discard(); }

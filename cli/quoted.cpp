@@ -12,11 +12,35 @@ bool TurnsDirection(std::uint32_t code) {
            (code >= 0x2066 && code <= 0x2069);
 }
 
-// A character that is shown as an escape: "\u202E".
+// What a terminal shows as nothing, or as a blank no different from a
+// space: the format characters (zero-width spaces and joiners, the byte
+// order mark, the soft hyphen, the tags), the line and paragraph
+// separators, the spaces that are not U+0020, the fillers, the blank
+// braille pattern and the variation selectors. A name made of them would
+// look like another.
+bool Invisible(std::uint32_t code) {
+    static constexpr struct {
+        std::uint32_t First, Last;
+    } ranges[] = {
+        {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x0600, 0x0605}, {0x06DD, 0x06DD},
+        {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x115F, 0x1160}, {0x1680, 0x1680},
+        {0x17B4, 0x17B5}, {0x180B, 0x180F}, {0x2000, 0x200D}, {0x2028, 0x2029}, {0x202F, 0x202F},
+        {0x205F, 0x2065}, {0x206A, 0x206F}, {0x2800, 0x2800}, {0x3000, 0x3000}, {0x3164, 0x3164},
+        {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF9, 0xFFFB}, {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& range : ranges) {
+        if (code >= range.First && code <= range.Last) return true;
+    }
+    return false;
+}
+
+// A character that is shown as an escape: "\u202E", "\U000E0041".
 std::string CodeEscape(std::uint32_t code) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string escape = "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) escape += hex[(code >> shift) & 0x0F];
+    const bool wide = code > 0xFFFF;
+    std::string escape = wide ? "\\U" : "\\u";
+    for (int shift = wide ? 28 : 12; shift >= 0; shift -= 4) escape += hex[(code >> shift) & 0x0F];
     return escape;
 }
 
@@ -78,7 +102,7 @@ std::string Escaped(std::string_view text, std::size_t limit) {
             break;
         }
         const Sequence sequence = SequenceAt(text);
-        if (sequence.Length > 0 && TurnsDirection(sequence.Code)) {
+        if (sequence.Length > 0 && (TurnsDirection(sequence.Code) || Invisible(sequence.Code))) {
             shown += CodeEscape(sequence.Code);
         } else if (sequence.Length > 0 && sequence.Code >= 0xA0) {  // not a C1 control
             shown += text.substr(0, sequence.Length);

@@ -4,9 +4,10 @@
 // message: in double quotes, at most MaxQuotedCharacters characters and then
 // "…", with control characters, quotes, backslashes and bytes that are no
 // UTF-8 written as escapes (\n, \t, \x1B, ...), and the characters that turn
-// the direction of text (U+202E and its kin) as \u202E. So a 10 MB line, a
-// NUL, a terminal's escape sequence or a name that reads backwards never
-// reaches the terminal raw.
+// the direction of text (U+202E and its kin) or show as nothing or as a
+// mere blank (U+200B, U+FEFF, U+00A0, ...) as \u202E. So a 10 MB line, a
+// NUL, a terminal's escape sequence, a name that reads backwards or one
+// with an invisible mark in it never reaches the terminal raw.
 
 #include <cstddef>
 #include <string>

@@ -125,6 +125,15 @@ TEST_F(AssetCompilerTest, TheRealSourcesCompile) {
     EXPECT_EQ(run.Errors, "");
 }
 
+// A source saved by an editor that marks its UTF-8 compiles as it is.
+TEST_F(AssetCompilerTest, ASourceWithAByteOrderMarkCompiles) {
+    for (const char* name : SourceNames) {
+        const Run run = Compile(name, "\xEF\xBB\xBF" + sources_[name]);
+        EXPECT_EQ(run.Status, 0) << name << ": " << run.Errors;
+        EXPECT_EQ(run.Errors, "") << name;
+    }
+}
+
 TEST_F(AssetCompilerTest, MistakesNameTheFileAndLine) {
     struct Mistake {
         const char* File;

@@ -3,16 +3,24 @@
 // files that lose nothing, a write to a stuck reader that gives up in time.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,7 +55,14 @@ TEST(Quoted, ShowsOutsideTextShortAndWithoutControlCharacters) {
         // What turns the direction of the text after it, whatever else is there.
         {"evil\xe2\x80\xaetxt.exe", "\"evil\\u202Etxt.exe\""},
         {"\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "\"\\u2066a\\u2069\\u200F\\u061C\""},
-        {"\xe2\x80\x8b\xe2\x80\xaa", "\"\xe2\x80\x8b\\u202A\""},  // a zero-width space stays
+        // What shows as nothing, or as a blank that is not a space.
+        {"\xe2\x80\x8b\xe2\x80\xaa", "\"\\u200B\\u202A\""},
+        {"\xef\xbb\xbf" "100", "\"\\uFEFF100\""},
+        {"a\xc2\xa0" "b\xc2\xad" "c\xe2\x80\x8d\xe2\x81\xa0\xe3\x80\x80", "\"a\\u00A0b\\u00ADc\\u200D\\u2060\\u3000\""},
+        {"x\xe2\x80\xa8y\xef\xb8\x8f", "\"x\\u2028y\\uFE0F\""},
+        {"tag\xf3\xa0\x81\x81", "\"tag\\U000E0041\""},
+        {"\xe2\x80\x8a\xe2\x80\x8e", "\"\\u200A\\u200E\""},
+        {"\xe2\xa0\x80\xe2\xa0\x81", "\"\\u2800\xe2\xa0\x81\""},  // a braille dot stays
         {std::string(61, 'a'), "\"" + std::string(60, 'a') + "\xE2\x80\xA6\""},
         {std::string(60, 'a'), "\"" + std::string(60, 'a') + "\""},
         {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", "\"" + std::string(59, 'a') + "\xc3\xa9\xE2\x80\xA6\""},
@@ -84,6 +99,33 @@ protected:
     std::size_t Entries() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
+    // A Unix socket at `path`, bound and left there.
+    static fs::path Socket(const fs::path& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+        ::close(fd);
+        return path;
+    }
+    // `body` in a child process, as the user nobody when `asNobody` (which
+    // needs root: the test runs as root in CI); its exit status, 0 for
+    // all well.
+    static int InChild(bool asNobody, const std::function<int()>& body) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
+                             ::setresuid(Nobody, Nobody, Nobody) != 0)) {
+                ::_exit(98);
+            }
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static constexpr uid_t Nobody = 65534;
 
     fs::path dir_;
 };
@@ -135,6 +177,7 @@ TEST_F(OutputFileTest, WhatStandsInTheWayIsFoundWithoutTouchingAnything) {
         {(dir_ / "missing" / "x").string(), "cannot be made: there is no directory"},
         {(dir_ / "file" / "x").string(), "cannot be made: "},
         {"", "no file named"},
+        {Socket(dir_ / "sock").string(), "is a socket, which takes no file"},
     };
     for (const auto& c : cases) {
         const auto problem = OutputPathProblem(c.Path);
@@ -145,7 +188,7 @@ TEST_F(OutputFileTest, WhatStandsInTheWayIsFoundWithoutTouchingAnything) {
             EXPECT_NE(problem->find(c.Problem), std::string::npos) << *problem;
         }
     }
-    EXPECT_EQ(Entries(), 2u);
+    EXPECT_EQ(Entries(), 3u);
 }
 
 TEST_F(OutputFileTest, OnePlaceWhateverTheName) {
@@ -174,6 +217,148 @@ TEST_F(OutputFileTest, TheLongestNamesCanBeWritten) {
     const auto failure = WriteOutputFile((dir_ / wide).string(), "wide");
     EXPECT_FALSE(failure) << failure.value_or("");
     EXPECT_EQ(Entries(), 1u);
+}
+
+// A file that the part file cannot stand in for is written over where it
+// is once the part file is whole: the other name of a hard link, another
+// user's file, another user's file in a sticky directory such as /tmp.
+TEST_F(OutputFileTest, AFileThePartFileCannotStandInForIsWrittenWhereItIs) {
+    const bool root = ::geteuid() == 0;
+    fs::create_directory(dir_ / "sticky");
+    fs::permissions(dir_ / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const struct {
+        const char* Name;
+        fs::path Path;
+        fs::path Link;      // a second name of the file, or none
+        uid_t Owner;        // the file's owner
+        bool AsNobody;      // written by the user nobody
+    } cases[] = {
+        {"a hard link", dir_ / "linked.txt", dir_ / "other-name.txt", ::geteuid(), false},
+        {"another user's file", dir_ / "theirs.txt", {}, root ? Nobody : ::geteuid(), false},
+        {"another user's file in a sticky directory", dir_ / "sticky" / "theirs.txt", {}, ::geteuid(), root},
+        {"a hard link in a sticky directory", dir_ / "sticky" / "linked.txt", dir_ / "sticky" / "second.txt", ::geteuid(), root},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(c.Path) << "old contents, longer than the new";
+        fs::permissions(c.Path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        if (!c.Link.empty()) fs::create_hard_link(c.Path, c.Link);
+        ASSERT_EQ(::chown(c.Path.c_str(), c.Owner, static_cast<gid_t>(-1)), 0) << c.Name;
+        struct stat before {};
+        ::stat(c.Path.c_str(), &before);
+        const int status = InChild(c.AsNobody, [&] {
+            OutputFile file(c.Path.string());
+            file.Write("new");
+            if (!file.Finish() || !file.Commit()) {
+                std::fprintf(stderr, "%s: %s\n", c.Name, file.Error().c_str());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << c.Name;
+        EXPECT_EQ(Read(c.Path), "new") << c.Name;
+        if (!c.Link.empty()) {
+            EXPECT_EQ(Read(c.Link), "new") << c.Name << ": the other name";
+        }
+        struct stat after {};
+        ::stat(c.Path.c_str(), &after);
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.Name;
+        EXPECT_EQ(after.st_gid, before.st_gid) << c.Name;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.Name;
+        EXPECT_EQ(after.st_nlink, before.st_nlink) << c.Name;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"linked.txt", "other-name.txt", "sticky", "theirs.txt"}));
+}
+
+// A disk that is full, or a limit on file sizes, shows when the file is
+// opened, before anything is written into it and nothing is left.
+TEST_F(OutputFileTest, AFullDiskShowsWhenTheFileIsOpened) {
+    std::ofstream(dir_ / "old.txt") << "old";
+    for (const char* name : {"new.txt", "old.txt"}) {
+        const int status = InChild(false, [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit tiny{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &tiny);
+            const OutputFile file((dir_ / name).string());
+            if (file.Ok()) return 1;
+            return file.Error() == "cannot be written: File too large" ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << name;
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(Read(dir_ / "old.txt"), "old");
+}
+
+// A FIFO whose reader takes nothing, or a stopped terminal: a bounded
+// write gives up when nothing was taken for its time, or when the program
+// is asked again to end; a reader that reads gets all.
+TEST_F(OutputFileTest, ABoundedWriteGivesUpOnAReaderThatTakesNothing) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const fs::path fifo = dir_ / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int idle = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never reads
+    ASSERT_GE(idle, 0);
+    const std::string recording(300'000, 'k');
+    {
+        OutputFile file(fifo.string());
+        file.BoundWrites({.Silence = std::chrono::milliseconds(300)});
+        file.Write(recording);
+        EXPECT_FALSE(file.Finish());
+        EXPECT_EQ(file.Error(), "cannot be written: it took nothing for 1 s");
+    }
+    {
+        std::atomic<bool> again{false};
+        OutputFile file(fifo.string());
+        file.BoundWrites({.Silence = std::chrono::hours(1), .GivenUp = [&] { return again.load(); }});
+        std::thread second([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            again = true;
+        });
+        file.Write(recording);
+        EXPECT_FALSE(file.Finish());
+        EXPECT_EQ(file.Error(), "cannot be written: given up when asked again to end");
+        second.join();
+    }
+    ::close(idle);
+    {
+        // A terminal stopped as by Ctrl+S.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
+        OutputFile file(terminal);
+        file.BoundWrites({.Silence = std::chrono::milliseconds(300)});
+        file.Write(recording);
+        EXPECT_FALSE(file.Finish());
+        EXPECT_EQ(file.Error(), "cannot be written: it took nothing for 1 s");
+        ::close(slave);
+        ::close(master);
+    }
+
+    std::string received;
+    std::thread reader([&] {
+        const int in = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(in, buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<std::size_t>(got));
+            if (received.size() % 65536 < 4096) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(in);
+    });
+    {
+        OutputFile file(fifo.string());
+        file.BoundWrites({.Silence = std::chrono::seconds(10)});
+        file.Write(recording);
+        EXPECT_TRUE(file.Finish()) << file.Error();
+        EXPECT_TRUE(file.Commit());
+    }
+    reader.join();
+    EXPECT_EQ(received, recording);
 }
 
 // A FIFO that nobody opens to read: given up after the wait, not waited on

@@ -135,6 +135,12 @@ TEST_F(KeyFileOnDisk, ReadsItsKeysOrSaysWhatIsWrongNamingTheFile) {
     std::vector<ScheduledKey> keys{{1, EscKey}};
     EXPECT_FALSE(ReadKeyFile(Write("good.keys", "# a comment\n100:x 200:pause\n300:y\n"), keys).has_value());
     EXPECT_EQ(keys, (std::vector<ScheduledKey>{{1, EscKey}, {100, *PrintableKey('x')}, PauseAt(200), {300, *PrintableKey('y')}}));
+    // A byte order mark that an editor put at the start is no item; one
+    // anywhere else is part of the item it stands in.
+    std::vector<ScheduledKey> marked;
+    EXPECT_FALSE(ReadKeyFile(Write("marked.keys", "\xEF\xBB\xBF" "100:x\n"), marked).has_value());
+    EXPECT_EQ(marked, (std::vector<ScheduledKey>{{100, *PrintableKey('x')}}));
+    EXPECT_FALSE(ReadKeyFile(Write("marked-only.keys", "\xEF\xBB\xBF"), marked).has_value());
 
     const std::string bad = Write("bad.keys", "100:x\n200:nokey\n");
     struct Case {
@@ -142,6 +148,9 @@ TEST_F(KeyFileOnDisk, ReadsItsKeysOrSaysWhatIsWrongNamingTheFile) {
     };
     const std::string missing = (dir_ / "missing.keys").string();
     for (const Case& c : {Case{bad, Quoted(bad) + ": line 2: item \"200:nokey\": unknown key name \"nokey\""},
+                          Case{Write("marked-twice.keys", "\xEF\xBB\xBF\xEF\xBB\xBF" "100:x\n"),
+                               Quoted((dir_ / "marked-twice.keys").string()) +
+                                   ": line 1: item \"\\uFEFF100:x\": the time \"\\uFEFF100\" is not a number"},
                           Case{missing, "cannot read " + Quoted(missing) + ": No such file or directory"},
                           Case{dir_.string(), "cannot read " + Quoted(dir_.string()) + ": it is a directory"}}) {
         const auto before = keys;

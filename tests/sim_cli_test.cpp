@@ -57,11 +57,15 @@ const BadCase BadCases[] = {
     {"KeyTimeJustPastTheLimit", With({"--keys", "1000000000001:esc"}), "\"1000000000001\" is too large"},
     {"UntilJustPastTheLimit", With({"--until", "1000000000001"}), "\"1000000000001\" is too large"},
     {"WavLongerThanAWavHolds", With({"--until", "44739243"}), "a WAV file holds at most 44739242 ms of sound"},
-    {"OutputIsADirectory", With({"--trace", "."}), "\".\" is a directory"},
-    {"OutputInAMissingDirectory", With({"--wav", "no-such-dir/x.wav"}), "there is no directory \"no-such-dir\""},
-    {"TwoOutputsOneFile", With({"--trace", "text.txt"}), "both write \"text.txt\""},
-    {"AShotAndALogOneFile", With({"--trace", "shot.txt"}), "both write \"shot.txt\""},
-    {"OneFileByTwoNames", With({"--trace", "./sound.txt"}), "--trace \"./sound.txt\" and --sound-log \"sound.txt\" both"},
+    {"OutputIsADirectory", {"--shot", "100:shot", "--sound-log", "sound.txt", "--trace", "."}, "\".\" is a directory"},
+    {"OutputInAMissingDirectory", {"--shot", "100:shot", "--trace", "trace.txt", "--wav", "no-such-dir/x.wav"}, "there is no directory \"no-such-dir\""},
+    {"TwoOutputsOneFile", {"--text-log", "text.txt", "--trace", "text.txt"}, "both write \"text.txt\""},
+    {"AShotAndALogOneFile", {"--shot", "100:shot", "--trace", "shot.txt"}, "both write \"shot.txt\""},
+    {"OneFileByTwoNames", {"--sound-log", "sound.txt", "--trace", "./sound.txt"}, "--trace \"./sound.txt\" and --sound-log \"sound.txt\" both"},
+    // One value each, as zubzab takes them: a second would silently win.
+    {"UntilTwice", With({"--until", "100", "--until", "200"}), "--until is given twice"},
+    {"WarpTwice", With({"--warp=2", "--warp", "3"}), "--warp is given twice"},
+    {"AnOutputTwice", With({"--trace", "other.txt"}), "--trace is given twice"},
     {"TwoShotsOneFile", With({"--shot", "200:shot"}), "--shot \"100:shot\" and --shot \"200:shot\" both write"},
 };
 
@@ -122,6 +126,8 @@ TEST_F(SimTest, ABadItemIsQuotedShortAndWithoutControlCharacters) {
         {"a C1 control in UTF-8", "100:\xc2\x9b" "2J", "\"\\xC2\\x9B" "2J\""},
         {"a letter beyond ASCII", "100:\xc3\xa9", "unknown key name \"\xc3\xa9\""},
         {"a right-to-left override", "100:\xe2\x80\xae" "evil", "unknown key name \"\\u202Eevil\""},
+        {"a zero-width space", "100:\xe2\x80\x8b" "a", "unknown key name \"\\u200Ba\""},
+        {"a byte order mark after the start", "100:x\n\xef\xbb\xbf" "200:y", "item \"\\uFEFF200:y\""},
     };
     for (const auto& c : cases) {
         std::ofstream(dir_ / "keys.txt", std::ios::binary) << c.Contents;

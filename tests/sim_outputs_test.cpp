@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -155,6 +156,69 @@ TEST_F(SimOutputs, AFileReplacedKeepsItsModeAndALinkStaysALink) {
     EXPECT_TRUE(fs::is_symlink(dir_ / "sound.txt"));
     EXPECT_TRUE(ReadFile(Path("real-sound.txt")).starts_with("300 523\n")) << ReadFile(Path("real-sound.txt"));
     EXPECT_EQ(Files(), (std::vector<std::string>{"real-sound.txt", "sound.txt", "trace.txt"}));
+}
+
+// A file that a part file cannot stand in for is written over where it
+// is, once the run has written it whole: the other name of a hard link
+// keeps up with it, and another user's file that all may write, in a
+// sticky directory such as /tmp, is written as the user asked, with the
+// shot beside it, all of them or none.
+TEST_F(SimOutputs, AFileThatCannotBeReplacedIsWrittenWhereItIs) {
+    std::ofstream(dir_ / "trace.txt") << Precious;
+    fs::create_hard_link(dir_ / "trace.txt", dir_ / "other-name.txt");
+    const SimResult linked = Sim({"--keys", "300:x,1000:x", "--until", "3000", "--trace", "trace.txt"});
+    EXPECT_EQ(linked.Status, 0) << linked.Err;
+    EXPECT_TRUE(ReadFile(Path("other-name.txt")).starts_with("t=")) << "the other name kept the old contents";
+    EXPECT_EQ(fs::hard_link_count(dir_ / "trace.txt"), 2u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    fs::create_directory(dir_ / "sticky");
+    fs::permissions(dir_ / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+    std::ofstream(dir_ / "sticky" / "trace.txt") << Precious;
+    fs::permissions(dir_ / "sticky" / "trace.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    const SimResult theirs =
+        Sim({"--keys", "300:x,1000:x", "--until", "3000", "--shot", "1000:sticky/shot", "--trace", "sticky/trace.txt"},
+            AsNobody);
+    EXPECT_EQ(theirs.Status, 0) << theirs.Err;
+    EXPECT_TRUE(ReadFile(Path("sticky/trace.txt")).starts_with("t=")) << theirs.Err;
+    EXPECT_EQ(fs::status(dir_ / "sticky" / "trace.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                  fs::perms::others_read | fs::perms::others_write);
+    struct stat st {};
+    ::stat(Path("sticky/trace.txt").c_str(), &st);
+    EXPECT_EQ(st.st_uid, 0u) << "the file changed hands";
+    EXPECT_TRUE(fs::exists(dir_ / "sticky" / "shot.png"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "sticky")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"shot.png", "shot.txt", "trace.txt"}));
+}
+
+// A disk that takes nothing more is found before the run, for the files
+// opened at its start and for the shots made during it.
+TEST_F(SimOutputs, AFullDiskIsFoundBeforeTheRun) {
+    const SimShell full{.Before = "trap '' XFSZ; ulimit -f 2;"};
+    std::ofstream(dir_ / "trace.txt") << Precious;
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{"--trace", "trace.txt"}, "\"trace.txt\" cannot be written: File too large"},
+        {{"--shot", "5000:shot"}, "--shot \"5000:shot\": \"shot.png\" cannot be written: File too large"},
+        {{"--sound-log", "sound.txt", "--shot", "1000:shot"}, "cannot be written: File too large"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--keys", "300:x", "--until", "6000"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const SimResult result = Sim(args, full);
+        EXPECT_EQ(result.Status, 2) << result.Err;
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+        EXPECT_EQ(result.Err.find(" ms\n"), std::string::npos) << "the run began: " << result.Err;
+        EXPECT_EQ(Files(), std::vector<std::string>{"trace.txt"});
+        EXPECT_EQ(ReadFile(Path("trace.txt")), Precious);
+    }
 }
 
 TEST_F(SimOutputs, TwoLinksToOneFileAreOneFile) {

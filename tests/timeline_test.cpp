@@ -175,6 +175,8 @@ TEST(GameTimeline, KeysAreStampedAtTheVirtualTimeAndAFullBufferDropsWhatIsRecord
     EXPECT_TRUE(unrecorded.Recording().empty());
 }
 
+// A recording stops at the most keys a key file may hold: what it writes,
+// every reader reads.
 TEST(GameTimeline, TheRecordingStopsAtTheMostKeysAKeyFileHoldsAndStaysReadable) {
     Machine machine;
     GameTimeline timeline;
@@ -183,9 +185,11 @@ TEST(GameTimeline, TheRecordingStopsAtTheMostKeysAKeyFileHoldsAndStaysReadable) 
     const std::vector<KeyStroke> most(MaxScriptKeys - 1, Char('a'));
     timeline.GiveKeys(machine, most);
     EXPECT_FALSE(timeline.RecordingFull());
+    EXPECT_EQ(timeline.RecordingRoom(), 1u);
     const std::vector<KeyStroke> three{Char('b'), Char('c'), Char('d')};
     timeline.GiveKeys(machine, three);
     EXPECT_TRUE(timeline.RecordingFull());
+    EXPECT_EQ(timeline.RecordingRoom(), 0u);
     ASSERT_EQ(timeline.Recording().size(), MaxScriptKeys);
     EXPECT_EQ(timeline.Recording().back().Key, Char('b'));
     std::vector<ScheduledKey> read;

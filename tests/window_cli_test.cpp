@@ -3,6 +3,10 @@
 // before any window would open. A program that tried to open one would end
 // with status 1 and "no display"; these end before that.
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,16 @@
 namespace {
 
 using WindowCli = SimRun;
+
+// A Unix socket at `path`, bound and left there.
+void BindSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(fd);
+}
 
 TEST_F(WindowCli, HelpAndVersionAreShownOnStandardOutputWithStatus0) {
     const SimResult help = RunProgram(ZUBZAB_PATH, {"--help"});
@@ -52,9 +66,11 @@ TEST_F(WindowCli, ABadCommandLineIsNamedWithStatus2AndTouchesNoFile) {
 TEST_F(WindowCli, ARecordingThatCouldNotBeKeptIsRefusedBeforeAnyWindow) {
     std::filesystem::create_directory(Path("folder"));
     std::ofstream(Path("game.keys")) << "100:x\n";
+    BindSocket(Path("sock"));
     const struct {
         std::vector<std::string> Args;
         std::string Message;  // what follows "zubzab: "
+        SimShell Shell{};
     } cases[] = {
         {{"--record", "missing/r.keys"}, "--record: \"missing/r.keys\" cannot be made: there is no directory \"missing\""},
         {{"--record", "folder"}, "--record: \"folder\" is a directory"},
@@ -62,16 +78,39 @@ TEST_F(WindowCli, ARecordingThatCouldNotBeKeptIsRefusedBeforeAnyWindow) {
         // Writable to root at first sight, but /proc takes no new file.
         {{"--record", "/proc/version"}, "--record: \"/proc/version\" "},
         {{"--replay", "game.keys", "--record", "game.keys"}, "--record and --replay cannot be used together"},
+        // What the end would meet, met at the start: a socket, a terminal
+        // that is none, a disk that takes nothing more.
+        {{"--record", "sock"}, "--record: \"sock\" is a socket, which takes no file"},
+        {{"--record", "/dev/tty"}, "--record: \"/dev/tty\" cannot be opened: No such device or address", {.Before = "setsid -w"}},
+        {{"--record", "full.keys"}, "--record: \"full.keys\" cannot be written: File too large", {.Before = "ulimit -f 2;"}},
     };
     for (const auto& c : cases) {
-        const SimResult result = RunProgram(ZUBZAB_PATH, c.Args);
+        const SimResult result = RunProgram(ZUBZAB_PATH, c.Args, c.Shell);
         EXPECT_EQ(result.Status, 2) << c.Args.back() << ": " << result.Err;
         EXPECT_TRUE(result.Err.starts_with("zubzab: " + c.Message)) << result.Err;
         EXPECT_EQ(result.Err.find("no display"), std::string::npos) << "it tried to open a window: " << result.Err;
         EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
     }
     EXPECT_EQ(ReadFile(Path("game.keys")), "100:x\n");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "game.keys"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "game.keys", "sock"}));
+}
+
+// Another user's file that all may write, in a sticky directory such as
+// /tmp, is written where it is at the end: it is taken at the start, and the
+// window goes on to look for its display.
+TEST_F(WindowCli, AnotherUsersFileInAStickyDirectoryIsTakenToBeWrittenWhereItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    std::filesystem::create_directory(Path("sticky"));
+    std::filesystem::permissions(Path("sticky"), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::ofstream(Path("sticky/theirs.keys")) << "kept\n";
+    std::filesystem::permissions(Path("sticky/theirs.keys"), std::filesystem::perms::all & ~std::filesystem::perms::owner_exec &
+                                                                 ~std::filesystem::perms::group_exec & ~std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    const SimResult result = RunProgram(ZUBZAB_PATH, {"--record", "sticky/theirs.keys"}, AsNobody);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_TRUE(result.Err.starts_with("zubzab: no display")) << result.Err;
+    EXPECT_EQ(ReadFile(Path("sticky/theirs.keys")), "kept\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("sticky")), {}), 1);
 }
 
 // Without a runtime directory no Wayland compositor can be reached; the
@@ -94,6 +133,18 @@ TEST_F(WindowCli, AReplayThatDoesNotParseGetsTheMessageOfZubzabSim) {
     const std::string about = "\"bad.keys\": line 3: item \"900:x:y\": unknown key name \"x:y\" (see ";
     EXPECT_EQ(window.Err, "zubzab: --replay: " + about + "zubzab --help)\n");
     EXPECT_EQ(sim.Err, "zubzab-sim: --keys-file: " + about + "zubzab-sim --help)\n");
+}
+
+// A key file that an editor saved with a byte order mark plays in both,
+// as in the page: the window goes on to look for its display.
+TEST_F(WindowCli, AKeyFileWithAByteOrderMarkIsTakenByTheWindowAndTheSim) {
+    std::ofstream(Path("marked.keys"), std::ios::binary) << "\xEF\xBB\xBF" "100:x\n200:esc\n";
+    const SimResult window = RunProgram(ZUBZAB_PATH, {"--replay", "marked.keys"});
+    EXPECT_EQ(window.Status, 1) << window.Err;
+    EXPECT_TRUE(window.Err.starts_with("zubzab: no display")) << window.Err;
+    const SimResult sim = Sim({"--keys-file", "marked.keys", "--until", "1000"});
+    EXPECT_EQ(sim.Status, 0) << sim.Err;
+    EXPECT_EQ(sim.Err.find("not a number"), std::string::npos) << sim.Err;
 }
 
 }  // namespace

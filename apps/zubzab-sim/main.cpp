@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
     }
     const bool written = complete && outputs.CommitAll();
     for (const std::string& problem : outputs.Problems()) Complain(problem);
-    if (!written) Complain("no file was put in place: those that were there are as they were");
+    if (!written && outputs.Placed().empty()) Complain("no file was put in place: those that were there are as they were");
+    for (const std::string& placed : outputs.Placed()) {
+        if (!written) Complain(Quoted(placed) + " was put in place before the failure");
+    }
     Complain(EndLine(outcome));
     if (!written) return OutputFailed;
     // The program's own status when it ended; a run stopped from outside

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "apps/zubzab-sim/run_outputs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "cli/part_files.h"
@@ -35,6 +37,13 @@ std::vector<NamedPath> OutputsOf(const SimOptions& options) {
     return outputs;
 }
 
+// A regular file or a name not taken yet: what a part file is made for.
+// A FIFO or a device is opened only when its shot is taken.
+bool IsFileToMake(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + '\n';
@@ -62,7 +71,15 @@ std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
     std::vector<NamedPath> inputs;
     for (const std::string& path : options.KeyFiles) inputs.push_back({"--keys-file " + Quoted(path), path});
     if (auto problem = OutputOverInputProblem(outputs, inputs)) return problem;
-    return WavLengthProblem(options);
+    if (auto problem = WavLengthProblem(options)) return problem;
+    // The shots are made during the run: each is tried now as it will be
+    // made then (a part file, a first block into it), so that a full disk
+    // is found before the run, as it is for the files opened at its start.
+    for (const NamedPath& output : outputs) {
+        if (!output.Option.starts_with("--shot") || !IsFileToMake(output.Path)) continue;
+        if (const OutputFile trial(output.Path); !trial.Ok()) return output.Option + ": " + Quoted(output.Path) + " " + trial.Error();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> RunOutputs::WavLengthProblem(const SimOptions& options) {
@@ -158,7 +175,11 @@ bool RunOutputs::CommitAll() {
     // All of them or, should a signal come first, none.
     const HeldSignals held;
     for (OutputFile& file : finished_) {
-        if (!file.Commit()) problems_.push_back(Quoted(file.Path()) + " " + file.Error());
+        if (!file.Commit()) {
+            problems_.push_back(Quoted(file.Path()) + " " + file.Error());
+            return false;
+        }
+        placed_.push_back(file.Path());
     }
-    return problems_.empty();
+    return true;
 }

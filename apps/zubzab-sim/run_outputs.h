@@ -42,7 +42,11 @@ public:
 
     // Puts every file in place when each was written whole; otherwise none
     // (the files are as they were before the run). False when any failed.
+    // Only a failure of the system itself while they are put in place
+    // (an I/O error) can stop it half-way: it stops at the first, and
+    // Placed says which were put in place before.
     bool CommitAll();
+    const std::vector<std::string>& Placed() const { return placed_; }
     // A file that failed, and why, one line each.
     const std::vector<std::string>& Problems() const { return problems_; }
 
@@ -59,4 +63,5 @@ private:
     ToneSequencer sequencer_;  // the WAV file's samples
     std::vector<OutputFile> finished_;  // the shots, complete, waiting to be put in place
     std::vector<std::string> problems_;
+    std::vector<std::string> placed_;
 };

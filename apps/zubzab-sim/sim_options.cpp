@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "apps/zubzab-sim/sim_options.h"
 
+#include <set>
+
 #include "cli/quoted.h"
 #include "hosts/common/key_script.h"
 
@@ -63,6 +65,10 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
     return std::nullopt;
 }
 
+// The options that come at most once: the scripts and the shots add up,
+// but a second --until or --trace would silently take the first one's place.
+bool Repeatable(const std::string& name) { return name == "--keys" || name == "--keys-file" || name == "--shot"; }
+
 bool TakesValue(const std::string& name) {
     for (const char* known : {"--keys", "--keys-file", "--until", "--warp", "--shot", "--trace", "--sound-log", "--wav", "--text-log"}) {
         if (name == known) return true;
@@ -74,6 +80,7 @@ bool TakesValue(const std::string& name) {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> value;
@@ -91,6 +98,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (!TakesValue(name)) {
             parsed.Error = (name.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(args[i]);
+            return parsed;
+        }
+        if (!Repeatable(name) && !given.insert(name).second) {
+            parsed.Error = name + " is given twice";
             return parsed;
         }
         if (!value) {

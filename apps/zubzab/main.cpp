@@ -48,8 +48,13 @@ int main(int argc, char** argv) {
     // fail to arrive, not the program fail.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // A limit on file sizes fails the write that meets it, the recording's
+    // first block among them, and does not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
-    const ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "zubzab: %s (see zubzab --help)\n", parsed.Error.c_str());
         return BadArguments;
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
 
     int status = 1;
     try {
-        SessionSettings settings{.RecordPath = parsed.Options.RecordPath};
+        SessionSettings settings{.Record = std::move(parsed.Options.Record)};
         if (!parsed.Options.ReplayPath.empty()) settings.Replay = parsed.Options.Replay;
         WindowSession session(std::move(settings));
         ProgramRun run(session.GameHost());

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "apps/zubzab/window_options.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "cli/output_file.h"
@@ -27,17 +25,17 @@ namespace {
 
 bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay"; }
 
-// What keeps the recording from being written at the session's end, found
-// before the session begins: the rules of every output, and for a file the
-// trial of making one beside it, which goes again at once (a directory
-// such as /proc takes no new file even where it looks writable). A device
-// or a FIFO is written where it is, and whether it takes the keys is only
-// known when they come.
-std::optional<std::string> RecordProblem(const std::string& path) {
+// The recording, opened as the session's end will write it: a file is
+// made beside its place and a first block written into it (see
+// cli/output_file.h), a device or a FIFO is opened. What would keep the
+// keys from being written at the end is found before the session begins:
+// a place that takes no file, a full disk, a file that cannot be replaced
+// or written, a socket, a terminal that is none (/dev/tty with no
+// controlling terminal).
+std::optional<std::string> OpenRecord(const std::string& path, std::optional<OutputFile>& file) {
     if (auto problem = OutputPathProblem(path)) return Quoted(path) + " " + *problem;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return std::nullopt;
-    if (const OutputFile trial(path); !trial.Ok()) return Quoted(path) + " " + trial.Error();
+    file.emplace(path);
+    if (!file->Ok()) return Quoted(path) + " " + file->Error();
     return std::nullopt;
 }
 
@@ -46,15 +44,14 @@ std::optional<std::string> Apply(WindowOptions& options, const std::string& name
     std::string& path = name == "--record" ? options.RecordPath : options.ReplayPath;
     if (!path.empty()) return name + " is given twice";
     if (value.empty()) return name + ": no file given";
+    // Before the recording is opened: a FIFO would wait for its reader.
+    if (!options.RecordPath.empty() || !options.ReplayPath.empty()) return "--record and --replay cannot be used together";
     if (name == "--replay") {
         if (auto error = ReadKeyFile(value, options.Replay)) return "--replay: " + *error;
-    } else if (auto problem = RecordProblem(value)) {
+    } else if (auto problem = OpenRecord(value, options.Record)) {
         return "--record: " + *problem;
     }
     path = value;
-    if (!options.RecordPath.empty() && !options.ReplayPath.empty()) {
-        return "--record and --replay cannot be used together";
-    }
     return std::nullopt;
 }
 
@@ -62,9 +59,11 @@ std::optional<std::string> Apply(WindowOptions& options, const std::string& name
 
 ParsedWindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
     ParsedWindowCommandLine parsed;
-    auto fail = [&](std::string message) {
-        parsed.Error = std::move(message);
-        return parsed;
+    // A refused command line keeps nothing: a recording opened goes.
+    auto fail = [](std::string message) {
+        ParsedWindowCommandLine failed;
+        failed.Error = std::move(message);
+        return failed;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];

@@ -4,13 +4,16 @@
 // the window's own: recording the keys of a session, playing a recording
 // back, and the usual --help and --version.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/output_file.h"
 #include "hosts/common/key_script.h"
 
 struct WindowOptions {
     std::string RecordPath;            // --record FILE: where the session's keys go at its end
+    std::optional<OutputFile> Record;  // ... opened at the start, as the end will write it
     std::string ReplayPath;            // --replay FILE: the key file played back
     std::vector<ScheduledKey> Replay;  // its keys, read at start
     bool Help = false;
@@ -23,8 +26,8 @@ struct ParsedWindowCommandLine {
 };
 
 // `args` without the program's name. A --replay file is read and parsed
-// here, and a --record file is checked, so that a bad one is refused before
-// any window opens.
+// here, and a --record file is opened as the end will write it, so that a
+// bad one is refused before any window opens.
 ParsedWindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);
 
 extern const char* const WindowUsage;

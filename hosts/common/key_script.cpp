@@ -91,6 +91,7 @@ std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<Sche
 
 std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys) {
     std::vector<ScheduledKey> parsed;
+    contents = WithoutByteOrderMark(contents);
     int number = 0;
     while (!contents.empty()) {
         ++number;

@@ -54,7 +54,8 @@ std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<Sche
 
 // The same from the contents of a file: one or more items per line, and a
 // '#' at the start of a line or after a blank or comma starts a comment
-// that runs to the end of the line (so "500:#" still presses '#').
+// that runs to the end of the line (so "500:#" still presses '#'). A
+// byte order mark at the very start is no item.
 std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys);
 
 // Reads the key file at `path` into `keys`. On failure a message that

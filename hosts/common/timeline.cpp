@@ -53,7 +53,7 @@ double GameTimeline::StampTone(double now) {
 
 void GameTimeline::GiveKeys(Machine& machine, std::span<const KeyStroke> keys) {
     for (const KeyStroke key : keys) {
-        if (record_ && recording_.size() < MaxScriptKeys) {
+        if (record_ && RecordingRoom() > 0) {
             recording_.push_back(ScheduledKey{now_, key});
         } else if (record_) {
             recordingFull_ = true;

@@ -99,12 +99,14 @@ public:
 
     // Puts `keys` into the machine's buffer (a full buffer drops them, as
     // the PC's did), and, when recording, keeps them at the virtual time:
-    // all that was offered, so that a replay drops the same. The recording
-    // stops at the most keys a key file holds (MaxScriptKeys), so that
-    // every recording can be replayed.
+    // all that was offered, so that a replay drops the same. A recording
+    // keeps at most MaxScriptKeys, all that a key file may hold, so that
+    // every reader takes what it writes; it stops there, and says so.
     void GiveKeys(Machine& machine, std::span<const KeyStroke> keys);
     void Record(bool record) { record_ = record; }
     const std::vector<ScheduledKey>& Recording() const { return recording_; }
+    // How many more keys the recording takes; 0 once it is full.
+    std::size_t RecordingRoom() const { return MaxScriptKeys - recording_.size(); }
     // Keys came after the recording had stopped at its bound.
     bool RecordingFull() const { return recordingFull_; }
 

@@ -7,31 +7,31 @@
 #include <cstdio>
 
 #include "cli/output_file.h"
+#include "cli/quoted.h"
 #include "cli/standard_streams.h"
 #include "hosts/common/frame_text.h"
 #include "hosts/common/timeline.h"
+#include "hosts/sdl/stop_signals.h"
 
-namespace {
-
-// Standard output has this long to take the closing notice: a full pipe or
-// a stopped terminal cannot hold the end longer.
-constexpr std::chrono::milliseconds NoticeBound = std::chrono::seconds(2);
-
-}  // namespace
-
-bool SaveRecording(const std::string& path, const WindowHost& host) {
-    if (path.empty()) return true;
-    const std::string text = RecordingText("the window", host.Recording(), host.Now());
+bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host) {
+    if (!file) return true;
+    // A FIFO or a terminal that takes nothing cannot hold the end for ever,
+    // nor once the user asks again.
+    const unsigned stops = StopSignals::Count();
+    file->BoundWrites({.Silence = EndOutputBound, .GivenUp = [stops] { return StopSignals::Count() > stops; }});
+    file->Write(RecordingText("the window", host.Recording(), host.Now()));
     // The game is over either way: a recording that cannot be kept is said
     // once, and fails the exit status.
-    if (const auto error = WriteOutputFile(path, text)) {
-        std::fprintf(stderr, "zubzab: the recording was not kept: %s\n", error->c_str());
-        return false;
+    const bool kept = file->Finish() && file->Commit();
+    if (!kept) {
+        std::fprintf(stderr, "zubzab: the recording was not kept: %s %s\n", Quoted(file->Path()).c_str(),
+                     file->Error().c_str());
     }
-    return true;
+    file.reset();
+    return kept;
 }
 
 void WriteClosingNotice(const TextFrame& frame) {
     const std::string text = TextFrameForTerminal(frame, isatty(STDOUT_FILENO) == 1);
-    WriteWithin(STDOUT_FILENO, text, NoticeBound);
+    WriteWithin(STDOUT_FILENO, text, EndOutputBound);
 }

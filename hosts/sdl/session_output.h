@@ -3,15 +3,24 @@
 // What a session in the window leaves behind when it ends: the recording
 // of its keys, and the closing notice in the terminal.
 
-#include <string>
+#include <chrono>
+#include <optional>
+
+#include "cli/output_file.h"
 
 #include "hosts/sdl/window_host.h"
 #include "machine/frame.h"
 
-// Writes the keys that `host` recorded to `path` (nothing when empty). A
-// recording that cannot be kept is said once on standard error, and the
-// answer is false.
-bool SaveRecording(const std::string& path, const WindowHost& host);
+// How long the end waits for a reader of standard output, a FIFO or a
+// terminal that takes nothing: the closing notice, and the recording
+// written where it is. A second stop signal ends the recording's wait
+// sooner.
+inline constexpr std::chrono::milliseconds EndOutputBound{2'000};
+
+// Writes the keys that `host` recorded to `file`, opened at the start
+// (nothing when there is none). A recording that cannot be kept is said
+// once on standard error, and the answer is false.
+bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host);
 
 // The closing notice stays in the terminal, as it stayed on the PC's
 // screen after the program had gone. A reader that does not take it within

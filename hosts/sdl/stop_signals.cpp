@@ -3,13 +3,16 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 
-volatile std::sig_atomic_t raised = 0;
+// Lock-free, so that a handler may count.
+std::atomic<unsigned> raised{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
-extern "C" void NoteStopSignal(int) { raised = 1; }
+extern "C" void NoteStopSignal(int) { raised.fetch_add(1); }
 
 // Those whose default ends the program, less the faults and SIGPIPE.
 constexpr int NamedStops[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,   SIGALRM, SIGVTALRM,
@@ -43,7 +46,7 @@ StopSignals::~StopSignals() {
     for (const Previous& old : previous_) sigaction(old.Signal, &old.Action, nullptr);
 }
 
-bool StopSignals::Raised() { return raised != 0; }
+unsigned StopSignals::Count() { return raised.load(); }
 
 StopSignalsHeldBack::StopSignalsHeldBack() {
     const sigset_t stops = StopSignals::Set();

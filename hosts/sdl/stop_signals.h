@@ -31,7 +31,10 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
     ~StopSignals();
 
-    static bool Raised();
+    static bool Raised() { return Count() > 0; }
+    // How many have come: a second one, while the end is written, says
+    // that the user will not wait for it.
+    static unsigned Count();
 #ifndef _WIN32
     // The signals that end the run: the ones above, and the real-time ones,
     // whose default also ends the program.

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::atomic<bool> raised{false};
+std::atomic<unsigned> raised{0};
 
 // How long a closing console waits for the program: the system gives it
 // about 5 s in all before it ends the process.
@@ -24,12 +24,12 @@ BOOL WINAPI NoteStop(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            raised = true;
+            raised.fetch_add(1);
             return TRUE;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
-            raised = true;
+            raised.fetch_add(1);
             Sleep(CloseGraceMs);
             return TRUE;
         default: return FALSE;
@@ -42,7 +42,7 @@ StopSignals::StopSignals() { SetConsoleCtrlHandler(NoteStop, TRUE); }
 
 StopSignals::~StopSignals() { SetConsoleCtrlHandler(NoteStop, FALSE); }
 
-bool StopSignals::Raised() { return raised; }
+unsigned StopSignals::Count() { return raised.load(); }
 
 // The handler runs on a thread of the system's: no thread needs to hold
 // the stops back.

@@ -22,9 +22,9 @@ std::chrono::duration<double, std::milli> InMs(Clock::duration d) { return d; }
 }  // namespace
 
 WindowHost::WindowHost(WindowLink& link, SpeakerOutput& speaker, WindowKeys keys)
-    : link_(link), speaker_(speaker), origin_(Clock::now()) {
+    : link_(link), speaker_(speaker), origin_(Clock::now()), recording_(keys.Record && !keys.Replay) {
     if (keys.Replay) replay_.emplace(*keys.Replay);
-    timeline_.Record(keys.Record && !replay_);
+    timeline_.Record(recording_);
 }
 
 double WindowHost::Ms(Clock::time_point at) const { return InMs(at - origin_).count(); }
@@ -36,6 +36,12 @@ Clock::time_point WindowHost::At(double ms) const {
 std::vector<ScheduledKey> WindowHost::Recording() const {
     const std::lock_guard lock(recordingMutex_);
     return timeline_.Recording();
+}
+
+std::size_t WindowHost::RecordingRoom() const {
+    if (!recording_) return 0;
+    const std::lock_guard lock(recordingMutex_);
+    return timeline_.RecordingRoom();
 }
 
 void WindowHost::Sleep(Machine& machine, unsigned ms) {

@@ -53,6 +53,9 @@ public:
     // far, at the virtual time it was offered, whether its buffer had room
     // or not. Any thread.
     std::vector<ScheduledKey> Recording() const;
+    // How many more keys the recording takes (see GameTimeline); 0 once it
+    // is full, or when the session does not record. Any thread.
+    std::size_t RecordingRoom() const;
 
     void Sleep(Machine& machine, unsigned ms) override;
     void Poll(Machine& machine) override;
@@ -93,6 +96,7 @@ private:
     SpeakerOutput& speaker_;
     const Clock::time_point origin_;
 
+    const bool recording_;
     mutable std::mutex recordingMutex_;  // held while the timeline records: Recording is read from other threads
     GameTimeline timeline_;
     std::atomic<std::uint64_t> now_{0};

@@ -23,16 +23,22 @@ using Clock = WindowSession::Clock;
 constexpr Clock::duration WaitSlice = 25ms;
 // A game asked to stop has this long to unwind.
 constexpr Clock::duration StopGrace = 2s;
+// ... and the window's thread this long more to be ending the run, after
+// which the end watch ends it without the display: a display server that
+// stands still holds the thread in its calls.
+constexpr Clock::duration DisplayGrace = 500ms;
 // The exit status of a session whose recording could not be kept.
 constexpr int RecordingLost = 1;
 
 }  // namespace
 
 WindowSession::WindowSession(SessionSettings settings)
-    : settings_(std::move(settings)),
-      host_(link_, speaker_, {.Replay = settings_.Replay, .Record = !settings_.RecordPath.empty()}),
+    : record_(std::move(settings.Record)),
+      settings_(std::move(settings)),
+      host_(link_, speaker_, {.Replay = settings_.Replay, .Record = record_.has_value()}),
       presentation_(Clock::now()),
-      pause_(link_, view_) {
+      pause_(link_, view_),
+      endWatch_(std::chrono::duration_cast<std::chrono::milliseconds>(StopGrace + DisplayGrace), [this] { EndLate(); }) {
     watch_.Watch(SDL_GetWindowFromID(view_.WindowId()), [this] { EndWithoutDisplay(); });
     SDL_StartTextInput();
 }
@@ -56,7 +62,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     game.join();
 
     if (failure) {
-        SaveRecording(settings_.RecordPath, host_);
+        if (ClaimEnd()) SaveRecording(record_, host_);
         speaker_.Silence();
         std::rethrow_exception(failure);
     }
@@ -70,10 +76,29 @@ void WindowSession::CloseWindow() {
     if (!watch_.WindowLost()) SDL_HideWindow(SDL_GetWindowFromID(view_.WindowId()));
 }
 
+bool WindowSession::ClaimEnd() { return !endClaimed_.exchange(true); }
+
+void WindowSession::EndLate() {
+    if (!ClaimEnd()) return;  // the window's thread is writing the end
+    std::fputs("zubzab: the display does not answer; leaving without it\n", stderr);
+    const bool kept = SaveRecording(record_, host_);
+    TextFrame notice;
+    {
+        const std::lock_guard lock(noticeMutex_);
+        notice = notice_;
+    }
+    WriteClosingNotice(notice);
+    std::_Exit(kept ? 0 : RecordingLost);
+}
+
 bool WindowSession::EndOutput(const TextFrame& frame) {
+    // The end watch got there first, and ends the process.
+    if (!ClaimEnd()) {
+        for (;;) std::this_thread::sleep_for(1h);
+    }
     // What the player keeps comes first: a sound card that does not answer
     // cannot lose it.
-    const bool kept = SaveRecording(settings_.RecordPath, host_);
+    const bool kept = SaveRecording(record_, host_);
     WriteClosingNotice(frame);
     speaker_.Silence();
     return kept;
@@ -84,6 +109,7 @@ void WindowSession::RunWindow() {
         if (link_.GameEnded()) return;
         if ((StopSignals::Raised() || watch_.WindowLost()) && !stopAsked_) AskToStop();
         if (stopAsked_ && Clock::now() - stopAskedAt_ > StopGrace) Abandon();
+        NoteRecordingRoom();
         pause_.ShowInTitle();
         const Clock::time_point now = Clock::now();
         const bool hurry = presentation_.Hurry(now);
@@ -102,10 +128,27 @@ void WindowSession::RunWindow() {
     }
 }
 
+void WindowSession::NoteRecordingRoom() {
+    if (!record_ || recordingFull_) return;
+    const std::size_t room = host_.RecordingRoom();
+    pause_.NoteRecording(RecordingNote(room));
+    if (room > 0) return;
+    recordingFull_ = true;
+    std::fprintf(stderr,
+                 "zubzab: the recording is full: it holds %zu keys, the most a key file may hold; "
+                 "the keys from now on are not recorded\n",
+                 MaxScriptKeys);
+}
+
 void WindowSession::Look() {
     // Nothing new: the game wakes this thread with its next change. While
     // there is news at every look, this thread wakes on its own.
-    presentation_.Looked(picture_.TakeFrom(link_));
+    const bool news = picture_.TakeFrom(link_);
+    presentation_.Looked(news);
+    if (news && picture_.IsText()) {
+        const std::lock_guard lock(noticeMutex_);
+        notice_ = picture_.LastText();
+    }
     if (presentation_.Hurrying()) link_.WakeOnNextChange();
 }
 

@@ -9,14 +9,18 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/output_file.h"
 #include "hosts/common/key_script.h"
+#include "hosts/sdl/end_watch.h"
 #include "hosts/sdl/game_controllers.h"
 #include "hosts/sdl/presentation_clock.h"
 #include "hosts/sdl/speaker_output.h"
@@ -32,8 +36,9 @@
 struct SessionSettings {
     // Keys to play back, at their times, instead of those typed.
     std::optional<std::vector<ScheduledKey>> Replay;
-    // Where the keys of the session go when it ends; empty: nowhere.
-    std::string RecordPath;
+    // Where the keys of the session go when it ends, opened at its start;
+    // none: nowhere.
+    std::optional<OutputFile> Record;
 };
 
 class WindowSession {
@@ -67,6 +72,9 @@ private:
     // A key from the keyboard or a controller.
     void TakeKey(KeyStroke key);
     void Look();
+    // The title says how many keys the recording still takes, near its end,
+    // and a message says once that it is full.
+    void NoteRecordingRoom();
     void ShowIfDue(Clock::time_point now, bool hurry);
     // The game did not stop when asked: end the process without it.
     [[noreturn]] void Abandon();
@@ -74,8 +82,15 @@ private:
     [[noreturn]] void EndWithoutDisplay();
     void CloseWindow();
     // The speaker silenced, the recording saved and the notice written;
-    // false when the recording could not be kept.
+    // false when the recording could not be kept. Once only: the thread
+    // that comes second (the window's, or the end watch's) leaves it to the
+    // first.
     bool EndOutput(const TextFrame& frame);
+    bool ClaimEnd();
+    // The run did not end in time after a stop signal: the recording and
+    // the notice are written from the end watch's thread, and the process
+    // ends.
+    void EndLate();
 
     SpeakerStreamEnvironment speakerEnvironment_;  // first: before SDL starts any thread
     X11WindowWatch watch_;  // before the view: it must see the display open
@@ -83,12 +98,18 @@ private:
     GameControllers controllers_;
     SpeakerOutput speaker_;
     WindowLink link_;
+    std::optional<OutputFile> record_;  // taken from the settings, written at the end
     const SessionSettings settings_;
     WindowHost host_;
 
     WindowPicture picture_;
     PresentationClock presentation_;
     WindowPause pause_;
+    bool recordingFull_ = false;
     bool stopAsked_ = false;
     Clock::time_point stopAskedAt_{};
+    std::atomic<bool> endClaimed_{false};
+    std::mutex noticeMutex_;  // the end watch reads the notice from its thread
+    TextFrame notice_;        // the newest text screen the window took
+    EndWatch endWatch_;       // last: it may end the run with all of the above
 };

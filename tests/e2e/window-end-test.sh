@@ -118,7 +118,7 @@ done
 # and its end, and no part file beside it. SIGPIPE is ignored: a reader
 # that has gone fails a write and ends nothing.
 # part_files: the recordings' unfinished files in $work, if any.
-part_files() { find "$work" -maxdepth 1 -name '.*.part-*' -printf '%f '; }
+part_files() { find "$work" -maxdepth 1 -name '*.part-*' -printf '%f '; }
 # record_run SIGNAL: a session with --record, a key typed, then the signal.
 record_run() {
     rm -f "$work/rec.keys"
@@ -149,10 +149,12 @@ finish "SIGPIPE, then SIGTERM" 10
 say "SIGPIPE: ignored"
 
 # --- 7. A recording that cannot be kept at the end --------------------------
-# What the device or the disk says is known only when the keys come: one
-# warning, status 1, no part file. A size limit is caught in the write,
-# not by a signal that ends the program half way.
-# kept_nowhere WHAT: the run has ended by ESC; its status and messages.
+# What a device says is known only when the keys come: one warning, status
+# 1, no part file. A disk that takes nothing more is found at the start,
+# before any window: status 2. A FIFO whose reader takes nothing holds the
+# end no longer than the closing notice would, and a second signal ends
+# the wait at once.
+# kept_nowhere WHAT: the run has ended; its status and messages.
 kept_nowhere() {
     game_end 10 || fail "$1: zubzab did not end within 10 s"
     [ -z "$reader_pid" ] || wait "$reader_pid"
@@ -174,11 +176,61 @@ cat "$work/errors" >"$work/stderr" &
 reader_pid=$!
 (ulimit -f 0 && exec "${run_env[@]}" "$zubzab" --record "$work/limited.keys" >/dev/null 2>"$work/errors") &
 game_pid=$!
-find_window "a file size limit"
+game_end 10 || fail "ulimit -f 0: zubzab did not end within 10 s"
+wait "$reader_pid"
+[ "$status" = 2 ] || fail "ulimit -f 0: the status was $status, not 2"
+grep -q '^zubzab: --record: ".*limited.keys" cannot be written: File too large' "$work/stderr" ||
+    fail "ulimit -f 0: not refused at the start: $(cat "$work/stderr")"
+[ ! -e "$work/limited.keys" ] && [ -z "$(part_files)" ] || fail "ulimit -f 0: a file was left"
+say "ulimit -f 0: refused before any window, status 2: $(cat "$work/stderr")"
+# A reader that holds the FIFO and never reads, and 64 KiB already in it.
+mkfifo "$work/stuck.fifo"
+exec 7<>"$work/stuck.fifo"
+head -c 65536 /dev/zero >"$work/stuck.fifo"
+for signals in "TERM" "TERM TERM"; do
+    what="--record to a FIFO that takes nothing, SIG${signals// / then SIG}"
+    reader_pid=
+    "${run_env[@]}" "$zubzab" --record "$work/stuck.fifo" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    find_window "$what"
+    for signal in $signals; do
+        kill -s "$signal" "$game_pid"
+        sleep 1
+    done
+    kept_nowhere "$what"
+    if [ "$signals" = TERM ]; then
+        grep -q 'cannot be written: it took nothing for 2 s' "$work/stderr" || fail "$what: $(cat "$work/stderr")"
+    else
+        grep -q 'cannot be written: given up when asked again to end' "$work/stderr" || fail "$what: $(cat "$work/stderr")"
+    fi
+done
+exec 7>&-
+
+# --- 7b. A frozen X server -------------------------------------------------
+# Every call into a stopped server waits for it: SIGTERM still ends the
+# session in a few seconds, with the recording kept, while the server
+# stands still; the server goes on afterwards.
+what="SIGTERM with the X server stopped"
+rm -f "$work/rec.keys"
+"${run_env[@]}" "$zubzab" --record "$work/rec.keys" >"$work/stdout" 2>"$work/stderr" &
+game_pid=$!
+find_window "$what"
 xdo windowfocus "$window"
-xdo key Escape
-kept_nowhere "ulimit -f 0"
-[ ! -e "$work/limited.keys" ] || fail "ulimit -f 0: an empty recording was left"
+sleep 0.5
+xdo key x
+sleep 1
+kill -STOP "$xvfb_pid"
+kill -TERM "$game_pid"
+if ! game_end 15; then
+    kill -CONT "$xvfb_pid"
+    fail "$what: zubzab did not end within 15 s"
+fi
+kill -CONT "$xvfb_pid"
+[ "$status" = 0 ] || fail "$what: the status was $status, not 0"
+grep -q '^[0-9]*:x$' "$work/rec.keys" 2>/dev/null || fail "$what: the recording lacks its key: $(cat "$work/rec.keys" 2>&1)"
+grep -q 'session ended at' "$work/rec.keys" || fail "$what: the recording is cut short"
+[ -z "$(part_files)" ] || fail "$what: left $(part_files)"
+say "$what: ended with status 0, the recording kept: $(grep -v '^zubzab: no sound' "$work/stderr" | head -1)"
 
 # --- 8. The window destroyed from outside under a window manager ------------
 # As often as it takes to meet an unlucky order of the window manager's

@@ -24,6 +24,7 @@
 #include "hosts/sdl/speaker_output.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_link.h"
+#include "hosts/sdl/window_pause.h"
 #include "services/console.h"
 
 namespace {
@@ -108,6 +109,20 @@ TEST_F(WindowHostTest, KeysAreKeptOnlyWhenARecordingIsAskedFor) {
     unrecorded.Sleep(machine, 5);
     EXPECT_EQ(Buffered(machine), std::vector<KeyStroke>{Char('z')});
     EXPECT_TRUE(unrecorded.Recording().empty());
+    EXPECT_EQ(unrecorded.RecordingRoom(), 0u);
+    link.PressKey(Char('z'));
+    host.Sleep(machine, 5);
+    EXPECT_EQ(host.RecordingRoom(), MaxScriptKeys - 1) << "the room is a key file's, less the keys recorded";
+}
+
+// The title says nothing of a recording with plenty of room, counts down
+// its last keys and says when it is full.
+TEST(RecordingNote, CountsDownTheLastKeysAndSaysWhenTheRecordingIsFull) {
+    EXPECT_EQ(RecordingNote(MaxScriptKeys), "");
+    EXPECT_EQ(RecordingNote(RecordingRoomShown + 1), "");
+    EXPECT_EQ(RecordingNote(RecordingRoomShown), "recording: " + std::to_string(RecordingRoomShown) + " keys left");
+    EXPECT_EQ(RecordingNote(1), "recording: 1 key left");
+    EXPECT_EQ(RecordingNote(0), "recording full");
 }
 
 TEST_F(WindowHostTest, TheScreenIsHandedOverOnlyWhenItChanged) {

@@ -30,6 +30,11 @@ struct SimShell {
     std::string Stderr = "2>stderr.log";
 };
 
+// The program run as the user nobody, not as root: a test of what another
+// user's files allow. Only root can start it so; such a test skips
+// otherwise. The directory it writes in must let nobody in.
+const SimShell AsNobody{.Before = "setpriv --reuid=65534 --regid=65534 --clear-groups"};
+
 class SimRun : public ::testing::Test {
 protected:
     void SetUp() override {

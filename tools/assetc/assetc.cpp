@@ -30,7 +30,7 @@ constexpr int BadArguments = 2;
 std::string ReadSource(const std::string& path) {
     std::string text;
     if (auto error = ReadInputFile(path, text, {.What = "an asset source"})) throw SourceError{path, 0, *error};
-    return text;
+    return std::string(WithoutByteOrderMark(text));
 }
 
 AssetBlob Compile(const std::function<AssetBlob(std::string_view, const std::string&)>& compile,
