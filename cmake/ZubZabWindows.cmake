@@ -31,10 +31,9 @@ if(NOT windows_sdl2)
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${windows_sdl2})
 set(ZUBZAB_SDL2_DLL ${windows_sdl2}/bin/SDL2.dll)
-set(ZUBZAB_SDL2_LICENSE ${windows_sdl2}/LICENSE-SDL2.txt)
-# Beside the programs, where Windows looks for it first; its licence beside
-# it, for the release files.
-file(COPY ${ZUBZAB_SDL2_DLL} ${ZUBZAB_SDL2_LICENSE} DESTINATION ${PROJECT_BINARY_DIR})
+# Beside the programs, where Windows looks for it first, and its licence
+# with it for the release.
+file(COPY ${ZUBZAB_SDL2_DLL} ${windows_sdl2}/LICENSE-SDL2.txt DESTINATION ${PROJECT_BINARY_DIR})
 
 # zlib for the PNG writer (zubzab-sim's shots), from Debian's mingw-w64
 # build of it, linked in: its package has no zlib1.dll to ship.
@@ -42,6 +41,10 @@ set(ZLIB_USE_STATIC_LIBS ON)
 
 # Windows' headers without their min and max macros, and the rarely used parts.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
+# The same programs from any builder's folder: the sources' and the build's
+# paths (in assert messages, for one) as relative names. The later map wins
+# where both match, as for a build folder inside the sources.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=zubzab -ffile-prefix-map=${PROJECT_BINARY_DIR}=zubzab-build)
 # GCC 12 warns falsely of overlapping copies in std::string's operator+
 # when it optimises; only the Release build (this one) meets it.
 add_compile_options(-Wno-restrict)

@@ -8,14 +8,22 @@
 #  - the web zip holds the site: the page, its script and its WebAssembly;
 #  - the source tarball configures and builds zubzab-sim, which says the
 #    release's version;
+#  - every version in the package, its programs' and its pages' included,
+#    is the project's (check-versions.sh), and NEWS.md is in the package's
+#    doc folder and in both zips;
 #  - the Windows zip (when there is one) holds the programs, SDL2.dll, the
 #    licences and a README with CRLF line ends, and its zubzab-sim.exe runs
-#    under wine to the same bytes as the native zubzab-sim.
+#    under wine to the same bytes as the native zubzab-sim; given the
+#    Windows build the zip was made from, every part that its link maps
+#    name as linked in has its licence in the zip;
+#  - no file in a zip names the folder it was built in.
 #
-#   check-release.sh DIST NATIVE_ZUBZAB_SIM
+#   check-release.sh DIST NATIVE_ZUBZAB_SIM [WINDOWS_BUILD]
 set -uo pipefail
-dist=$(cd "${1:?usage: check-release.sh DIST NATIVE_ZUBZAB_SIM}" && pwd)
-native_sim=$(realpath "${2:?usage: check-release.sh DIST NATIVE_ZUBZAB_SIM}")
+usage="usage: check-release.sh DIST NATIVE_ZUBZAB_SIM [WINDOWS_BUILD]"
+dist=$(cd "${1:?$usage}" && pwd)
+native_sim=$(realpath "${2:?$usage}")
+windows_build=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zubzab-release-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -61,6 +69,11 @@ check "the package's AppStream entry is valid" appstreamcli validate --no-net "$
   fail "the unpacked zubzab-sim --version: $("$work/deb/usr/games/zubzab-sim" --version 2>&1)"
 [ "$("$work/deb/usr/games/zubzab" --version | head -n1)" = "zubzab $version" ] && pass "the unpacked zubzab says $version" ||
   fail "the unpacked zubzab --version: $("$work/deb/usr/games/zubzab" --version 2>&1)"
+check "every version in the package is $version" "$here/tests/release/check-versions.sh" \
+  "$work/deb/usr/games/zubzab" "$work/deb/usr/games/zubzab-sim" "$work/deb/usr/share/metainfo/org.zubzab.ZubZab.metainfo.xml" \
+  "$work/deb/usr/share/man/man6/zubzab.6.gz" "$work/deb/usr/share/man/man6/zubzab-sim.6.gz"
+# Compressed, as Debian's documentation is.
+check "the package's doc folder holds NEWS.md" bash -c "zcat '$work/deb/usr/share/doc/zubzab/NEWS.md.gz' | cmp - '$here/NEWS.md'"
 # The packaged runner plays as the built one does.
 run_sim() { # run_sim SIM FOLDER [WRAPPER]
   mkdir -p "$2" && cp "$here/tests/fixtures/clear-level-1.keys" "$2/"
@@ -80,6 +93,10 @@ done
 [ "$(head -c 4 "$site/zubzab.wasm" | od -An -tx1 | tr -d ' ')" = 0061736d ] && pass "the web zip's zubzab.wasm is WebAssembly" ||
   fail "zubzab.wasm is not WebAssembly"
 grep -q 'zubzab.js' "$site/index.html" && pass "the page loads zubzab.js" || fail "index.html does not load zubzab.js"
+check "the web zip holds NEWS.md" cmp "$here/NEWS.md" "$site/NEWS.md"
+check "the web zip holds the licence" cmp "$here/LICENSE" "$site/LICENSE.txt"
+[ -s "$site/README.txt" ] && grep -q "$name-web" "$site/README.txt" && pass "the web zip's README names its folder" ||
+  fail "the web zip's README.txt is missing or does not name $name-web"
 
 # --- the source -------------------------------------------------------------
 tar -xzf "$source" -C "$work"
@@ -94,10 +111,10 @@ check "the source tarball builds zubzab-sim" bash -c "cmake -S '$work/$name' -B 
 if [ -f "$windows" ]; then
   unzip -q "$windows" -d "$work/windows"
   folder=$work/windows/$name-windows-x86_64
-  for file in zubzab.exe zubzab-sim.exe SDL2.dll README.txt LICENSE.txt LICENSE-SDL2.txt; do
+  for file in zubzab.exe zubzab-sim.exe SDL2.dll README.txt NEWS.txt LICENSE.txt LICENSE-SDL2.txt; do
     [ -s "$folder/$file" ] || fail "the Windows zip lacks $file"
   done
-  for text in README.txt LICENSE.txt LICENSE-SDL2.txt; do
+  for text in README.txt NEWS.txt $(cd "$folder" && ls LICENSE*.txt); do
     lines=$(wc -l <"$folder/$text")
     crlf=$(grep -c $'\r$' "$folder/$text")
     [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] && pass "$text has CRLF line ends" || fail "$text: $crlf of $lines lines end in CRLF"
@@ -107,6 +124,13 @@ if [ -f "$windows" ]; then
     # Only the system's DLLs and SDL2.dll: the C++ runtime is linked in.
     others=$(grep -viE '^(SDL2|KERNEL32|USER32|msvcrt|ADVAPI32|SHELL32|ole32|api-ms-win-.*)\.dll$' "$work/dlls" | tr '\n' ' ')
     [ -z "$others" ] && pass "$exe needs no DLL but the system's and SDL2.dll" || fail "$exe needs $others"
+  done
+  # Their link time is the commit's, whoever links them when.
+  commit_time=$(TZ=UTC date -d "@$(git -C "$here" log -1 --format=%ct HEAD)" '+%a %b %e %H:%M:%S %Y')
+  for binary in zubzab.exe zubzab-sim.exe SDL2.dll; do
+    stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$folder/$binary" | sed -n 's/^Time\/Date[[:space:]]*//p' | head -n1)
+    [ "$stamp" = "$commit_time" ] && pass "$binary's PE time stamp is the commit's" ||
+      fail "$binary's PE time stamp is '$stamp', not the commit's '$commit_time'"
   done
   # The game is a desktop program (no console window of its own) with the
   # icon, the names and the version that Windows shows, and its manifest.
@@ -122,6 +146,32 @@ if [ -f "$windows" ]; then
     grep -qF "$wanted" "$work/resources.rc" && pass "zubzab.exe's resources hold $wanted" ||
       fail "zubzab.exe's resources lack $wanted"
   done
+  check "the Windows zip's NEWS.txt is NEWS.md" bash -c "tr -d '\r' <'$folder/NEWS.txt' | cmp - '$here/NEWS.md'"
+  # What the programs have linked in, each part with its licence beside it.
+  if [ -n "$windows_build" ]; then
+    if "$here/scripts/windows-licences" --linked "$windows_build/zubzab.map" "$windows_build/zubzab-sim.map" \
+        >"$work/linked" 2>"$work/linked.err"; then
+      pass "every part linked into the programs has a licence named ($(wc -l <"$work/linked") parts)"
+    else
+      fail "$(cat "$work/linked.err")"
+    fi
+    # The programs' own strings say which libraries they hold, whatever
+    # the maps say.
+    grep -q 'winpthreads' <(strings -a "$windows_build/zubzab.exe") && echo "libwinpthread.a LICENSE-mingw-w64.txt" >>"$work/linked"
+    while read -r part licence; do
+      [ -s "$folder/$licence" ] || fail "$part is linked in, and $licence is not in the zip"
+    done <"$work/linked"
+    for licence in $(awk '{print $2}' "$work/linked" | sort -u); do
+      [ -s "$folder/$licence" ] && pass "the zip holds $licence, for $(awk -v l="$licence" '$2 == l {print $1}' "$work/linked" | tr '\n' ' ')"
+    done
+  fi
+  # Each licence file says what it is about.
+  for wanted in "LICENSE-GCC-runtime.txt:GCC RUNTIME LIBRARY EXCEPTION" "LICENSE-GCC-runtime.txt:GNU GENERAL PUBLIC LICENSE" \
+      "LICENSE-mingw-w64.txt:mingw-w64-libraries/winpthreads" "LICENSE-mingw-w64.txt:License: expat" \
+      "LICENSE-SDL2.txt:This software is provided 'as-is'"; do
+    grep -qF "${wanted#*:}" "$folder/${wanted%%:*}" && pass "${wanted%%:*} holds \"${wanted#*:}\"" ||
+      fail "${wanted%%:*} lacks \"${wanted#*:}\""
+  done
   export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   # Wine maps the shared user data at a fixed address, which a randomised
   # layout now and then has taken already (as in the build's wine-run).
@@ -135,6 +185,19 @@ if [ -f "$windows" ]; then
 else
   echo "check-release: no Windows zip to check"
 fi
+
+# --- no builder's folder ---------------------------------------------------
+# Neither the clone's folder, nor the cache SDL2 for Windows was built in.
+for folder in "$here" "${XDG_CACHE_HOME:-$HOME/.cache}/zubzab"; do
+  for zip in "$web" "$windows"; do
+    [ -f "$zip" ] || continue
+    if unzip -p "$zip" | grep -qaF "$folder"; then
+      fail "$(basename "$zip") names the builder's folder $folder"
+    else
+      pass "$(basename "$zip") does not name $folder"
+    fi
+  done
+done
 
 echo "check-release: $passed passed, $failures failed"
 [ "$failures" -eq 0 ]
