@@ -375,7 +375,8 @@ bool OutputFile::Finish() {
     // On the disk before it takes the old file's place (one written over
     // in place is on the disk when that is).
     if (Ok() && !direct_ && inPlace_ < 0 && ::fsync(fd_) != 0) Fail("cannot be written", errno);
-#ifdef FALLOC_FL_KEEP_SIZE
+    // (The page's files have no room to reserve: emscripten has no fallocate.)
+#if defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)
     // A file written over in place has the room for its new contents
     // before any of the old is written over.
     if (Ok() && inPlace_ >= 0) {
