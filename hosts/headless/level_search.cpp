@@ -1,41 +1,188 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/headless/level_search.h"
 
-#include <optional>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <queue>
+#include <unordered_set>
 
 #include "game/state.h"
 #include "hosts/common/key_names.h"
 #include "hosts/headless/headless_run.h"
+#include "hosts/headless/paddle_plan.h"
 
 namespace {
 
-struct Trial {
-    bool Cleared = false;
-    bool GameOver = false;
-    std::uint64_t EndMs = 0;  // when the level was cleared, or the first ball after `from` was lost
+// The ball is at the paddle from the step that ends with it on this row,
+// moving down, to the step that ends with it above the row, moving up:
+// before, none of its probes reaches the paddle's rows (175..181).
+constexpr int PaddleZoneRow = 170;
+// How far back from the ball's coming down the paddle is steered: more
+// than the 565 paddle steps of a sweep there and back, so that it can be
+// anywhere by then.
+constexpr int SteeredSteps = 300;
+// The steps that the ball can spend at the paddle's rows: from the zone's
+// row down to the last it is played at (181), and one more.
+constexpr int StepsAtThePaddle = 13;
+
+struct BallStep {
+    std::uint64_t Ms = 0;  // the game's time at the end of the step
+    int BallX = 0;
+    int BallY = 0;
+    bool BallUp = false;
+    bool BallLeft = false;
+    PaddleState Paddle;
 };
 
-// Runs the whole program with `keys` from a fresh machine and follows the
-// game from `fromMs` on.
-Trial Run(const LevelSearchSettings& settings, const std::vector<ScheduledKey>& keys, std::uint64_t fromMs) {
-    RunSettings program = settings.Program;
-    program.FirstLevel = settings.Level;
-    HeadlessRun run({.Keys = keys, .UntilMs = settings.GiveUpAfterMs, .Program = program});
-    Trial trial;
-    trial.EndMs = settings.GiveUpAfterMs;
-    run.OnBallStep([&] {
-        if (Game.Level > settings.Level) {
-            trial.Cleared = true;
-        } else if (Game.AttemptOver && Game.BallY > 181 && run.Now() >= fromMs) {
-            trial.GameOver = Game.Lives <= 1;
-        } else {
-            return;
+enum class FlightEnd { Cleared, Lost, Arrived, PastBound, LevelNotReached };
+
+// What became of the ball after a try: how it went on from the paddle and
+// came down to it again.
+struct Flight {
+    FlightEnd End = FlightEnd::LevelNotReached;
+    std::uint64_t EndMs = 0;
+    std::uint64_t LevelStartMs = 0;
+    std::uint64_t Way = 0;  // what the ball left the paddle with (see WayOf)
+    // From the step at which the ball left the paddle (or the level's
+    // first) to the one at which it came down to it again.
+    std::vector<BallStep> Steps;
+};
+
+std::uint64_t Mixed(std::uint64_t hash, std::uint64_t value) {
+    hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    hash *= 0xff51afd7ed558ccdULL;
+    return hash ^ (hash >> 33);
+}
+
+// All that decides where the ball goes from here on, but for the paddle:
+// the ball, the obstacles and the screen, the paddle's image left out.
+std::uint64_t WayOf(const Machine& machine) {
+    std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels = machine.Pixels;
+    for (int y = PaddleRow; y < PaddleRow + Game.PaddleSprite.Height && y < ScreenHeight; ++y) {
+        const int from = std::clamp<int>(Game.PaddleX, 0, ScreenWidth);
+        const int to = std::clamp<int>(Game.PaddleX + Game.PaddleSprite.Width, 0, ScreenWidth);
+        std::memset(pixels.data() + y * ScreenWidth + from, 0, static_cast<std::size_t>(to - from));
+    }
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, pixels.data() + i, 8);
+        hash = Mixed(hash, word);
+    }
+    hash = Mixed(hash, static_cast<std::uint64_t>(Game.BallX) << 32 | static_cast<std::uint16_t>(Game.BallY));
+    hash = Mixed(hash, (Game.BallUp ? 1U : 0U) | (Game.BallLeft ? 2U : 0U));
+    for (int i = 0; i < std::clamp<int>(Game.ObstacleCount, 0, 2); ++i) {
+        const Obstacle& obstacle = Game.Obstacles[i];
+        hash = Mixed(hash, static_cast<std::uint64_t>(static_cast<std::uint16_t>(obstacle.X)) << 1 |
+                               (obstacle.MovingLeft ? 1U : 0U));
+    }
+    return hash;
+}
+
+class Search {
+public:
+    explicit Search(const LevelSearchSettings& settings) : settings_(settings) {}
+
+    // Runs the program with `keys` and follows the ball at the level: from
+    // its first step on, or, after `arrivedMs`, from when it leaves the
+    // paddle it came down to then.
+    Flight Follow(const std::vector<ScheduledKey>& keys, std::optional<std::uint64_t> arrivedMs) {
+        ++runs_;
+        HeadlessRun run({.Keys = keys, .UntilMs = UntilMs(keys), .Program = settings_.Program});
+        Flight flight;
+        bool left = !arrivedMs;
+        const auto end = [&](FlightEnd how) {
+            flight.End = how;
+            flight.EndMs = run.Now();
+            run.Stop();
+        };
+        run.OnBallStep([&] {
+            if (Game.Level < settings_.Level) return;
+            if (Game.Level > settings_.Level) end(FlightEnd::Cleared);
+            if (flight.LevelStartMs == 0) {
+                // The step that cleared the level before ends its attempt.
+                if (Game.AttemptOver) return;
+                flight.LevelStartMs = run.Now();
+            }
+            if (run.Now() > flight.LevelStartMs + settings_.BoundMs) end(FlightEnd::PastBound);
+            // No key ends the game here: an attempt over is a ball lost.
+            if (Game.AttemptOver) end(FlightEnd::Lost);
+            if (arrivedMs && run.Now() <= *arrivedMs) return;
+            const BallStep step{run.Now(), Game.BallX, Game.BallY, Game.BallUp, Game.BallLeft,
+                                {Game.PaddleX, Game.PaddleRight}};
+            if (!left) {
+                if (!Game.BallUp || Game.BallY >= PaddleZoneRow) return;
+                left = true;
+                flight.Way = WayOf(run.Hardware());
+            }
+            flight.Steps.push_back(step);
+            if (Game.BallY == PaddleZoneRow && !Game.BallUp && flight.Steps.size() > 1) end(FlightEnd::Arrived);
+        });
+        run.Run();
+        return flight;
+    }
+
+    int Runs() const { return runs_; }
+
+private:
+    // A safety net only: the bound ends every run at the level.
+    std::uint64_t UntilMs(const std::vector<ScheduledKey>& keys) const {
+        const std::uint64_t last = keys.empty() ? 0 : keys.back().TimeMs;
+        return std::min(last + settings_.BoundMs + 60 * 60 * 1000, LatestMs);
+    }
+
+    const LevelSearchSettings& settings_;
+    int runs_ = 0;
+};
+
+struct Way {
+    std::vector<ScheduledKey> Keys;
+    Flight Came;  // how the ball came down to the paddle with these keys
+};
+
+struct EarliestFirst {
+    bool operator()(const Way& a, const Way& b) const { return a.Came.EndMs > b.Came.EndMs; }
+};
+
+// Can the paddle, left to run from `paddle` when the ball arrives at the
+// paddle's rows, meet the ball there? A wide test, on the ball's straight
+// way (turned back by the side walls): the game says what it does.
+bool CanMeet(PaddleState paddle, const BallStep& ball) {
+    constexpr int LeftWallX = 7, RightWallX = 310;  // where the side walls turn the ball
+    int x = ball.BallX;
+    int dx = ball.BallLeft ? -1 : 1;
+    for (int k = 0; k < StepsAtThePaddle; ++k) {
+        paddle = PaddleStepped(PaddleStepped(paddle, false), false);
+        const int y = ball.BallY + k;
+        // The probes reach a column to each side of the image and a row
+        // above and below it; the paddle's own pixels lie within its margins.
+        const bool rows = y + 4 >= PaddleRow && y - 1 <= PaddleRow + 6;
+        const bool columns = x + 4 >= paddle.X && x - 1 <= paddle.X + 22;
+        if (rows && columns) return true;
+        if (x + dx < LeftWallX || x + dx > RightWallX) dx = -dx;
+        x += dx;
+    }
+    return false;
+}
+
+std::vector<ScheduledKey> WithTurns(std::vector<ScheduledKey> keys, const std::vector<BallStep>& steps,
+                                    std::size_t from, const PaddlePlan& plan) {
+    static const KeyStroke turnLeft = *KeyByName("K"), turnRight = *KeyByName("M");
+    PaddleState paddle = steps[from].Paddle;
+    std::size_t next = 0;
+    for (int i = 0; next < plan.Turns.size(); ++i) {
+        const bool turn = plan.Turns[next] == i;
+        if (turn) {
+            // The first paddle step of a step reads what came by the end of
+            // the step before, the second what came 5 ms later.
+            const BallStep& before = steps[from + static_cast<std::size_t>(i / 2)];
+            keys.push_back({before.Ms + (i % 2 == 0 ? 0U : 5U), paddle.Right ? turnLeft : turnRight});
+            ++next;
         }
-        trial.EndMs = run.Now();
-        run.Stop();
-    });
-    run.Run();
-    return trial;
+        paddle = PaddleStepped(paddle, turn);
+    }
+    return keys;
 }
 
 }  // namespace
@@ -43,44 +190,53 @@ Trial Run(const LevelSearchSettings& settings, const std::vector<ScheduledKey>& 
 std::vector<ScheduledKey> TitleKeys() { return {{100, *KeyByName("x")}, {1000, *KeyByName("x")}}; }
 
 LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
-                              const std::function<void(const ScheduledKey& turn, bool clears)>& onTurn) {
-    LevelSearchResult result{.Keys = settings.Keys};
-    std::vector<ScheduledKey>& keys = result.Keys;
-    std::uint64_t from = settings.PlayFromMs;
-    const KeyStroke turns[] = {*KeyByName("K"), *KeyByName("M")};
-    for (;;) {
-        const Trial current = Run(settings, keys, from);
-        if (current.Cleared) break;
-        if (current.EndMs >= settings.GiveUpAfterMs) {
-            result.WhyNot = "the ball stays in play without leaving the level";
-            return result;
-        }
-        std::optional<ScheduledKey> best;
-        Trial bestTrial = current;
-        for (std::uint64_t t = from; t < current.EndMs && !bestTrial.Cleared; t += 6) {
-            for (const KeyStroke& turn : turns) {
-                std::vector<ScheduledKey> candidate = keys;
-                candidate.push_back({t, turn});
-                const Trial trial = Run(settings, candidate, from);
-                if (trial.Cleared || (!trial.GameOver && trial.EndMs > bestTrial.EndMs)) {
-                    best = candidate.back();
-                    bestTrial = trial;
-                    if (trial.Cleared) break;
-                }
-            }
-        }
-        if (best) {
-            keys.push_back(*best);
-            from = best->TimeMs + 1;
-            if (onTurn) onTurn(*best, bestTrial.Cleared);
-        } else if (current.GameOver) {
-            result.WhyNot = "no turn saves the last ball";
-            return result;
-        } else {
-            // No turn helps this ball: let it go and play on with the next.
-            from = current.EndMs + 1;
-        }
+                              const std::function<void(const LevelSearchProgress&)>& onProgress) {
+    Search search(settings);
+    LevelSearchResult result;
+    LevelSearchProgress& progress = result.Effort;
+    const auto finish = [&](LevelSearchEnd end) {
+        result.End = end;
+        progress.Runs = search.Runs();
+        return result;
+    };
+
+    Way first{settings.Keys, search.Follow(settings.Keys, std::nullopt)};
+    result.LevelStartMs = first.Came.LevelStartMs;
+    if (first.Came.End == FlightEnd::LevelNotReached) return finish(LevelSearchEnd::LevelNotReached);
+    if (first.Came.End == FlightEnd::Cleared) {
+        result.Keys = settings.Keys;
+        result.ClearedAtMs = first.Came.EndMs;
+        return finish(LevelSearchEnd::Cleared);
     }
-    result.Cleared = true;
-    return result;
+
+    std::priority_queue<Way, std::vector<Way>, EarliestFirst> waiting;
+    std::unordered_set<std::uint64_t> seen;
+    bool pastBound = first.Came.End == FlightEnd::PastBound;
+    if (first.Came.End == FlightEnd::Arrived) waiting.push(std::move(first));
+    while (!waiting.empty()) {
+        const Way way = waiting.top();
+        waiting.pop();
+        const std::vector<BallStep>& steps = way.Came.Steps;
+        const std::size_t arrival = steps.size() - 1;
+        const std::size_t from = arrival > SteeredSteps ? arrival - SteeredSteps : 0;
+        for (const PaddlePlan& plan : PaddlePlans(steps[from].Paddle, static_cast<int>(2 * (arrival - from)))) {
+            if (!CanMeet(plan.End, steps[arrival])) continue;
+            const std::vector<ScheduledKey> keys = WithTurns(way.Keys, steps, from, plan);
+            Flight flight = search.Follow(keys, steps[arrival].Ms);
+            if (flight.End == FlightEnd::Cleared) {
+                result.Keys = keys;
+                result.ClearedAtMs = flight.EndMs;
+                return finish(LevelSearchEnd::Cleared);
+            }
+            if (flight.End == FlightEnd::PastBound) pastBound = true;
+            if (flight.End != FlightEnd::Arrived || !seen.insert(flight.Way).second) continue;
+            waiting.push({keys, std::move(flight)});
+        }
+        ++progress.StatesFollowed;
+        progress.StatesWaiting = static_cast<int>(waiting.size());
+        progress.Runs = search.Runs();
+        progress.PlayedMs = steps[arrival].Ms - result.LevelStartMs;
+        if (onProgress) onProgress(progress);
+    }
+    return finish(pastBound ? LevelSearchEnd::BoundReached : LevelSearchEnd::NoWayLeft);
 }

@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Finds a key script that clears a level by play. The game is
-// deterministic, so a script can be grown greedily: run it, see where the
-// ball is lost, try a turn of the paddle (K or M) at every moment before
-// that, keep the one that keeps the ball in play longest, and repeat until
-// the ball leaves through a gap.
+// Finds a key script that clears a level by play. The ball goes where its
+// last touch of the paddle sent it, and the paddle's only part is where it
+// stands, and which way it runs, when the ball comes down to it: the
+// player turns it and it runs by itself. So the search follows the ball
+// from one touch of the paddle to the next. At each it tries every place
+// and direction the paddle can reach by then (paddle_plan.h) from which it
+// can meet the ball, plays each in the game itself, and keeps each
+// different way the ball goes on: its place and direction, the obstacles
+// and the screen (what the ball wore away included). Ways already followed
+// are not followed again, and the earliest in game time goes first, until
+// the ball leaves through a gap, every way is followed, or the game time
+// runs past the bound.
+//
+// Every try is a whole run of the program from its start with the keys so
+// far, which the game's determinism makes the same run up to the new keys.
 
 #include <cstdint>
 #include <functional>
@@ -15,23 +25,42 @@
 #include "hosts/common/key_script.h"
 
 struct LevelSearchSettings {
-    int Level = 1;        // the level to clear; the game starts there
-    RunSettings Program;  // its FirstLevel is set to Level
-    // Past the first prompt and the title; play starts after the fanfare.
+    int Level = 1;        // the level to clear
+    RunSettings Program;  // the first level and the pack
+    // What takes the game to the level: past the first prompt and the
+    // title (TitleKeys), and the clears of the levels before, if any.
     std::vector<ScheduledKey> Keys;
-    std::uint64_t PlayFromMs = 1900;
-    std::uint64_t GiveUpAfterMs = 10 * 60 * 1000;
+    // How much game time the search may spend at the level, from its
+    // first step on.
+    std::uint64_t BoundMs = 10 * 60 * 1000;
 };
 
 // The keys that take the game from its first prompt through the title.
 std::vector<ScheduledKey> TitleKeys();
 
-struct LevelSearchResult {
-    bool Cleared = false;
-    std::vector<ScheduledKey> Keys;  // the whole script, the title's keys included
-    std::string WhyNot;              // when not cleared
+struct LevelSearchProgress {
+    int StatesFollowed = 0;      // ways of the ball followed so far
+    int StatesWaiting = 0;       // found and not yet followed
+    int Runs = 0;                // runs of the program
+    std::uint64_t PlayedMs = 0;  // game time at the level of the way being followed
 };
 
-// `onTurn` hears every turn kept, and whether it clears the level.
+enum class LevelSearchEnd {
+    Cleared,
+    NoWayLeft,        // every way the paddle can send the ball was followed
+    BoundReached,     // some ways run on past the bound
+    LevelNotReached,  // the keys given do not bring the game to the level
+};
+
+struct LevelSearchResult {
+    LevelSearchEnd End = LevelSearchEnd::LevelNotReached;
+    std::vector<ScheduledKey> Keys;  // the whole script that clears it, the given keys first
+    std::uint64_t LevelStartMs = 0;  // game time of the level's first step
+    std::uint64_t ClearedAtMs = 0;   // game time of the step that clears it
+    LevelSearchProgress Effort;
+    bool Cleared() const { return End == LevelSearchEnd::Cleared; }
+};
+
+// `onProgress` hears how the search stands as it goes.
 LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
-                              const std::function<void(const ScheduledKey& turn, bool clears)>& onTurn = {});
+                              const std::function<void(const LevelSearchProgress&)>& onProgress = {});

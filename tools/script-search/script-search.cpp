@@ -44,13 +44,16 @@ int main(int argc, char** argv) {
     }
 
     const LevelSearchResult found =
-        SearchLevel({.Level = level, .Keys = TitleKeys()}, [](const ScheduledKey& turn, bool clears) {
-            std::cerr << "turn " << ItemText(turn) << (clears ? ": level cleared" : "") << "\n";
-        });
-    if (!found.Cleared) {
-        std::cerr << "script-search: " << found.WhyNot << "; no script found\n";
+        SearchLevel({.Level = level, .Program = {.FirstLevel = level}, .Keys = TitleKeys()});
+    if (!found.Cleared()) {
+        std::cerr << "script-search: " << (found.End == LevelSearchEnd::NoWayLeft
+                                               ? "no way of the ball leaves the level"
+                                               : "no clear found within the bound of game time")
+                  << "; no script found\n";
         return 1;
     }
+    std::cerr << "script-search: cleared after " << (found.ClearedAtMs - found.LevelStartMs) << " ms of play; "
+              << found.Effort.StatesFollowed << " ways of the ball followed in " << found.Effort.Runs << " runs\n";
 
     std::string text = "# Clears level " + std::to_string(level) + " by play (zubzab-sim" +
                        (level > 1 ? " --warp " + std::to_string(level) : std::string()) + ").\n";
