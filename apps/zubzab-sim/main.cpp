@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/zubzab-sim/ball_trace.h"
+#include "apps/zubzab-sim/level_check.h"
 #include "apps/zubzab-sim/run_outputs.h"
 #include "apps/zubzab-sim/sim_options.h"
 #include "cli/part_files.h"
@@ -68,6 +69,14 @@ int main(int argc, char** argv) {
     const SimOptions& options = parsed.Options;
     if (options.Help) return Show(SimUsage, "help", closed.Output);
     if (options.Version) return Show(SimVersionText, "version", closed.Output);
+    if (!options.CheckLevelsPath.empty()) {
+        if (!options.Keys.empty() || !options.Shots.empty() || !options.TracePath.empty() ||
+            !options.SoundLogPath.empty() || !options.WavPath.empty() || !options.TextLogPath.empty()) {
+            Complain("--check-levels plays by itself: of the other options it takes only --until and --warp");
+            return BadArguments;
+        }
+        return CheckLevels({.PackPath = options.CheckLevelsPath, .BoundMs = options.UntilMs, .FromLevel = options.Warp});
+    }
     if (auto problem = RunOutputs::Check(options)) {
         Complain(*problem);
         return BadArguments;

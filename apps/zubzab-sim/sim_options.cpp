@@ -16,6 +16,10 @@ const char* const SimUsage =
     "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit (with --until at most\n"
     "                      44739242, about 12 hours: all a WAV file holds)\n"
     "  --text-log FILE     every character written to the text screen\n"
+    "  --check-levels FILE play each level of the level pack FILE until the ball leaves\n"
+    "                      through a gap, each for at most --until ms of play; print a\n"
+    "                      key file of the game that clears them (exit status 0), or say\n"
+    "                      which were not cleared (1); see zubzab-sim(6)\n"
     "  --help              show this and exit\n"
     "  --version           show the version and exit\n"
     "KEY: a printable character as typed, or esc enter space comma tab backspace\n"
@@ -53,10 +57,11 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
         options.Shots.push_back(ShotRequest{*ms, file});
     } else {
-        std::string* path = name == "--trace"       ? &options.TracePath
-                            : name == "--sound-log" ? &options.SoundLogPath
-                            : name == "--wav"       ? &options.WavPath
-                                                    : &options.TextLogPath;
+        std::string* path = name == "--trace"          ? &options.TracePath
+                            : name == "--sound-log"    ? &options.SoundLogPath
+                            : name == "--wav"          ? &options.WavPath
+                            : name == "--check-levels" ? &options.CheckLevelsPath
+                                                       : &options.TextLogPath;
         if (value.empty()) return name + ": no file given";
         *path = value;
     }
@@ -64,7 +69,8 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
 }
 
 bool TakesValue(const std::string& name) {
-    for (const char* known : {"--keys", "--keys-file", "--until", "--warp", "--shot", "--trace", "--sound-log", "--wav", "--text-log"}) {
+    for (const char* known : {"--keys", "--keys-file", "--until", "--warp", "--shot", "--trace", "--sound-log", "--wav", "--text-log",
+                              "--check-levels"}) {
         if (name == known) return true;
     }
     return false;

@@ -24,6 +24,7 @@ struct SimOptions {
     std::string SoundLogPath;
     std::string WavPath;
     std::string TextLogPath;
+    std::string CheckLevelsPath;  // --check-levels: the pack to check instead of a run
     bool Help = false;
     bool Version = false;
 };
