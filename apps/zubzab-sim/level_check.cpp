@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_file.h"
 #include "cli/quoted.h"
 #include "cli/standard_streams.h"
 #include "game/play/attempt.h"
@@ -22,6 +21,7 @@
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/level_search.h"
 #include "services/assets/level_pack.h"
+#include "services/builtin_assets.h"
 
 namespace {
 
@@ -102,8 +102,11 @@ std::string Verdict(const LevelSearchResult& found, std::uint64_t boundMs) {
             return "cleared after " + Seconds(found.ClearedAtMs - found.LevelStartMs) + " of play, at " +
                    Seconds(found.ClearedAtMs) + " of the game";
         case LevelSearchEnd::NoWayLeft:
-            return "not cleared: the search followed every way it found for the ball to go (" + ways +
-                   ") and none leaves the level";
+            return "not cleared: the search followed every way the paddle sent the ball (" + ways + "), up to " +
+                   Seconds(found.Effort.PlayedMs) + " of play, and none leaves the level";
+        case LevelSearchEnd::WaysSetAside:
+            return "not cleared: no clear found in the " + ways + " ways of the ball followed, up to " +
+                   Seconds(found.Effort.PlayedMs) + " of play; others like them were not followed";
         case LevelSearchEnd::BoundReached:
             return "not cleared: no clear found within " + Seconds(boundMs) + " of play (" + ways +
                    " ways of the ball followed)";
@@ -158,18 +161,16 @@ std::string KeyLines(const std::vector<ScheduledKey>& keys, std::size_t from, st
 
 int CheckLevels(const LevelCheckOptions& options) {
     const std::string where = Escaped(options.PackPath, 200);
-    std::string text;
-    if (auto error = ReadInputFile(options.PackPath, text, {.MaxBytes = level_pack::MaxFileBytes, .What = "a level pack"})) {
-        std::cerr << "zubzab-sim: --check-levels: " << *error << '\n';
-        return BadLevelPack;
+    LevelPackFile file = ReadLevelPackFile(options.PackPath);
+    for (const std::string& error : file.Errors) std::cerr << "zubzab-sim: --check-levels " << Quoted(options.PackPath) << ": " << error << '\n';
+    if (!file.Pack) return BadLevelPack;
+    // The ten levels' own text is the ten levels: their key files name no pack.
+    std::shared_ptr<const LevelPack> pack = BuiltInLevelPack();
+    std::optional<RecordedPack> named;
+    if (file.Pack->Sha256 != pack->Sha256) {
+        pack = std::make_shared<const LevelPack>(std::move(*file.Pack));
+        named = RecordedPack{pack->Name, pack->Sha256};
     }
-    ParsedLevelPack parsed = ParseLevelPack(text);
-    if (!parsed.Pack) {
-        for (const LevelPackError& error : parsed.Errors)
-            std::cerr << "zubzab-sim: " << where << ": " << LevelPackErrorText(error) << '\n';
-        return BadLevelPack;
-    }
-    const auto pack = std::make_shared<const LevelPack>(std::move(*parsed.Pack));
     const int last = static_cast<int>(pack->Levels.size());
     if (options.FromLevel > last) {
         std::cerr << "zubzab-sim: --warp: the pack " << where << " has " << last << " levels, not "
@@ -181,6 +182,7 @@ int CheckLevels(const LevelCheckOptions& options) {
     heading << "# zubzab-sim --check-levels " << where << ": the pack " << Quoted(pack->Name) << ", levels "
             << options.FromLevel << " to " << last << " played in one game\n";
     if (options.FromLevel > 1) heading << "# (zubzab-sim --warp " << options.FromLevel << ")\n";
+    if (named) heading << RecordedPackLine(*named) << "\n";
     std::cout << heading.str() << KeyLines(TitleKeys(), 0, "") << std::flush;
 
     Progress progress;
@@ -194,7 +196,7 @@ int CheckLevels(const LevelCheckOptions& options) {
         for (const Warning& warning : WarningsOf(pack, level)) {
             std::cerr << "zubzab-sim: " << where << ":" << warning.Line << ": level " << level << ": warning: "
                       << warning.Text << '\n';
-            report += "# " + name + ": warning: " + warning.Text + "\n";
+            report += "# " + name + ": warning at line " + std::to_string(warning.Line) + ": " + warning.Text + "\n";
         }
 
         // After a level not cleared the game cannot go on: each level after
@@ -223,7 +225,8 @@ int CheckLevels(const LevelCheckOptions& options) {
         }
         std::cout << report << std::flush;
         progress.Done(where + ": level " + std::to_string(level) + " of " + std::to_string(last) + ": " + verdict +
-                      "; searched for " + WallSeconds(took) + ", " + std::to_string(found.Effort.Runs) + " runs");
+                      "; searched for " + WallSeconds(took) + ", " + std::to_string(found.Effort.StatesFollowed) +
+                      " ways followed in " + std::to_string(found.Effort.Runs) + " runs");
     }
 
     const std::string summary = notCleared == 0 ? "every level cleared"

@@ -61,6 +61,7 @@ std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
     }
     std::vector<NamedPath> inputs;
     for (const std::string& path : options.KeyFiles) inputs.push_back({"--keys-file " + Quoted(path), path});
+    if (!options.LevelsPath.empty()) inputs.push_back({"--levels " + Quoted(options.LevelsPath), options.LevelsPath});
     if (auto problem = OutputOverInputProblem(outputs, inputs)) return problem;
     return WavLengthProblem(options);
 }

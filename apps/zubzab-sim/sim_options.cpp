@@ -9,7 +9,8 @@ const char* const SimUsage =
     "  --keys SCRIPT       comma-separated T:KEY items: at virtual time T ms, KEY is pressed\n"
     "  --keys-file FILE    the same items, one or more per line; # starts a comment\n"
     "  --until T           stop at virtual time T ms (default: 600000)\n"
-    "  --warp N            start the first game at level N (1..10)\n"
+    "  --levels FILE       play the level pack FILE instead of the ten levels (docs/levels.md)\n"
+    "  --warp N            start the first game at level N of the levels played (1..10 of the ten)\n"
     "  --shot T:FILE       at virtual time T save FILE.png and FILE.txt (repeatable)\n"
     "  --trace FILE        one line per ball step\n"
     "  --sound-log FILE    one line per change of the speaker: <t ms> <hz, 0 for silence>\n"
@@ -35,15 +36,18 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
     if (name == "--keys") {
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
-        if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
+        std::optional<RecordedPack> pack;
+        if (auto error = ReadKeyFile(value, options.Keys, &pack)) return "--keys-file: " + *error;
         options.KeyFiles.push_back(value);
+        options.KeyFilePacks.push_back(std::move(pack));
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
         if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);
         options.UntilMs = *ms;
     } else if (name == "--warp") {
         const auto level = ParseMs(value);
-        if (!level || *level < 1 || *level > 10) return "--warp: the level " + Quoted(value) + " is not a number from 1 to 10";
+        // The pack's own number of levels is checked once it is read.
+        if (!level || *level < 1 || *level > 99) return "--warp: the level " + Quoted(value) + " is not a number from 1 to 99";
         options.Warp = static_cast<int>(*level);
     } else if (name == "--shot") {
         const auto colon = value.find(':');
@@ -56,6 +60,10 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
         if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
         options.Shots.push_back(ShotRequest{*ms, file});
+    } else if (name == "--levels") {
+        if (value.empty()) return "--levels: no file given";
+        if (!options.LevelsPath.empty()) return "--levels is given twice";
+        options.LevelsPath = value;
     } else {
         std::string* path = name == "--trace"          ? &options.TracePath
                             : name == "--sound-log"    ? &options.SoundLogPath
@@ -69,8 +77,8 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
 }
 
 bool TakesValue(const std::string& name) {
-    for (const char* known : {"--keys", "--keys-file", "--until", "--warp", "--shot", "--trace", "--sound-log", "--wav", "--text-log",
-                              "--check-levels"}) {
+    for (const char* known : {"--keys", "--keys-file", "--levels", "--until", "--warp", "--shot", "--trace", "--sound-log",
+                              "--wav", "--text-log", "--check-levels"}) {
         if (name == known) return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <queue>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "game/state.h"
@@ -43,7 +44,8 @@ struct Flight {
     FlightEnd End = FlightEnd::LevelNotReached;
     std::uint64_t EndMs = 0;
     std::uint64_t LevelStartMs = 0;
-    std::uint64_t Way = 0;  // what the ball left the paddle with (see WayOf)
+    std::uint64_t Way = 0;   // what the ball left the paddle with (see WayOf)
+    std::uint64_t Ball = 0;  // the ball alone then: its place and direction
     // From the step at which the ball left the paddle (or the level's
     // first) to the one at which it came down to it again.
     std::vector<BallStep> Steps;
@@ -115,6 +117,8 @@ public:
                 if (!Game.BallUp || Game.BallY >= PaddleZoneRow) return;
                 left = true;
                 flight.Way = WayOf(run.Hardware());
+                flight.Ball = static_cast<std::uint64_t>(Game.BallX) << 32 | static_cast<std::uint64_t>(Game.BallY) << 2 |
+                              (Game.BallUp ? 1U : 0U) | (Game.BallLeft ? 2U : 0U);
             }
             flight.Steps.push_back(step);
             if (Game.BallY == PaddleZoneRow && !Game.BallUp && flight.Steps.size() > 1) end(FlightEnd::Arrived);
@@ -211,11 +215,15 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
 
     std::priority_queue<Way, std::vector<Way>, EarliestFirst> waiting;
     std::unordered_set<std::uint64_t> seen;
+    // How many ways were kept for each place and direction of the ball.
+    std::unordered_map<std::uint64_t, int> kept;
     bool pastBound = first.Came.End == FlightEnd::PastBound;
+    bool setAside = false;
     if (first.Came.End == FlightEnd::Arrived) waiting.push(std::move(first));
     while (!waiting.empty()) {
         const Way way = waiting.top();
         waiting.pop();
+        ++progress.StatesFollowed;
         const std::vector<BallStep>& steps = way.Came.Steps;
         const std::size_t arrival = steps.size() - 1;
         const std::size_t from = arrival > SteeredSteps ? arrival - SteeredSteps : 0;
@@ -230,13 +238,18 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
             }
             if (flight.End == FlightEnd::PastBound) pastBound = true;
             if (flight.End != FlightEnd::Arrived || !seen.insert(flight.Way).second) continue;
+            if (++kept[flight.Ball] > settings.WaysPerBall) {
+                setAside = true;
+                continue;
+            }
             waiting.push({keys, std::move(flight)});
         }
-        ++progress.StatesFollowed;
         progress.StatesWaiting = static_cast<int>(waiting.size());
         progress.Runs = search.Runs();
         progress.PlayedMs = steps[arrival].Ms - result.LevelStartMs;
         if (onProgress) onProgress(progress);
     }
-    return finish(pastBound ? LevelSearchEnd::BoundReached : LevelSearchEnd::NoWayLeft);
+    return finish(pastBound  ? LevelSearchEnd::BoundReached
+                  : setAside ? LevelSearchEnd::WaysSetAside
+                             : LevelSearchEnd::NoWayLeft);
 }

@@ -33,6 +33,11 @@ struct LevelSearchSettings {
     // How much game time the search may spend at the level, from its
     // first step on.
     std::uint64_t BoundMs = 10 * 60 * 1000;
+    // How many ways, of the screen and the obstacles, are followed for
+    // each place and direction of the ball leaving the paddle: without a
+    // limit the obstacles' places and what the ball wore away make more
+    // ways than any search can follow.
+    int WaysPerBall = 8;
 };
 
 // The keys that take the game from its first prompt through the title.
@@ -48,6 +53,7 @@ struct LevelSearchProgress {
 enum class LevelSearchEnd {
     Cleared,
     NoWayLeft,        // every way the paddle can send the ball was followed
+    WaysSetAside,     // every way was followed but those beyond WaysPerBall
     BoundReached,     // some ways run on past the bound
     LevelNotReached,  // the keys given do not bring the game to the level
 };

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "cli/input_file.h"
 #include "services/assets/sha256.h"
 
 using namespace level_pack;
@@ -426,3 +427,16 @@ std::string LevelPackErrorText(const LevelPackError& error) {
 }
 
 ParsedLevelPack ParseLevelPack(std::string_view text) { return Parser(text).Parse(); }
+
+LevelPackFile ReadLevelPackFile(const std::string& path) {
+    LevelPackFile file;
+    std::string text;
+    if (auto error = ReadInputFile(path, text, {.MaxBytes = MaxFileBytes, .What = "a level pack"})) {
+        file.Errors.push_back(*error);
+        return file;
+    }
+    ParsedLevelPack parsed = ParseLevelPack(text);
+    for (const LevelPackError& error : parsed.Errors) file.Errors.push_back(LevelPackErrorText(error));
+    file.Pack = std::move(parsed.Pack);
+    return file;
+}

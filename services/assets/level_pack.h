@@ -2,7 +2,7 @@
 #pragma once
 // A level pack: the text a player writes, one drawing operation a line in
 // the words of the game's level lists, and what it parses into. The ten
-// levels of the game are such a pack (assets/levels/zubzab.pack), checked
+// levels of the game are such a pack (assets/zubzab.pack), checked
 // by the asset compiler and drawn by the same interpreter (DrawLevel,
 // game/play/levels.h) as any player's pack. docs/levels.md is the grammar.
 //
@@ -102,3 +102,12 @@ struct ParsedLevelPack {
 };
 
 ParsedLevelPack ParseLevelPack(std::string_view text);
+
+// The pack in the file at `path` (read through cli/input_file.h, at most
+// MaxFileBytes), or what is wrong: that it cannot be read, or each error
+// of its text as LevelPackErrorText gives it.
+struct LevelPackFile {
+    std::optional<LevelPack> Pack;
+    std::vector<std::string> Errors;
+};
+LevelPackFile ReadLevelPackFile(const std::string& path);
