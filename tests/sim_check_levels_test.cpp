@@ -77,7 +77,7 @@ TEST_P(SimCheckLevelsCases, WarnsAndEndsWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Sim, SimCheckLevelsCases, ::testing::ValuesIn(CheckCases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(SimCheckLevelsTest, AMissingPackAndOptionsOfARunAreRefusedWithStatus2) {
+TEST_F(SimCheckLevelsTest, AMissingPackOptionsOfARunAndAWarpPastTheLastLevelAreRefusedWithStatus2) {
     const SimResult missing = Sim({"--check-levels", "none.pack"});
     EXPECT_EQ(missing.Status, 2);
     EXPECT_NE(missing.Err.find("none.pack"), std::string::npos) << missing.Err;
