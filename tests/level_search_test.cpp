@@ -9,6 +9,7 @@
 #include "game/play/paddle.h"
 #include "hosts/headless/level_search.h"
 #include "hosts/headless/paddle_plan.h"
+#include "services/assets/level_pack.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -151,6 +152,19 @@ TEST(LevelSearch, StopsAtTheBoundOfGameTime) {
         SearchLevel({.Level = 9, .Program = {.FirstLevel = 9}, .Keys = TitleKeys(), .BoundMs = 2000});
     EXPECT_EQ(found.End, LevelSearchEnd::BoundReached);
     EXPECT_TRUE(found.Keys.empty());
+}
+
+TEST(LevelSearch, ALevelWithoutAGapIsNotClearedWithinTheBound) {
+    // The top walls closed: whatever the paddle does, the ball stays in.
+    ParsedLevelPack parsed = ParseLevelPack("pack \"Closed\"\nlevel\nSetColor 1\n");
+    ASSERT_TRUE(parsed.Pack);
+    const auto pack = std::make_shared<const LevelPack>(std::move(*parsed.Pack));
+    const LevelSearchResult found =
+        SearchLevel({.Level = 1, .Program = {.Levels = pack}, .Keys = TitleKeys(), .BoundMs = 8000});
+    EXPECT_EQ(found.End, LevelSearchEnd::BoundReached);
+    EXPECT_FALSE(found.Cleared());
+    EXPECT_GT(found.Effort.WaysFollowed, 10) << "the ball went many ways";
+    EXPECT_LE(found.Effort.PlayedMs, 8000u) << "none followed past the bound";
 }
 
 TEST(LevelSearch, SaysWhenTheKeysDoNotBringTheGameToTheLevel) {

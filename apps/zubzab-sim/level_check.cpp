@@ -96,7 +96,7 @@ std::string WallSeconds(Clock::duration took) {
 }
 
 std::string Verdict(const LevelSearchResult& found, std::uint64_t boundMs) {
-    const std::string ways = std::to_string(found.Effort.StatesFollowed);
+    const std::string ways = std::to_string(found.Effort.WaysFollowed);
     switch (found.End) {
         case LevelSearchEnd::Cleared:
             return "cleared after " + Seconds(found.ClearedAtMs - found.LevelStartMs) + " of play, at " +
@@ -127,8 +127,8 @@ public:
         if (now - shown_ < std::chrono::milliseconds(100)) return;
         shown_ = now;
         Show("level " + std::to_string(level) + " of " + std::to_string(last) + ": " +
-             std::to_string(progress.StatesFollowed) + " ways of the ball followed, " +
-             std::to_string(progress.StatesWaiting) + " waiting, " + std::to_string(progress.Runs) + " runs, " +
+             std::to_string(progress.WaysFollowed) + " ways of the ball followed, " +
+             std::to_string(progress.WaysWaiting) + " waiting, " + std::to_string(progress.Runs) + " runs, " +
              Seconds(progress.PlayedMs) + " of play of " + Seconds(boundMs));
     }
 
@@ -225,7 +225,7 @@ int CheckLevels(const LevelCheckOptions& options) {
         }
         std::cout << report << std::flush;
         progress.Done(where + ": level " + std::to_string(level) + " of " + std::to_string(last) + ": " + verdict +
-                      "; searched for " + WallSeconds(took) + ", " + std::to_string(found.Effort.StatesFollowed) +
+                      "; searched for " + WallSeconds(took) + ", " + std::to_string(found.Effort.WaysFollowed) +
                       " ways followed in " + std::to_string(found.Effort.Runs) + " runs");
     }
 

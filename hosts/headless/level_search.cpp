@@ -223,7 +223,7 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
     while (!waiting.empty()) {
         const Way way = waiting.top();
         waiting.pop();
-        ++progress.StatesFollowed;
+        ++progress.WaysFollowed;
         const std::vector<BallStep>& steps = way.Came.Steps;
         const std::size_t arrival = steps.size() - 1;
         const std::size_t from = arrival > SteeredSteps ? arrival - SteeredSteps : 0;
@@ -244,7 +244,7 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
             }
             waiting.push({keys, std::move(flight)});
         }
-        progress.StatesWaiting = static_cast<int>(waiting.size());
+        progress.WaysWaiting = static_cast<int>(waiting.size());
         progress.Runs = search.Runs();
         progress.PlayedMs = steps[arrival].Ms - result.LevelStartMs;
         if (onProgress) onProgress(progress);

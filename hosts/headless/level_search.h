@@ -44,8 +44,8 @@ struct LevelSearchSettings {
 std::vector<ScheduledKey> TitleKeys();
 
 struct LevelSearchProgress {
-    int StatesFollowed = 0;      // ways of the ball followed so far
-    int StatesWaiting = 0;       // found and not yet followed
+    int WaysFollowed = 0;      // ways of the ball followed so far
+    int WaysWaiting = 0;       // found and not yet followed
     int Runs = 0;                // runs of the program
     std::uint64_t PlayedMs = 0;  // game time at the level of the way being followed
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cerr << "script-search: cleared after " << (found.ClearedAtMs - found.LevelStartMs) << " ms of play; "
-              << found.Effort.StatesFollowed << " ways of the ball followed in " << found.Effort.Runs << " runs\n";
+              << found.Effort.WaysFollowed << " ways of the ball followed in " << found.Effort.Runs << " runs\n";
 
     std::string text = "# Clears level " + std::to_string(level) + " by play (zubzab-sim" +
                        (level > 1 ? " --warp " + std::to_string(level) : std::string()) + ").\n";
