@@ -226,7 +226,8 @@ int CheckLevels(const LevelCheckOptions& options) {
         std::cout << report << std::flush;
         progress.Done(where + ": level " + std::to_string(level) + " of " + std::to_string(last) + ": " + verdict +
                       "; searched for " + WallSeconds(took) + ", " + std::to_string(found.Effort.WaysFollowed) +
-                      " ways followed in " + std::to_string(found.Effort.Runs) + " runs");
+                      " ways followed in " + std::to_string(found.Effort.Runs) + " runs and " +
+                      std::to_string(found.Effort.Rehearsals) + " rehearsals at the paddle");
     }
 
     const std::string summary = notCleared == 0 ? "every level cleared"

@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "game/play/play.h"
 #include "game/state.h"
 #include "hosts/common/key_names.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/paddle_plan.h"
+#include "services/graphics.h"
 
 namespace {
 
@@ -38,6 +41,33 @@ struct BallStep {
 
 enum class FlightEnd { Cleared, Lost, Arrived, PastBound, LevelNotReached };
 
+// The game at the end of a step: its record and its screen, the screen in
+// runs of one colour (a level's screen is mostly background), so that the
+// ways waiting to be followed keep little.
+struct Moment {
+    GameState Record;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> Runs;  // length, colour
+
+    static Moment Of(const Machine& machine) {
+        Moment moment{Game, {}};
+        for (std::size_t i = 0; i < machine.Pixels.size();) {
+            std::size_t end = i + 1;
+            while (end < machine.Pixels.size() && end - i < 0xFFFF && machine.Pixels[end] == machine.Pixels[i]) ++end;
+            moment.Runs.emplace_back(static_cast<std::uint16_t>(end - i), machine.Pixels[i]);
+            i = end;
+        }
+        return moment;
+    }
+    void RestoreTo(Machine& machine) const {
+        std::size_t at = 0;
+        for (const auto& [length, colour] : Runs) {
+            std::memset(machine.Pixels.data() + at, colour, length);
+            at += length;
+        }
+        Game = Record;
+    }
+};
+
 // What became of the ball after a try: how it went on from the paddle and
 // came down to it again.
 struct Flight {
@@ -49,6 +79,8 @@ struct Flight {
     // From the step at which the ball left the paddle (or the level's
     // first) to the one at which it came down to it again.
     std::vector<BallStep> Steps;
+    // The game as it stood when the ball came down (with FlightEnd::Arrived).
+    std::shared_ptr<const Moment> Arrival;
 };
 
 std::uint64_t Mixed(std::uint64_t hash, std::uint64_t value) {
@@ -121,13 +153,49 @@ public:
                               (Game.BallUp ? 1U : 0U) | (Game.BallLeft ? 2U : 0U);
             }
             flight.Steps.push_back(step);
-            if (Game.BallY == PaddleZoneRow && !Game.BallUp && flight.Steps.size() > 1) end(FlightEnd::Arrived);
+            if (Game.BallY == PaddleZoneRow && !Game.BallUp && flight.Steps.size() > 1) {
+                flight.Arrival = std::make_shared<const Moment>(Moment::Of(run.Hardware()));
+                end(FlightEnd::Arrived);
+            }
         });
         run.Run();
         return flight;
     }
 
+    // What the ball does at the paddle from `arrival` on, with the paddle
+    // put at `paddle` instead, played by the game's own play loop from that
+    // moment: the way it leaves with (see WayOf), or nothing when the ball
+    // is lost. Much cheaper than a run from the start, and not the same: the
+    // paddle's other way there is not in the screen. So it only tells which
+    // tries are worth a run.
+    std::optional<std::uint64_t> Rehearse(const Moment& arrival, PaddleState paddle) {
+        ++rehearsals_;
+        HeadlessRun run({.Program = settings_.Program});
+        std::optional<std::uint64_t> way;
+        run.OnBallStep([&] {
+            if (Game.AttemptOver) run.Stop();
+            if (Game.BallUp && Game.BallY < PaddleZoneRow) {
+                way = WayOf(run.Hardware());
+                run.Stop();
+            }
+        });
+        run.Run([&] {
+            Machine& machine = run.Hardware();
+            arrival.RestoreTo(machine);
+            const Image& sprite = Game.PaddleSprite;
+            for (int y = PaddleRow; y < PaddleRow + sprite.Height && y < ScreenHeight; ++y)
+                for (int x = std::max<int>(Game.PaddleX, 0); x < std::min(Game.PaddleX + sprite.Width, ScreenWidth); ++x)
+                    machine.Pixel(x, y) = 0;
+            Game.PaddleX = static_cast<std::int16_t>(paddle.X);
+            Game.PaddleRight = paddle.Right;
+            PutImage(Game.PaddleX, PaddleRow, sprite, CopyPut);
+            PlayAttempt();
+        });
+        return way;
+    }
+
     int Runs() const { return runs_; }
+    int Rehearsals() const { return rehearsals_; }
 
 private:
     // A safety net only: the bound ends every run at the level.
@@ -138,6 +206,7 @@ private:
 
     const LevelSearchSettings& settings_;
     int runs_ = 0;
+    int rehearsals_ = 0;
 };
 
 struct Way {
@@ -201,6 +270,7 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
     const auto finish = [&](LevelSearchEnd end) {
         result.End = end;
         progress.Runs = search.Runs();
+        progress.Rehearsals = search.Rehearsals();
         return result;
     };
 
@@ -227,8 +297,11 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
         const std::vector<BallStep>& steps = way.Came.Steps;
         const std::size_t arrival = steps.size() - 1;
         const std::size_t from = arrival > SteeredSteps ? arrival - SteeredSteps : 0;
+        std::unordered_set<std::uint64_t> rehearsed;
         for (const PaddlePlan& plan : PaddlePlans(steps[from].Paddle, static_cast<int>(2 * (arrival - from)))) {
             if (!CanMeet(plan.End, steps[arrival])) continue;
+            const std::optional<std::uint64_t> foreseen = search.Rehearse(*way.Came.Arrival, plan.End);
+            if (!foreseen || seen.contains(*foreseen) || !rehearsed.insert(*foreseen).second) continue;
             const std::vector<ScheduledKey> keys = WithTurns(way.Keys, steps, from, plan);
             Flight flight = search.Follow(keys, steps[arrival].Ms);
             if (flight.End == FlightEnd::Cleared) {
@@ -246,6 +319,7 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
         }
         progress.WaysWaiting = static_cast<int>(waiting.size());
         progress.Runs = search.Runs();
+        progress.Rehearsals = search.Rehearsals();
         progress.PlayedMs = steps[arrival].Ms - result.LevelStartMs;
         if (onProgress) onProgress(progress);
     }

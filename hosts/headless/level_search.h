@@ -6,15 +6,20 @@
 // player turns it and it runs by itself. So the search follows the ball
 // from one touch of the paddle to the next. At each it tries every place
 // and direction the paddle can reach by then (paddle_plan.h) from which it
-// can meet the ball, plays each in the game itself, and keeps each
-// different way the ball goes on: its place and direction, the obstacles
-// and the screen (what the ball wore away included). Ways already followed
-// are not followed again, and the earliest in game time goes first, until
-// the ball leaves through a gap, every way is followed, or the game time
-// runs past the bound.
+// can meet the ball, and keeps each different way the ball goes on: its
+// place and direction, the obstacles and the screen (what the ball wore
+// away included). Ways already followed are not followed again, and the
+// earliest in game time goes first, until the ball leaves through a gap,
+// every way is followed, or the game time runs past the bound.
 //
-// Every try is a whole run of the program from its start with the keys so
-// far, which the game's determinism makes the same run up to the new keys.
+// A try is first rehearsed: the game's own play loop plays the steps at the
+// paddle from the moment the ball came down, kept from the run that got it
+// there, with the paddle put where the try brings it. Only a try that
+// promises a way not yet seen is then played for real: a whole run of the
+// program from its start with the keys so far and the try's turns, which
+// the game's determinism makes the same run up to the new keys. What that
+// run does is what counts; the rehearsal only saves the runs that would
+// lose the ball or go a way already followed.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +52,7 @@ struct LevelSearchProgress {
     int WaysFollowed = 0;      // ways of the ball followed so far
     int WaysWaiting = 0;       // found and not yet followed
     int Runs = 0;                // runs of the program
+    int Rehearsals = 0;          // steps at the paddle played from a kept moment
     std::uint64_t PlayedMs = 0;  // game time at the level of the way being followed
 };
 
