@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_targets.h"
+#include "services/assets/level_pack.h"
 #include "services/assets/sha256.h"
 #include "support/sim.h"
 
@@ -125,5 +127,60 @@ TEST_F(SimLevelsTest, ARecordingPlaysOnlyWithItsPack) {
         const SimResult run = Sim(args);
         EXPECT_EQ(run.Status, c.Status) << run.Err;
         EXPECT_NE(run.Err.find(c.Said), std::string::npos) << run.Err;
+    }
+}
+
+namespace {
+
+// The heaviest pack the bounds allow, as far as a file holds it: 99
+// levels, each filling the whole screen and writing 80 wide glyphs at
+// size 10 over it; its first level has 500 operations, discs of the
+// largest radius among them.
+std::string HeaviestPack() {
+    std::string text = "pack \"" + std::string(40, 'H') + "\"\n";
+    const std::string screenFill = "SetFillStyle XHatchFill 3\nFloodFill 160 100 2\n";
+    const std::string wide = "SetTextStyle DefaultFont HorizDir 10\nOutTextXY -1000 30 \"" + std::string(80, 'W') +
+                             "\"\nOutTextXY centre 100 \"" + std::string(80, 'M') + "\"\nSetTextStyle SmallFont HorizDir 4\n";
+    const std::string tail = "CutGoalGap 160\nObstacle 70 -1000 1000 0 left\nObstacle 199 1000 -1000 -1000 right\n";
+    text += "level\n" + screenFill + wide + tail;
+    for (int i = 0; i < 500 - 11; ++i) text += i % 2 ? "Circle 160 100 1000\n" : "Bar -1000 -1000 1000 1000\n";
+    for (int level = 2; level <= 99; ++level) text += "level\n" + screenFill + wide + tail;
+    return text;
+}
+
+}  // namespace
+
+// Bad or heavy packs are harmless: each gets a clear message, or parses and
+// draws within the bounds, under the fuzz target's checks.
+TEST(LevelPackHarm, EveryKindOfBadPackIsRefusedOrDrawnWhole) {
+    std::string noise;
+    std::uint32_t state = 99;
+    for (std::size_t i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise += static_cast<char>(state >> 24);
+    }
+    const std::string cases[] = {
+        HeaviestPack(),
+        std::string(10 * 1024 * 1024, 'W'),
+        "pack \"N\"\n" + noise,
+        noise,
+        "pack \"Fill\"\nlevel\nSetColor 0\nFloodFill 0 0 3\nFloodFill 319 199 0\n",
+    };
+    for (const std::string& text : cases) {
+        const auto problem = FuzzLevelPack(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        EXPECT_FALSE(problem) << *problem;
+    }
+    EXPECT_TRUE(ParseLevelPack(HeaviestPack()).Pack) << "the heaviest pack is within the bounds";
+}
+
+// The heaviest pack plays from its first level and from its last.
+TEST_F(SimLevelsTest, TheHeaviestPackPlays) {
+    Write("heavy.pack", HeaviestPack());
+    for (const char* warp : {"1", "99"}) {
+        const SimResult run = Sim({"--levels", "heavy.pack", "--warp", warp, "--keys", "100:x,1000:x,5000:left",
+                                   "--until", "20000", "--trace", std::string("trace-") + warp});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.LastErrLine, "zubzab-sim: --until reached at 20000 ms") << run.Err;
+        EXPECT_FALSE(ReadFile(Path(std::string("trace-") + warp)).empty());
     }
 }

@@ -15,6 +15,8 @@ const char* const WindowUsage =
     "                  a key file that zubzab-sim --keys-file replays exactly\n"
     "  --replay FILE   play the key file FILE back in the window, in real time;\n"
     "                  typed keys are ignored, ESC ends the replay\n"
+    "  --levels FILE   play the level pack FILE instead of the ten levels\n"
+    "                  (its words: docs/levels.md)\n"
     "  --help          show this and exit\n"
     "  --version       show the version and exit\n";
 
@@ -25,7 +27,7 @@ std::string WindowVersionText() {
 
 namespace {
 
-bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay"; }
+bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay" || name == "--levels"; }
 
 // What keeps the recording from being written at the session's end, found
 // before the session begins: the rules of every output, and for a file the
@@ -43,11 +45,15 @@ std::optional<std::string> RecordProblem(const std::string& path) {
 
 // Applies one option with its value; an error message when it is bad.
 std::optional<std::string> Apply(WindowOptions& options, const std::string& name, const std::string& value) {
-    std::string& path = name == "--record" ? options.RecordPath : options.ReplayPath;
+    std::string& path = name == "--record"   ? options.RecordPath
+                        : name == "--replay" ? options.ReplayPath
+                                             : options.LevelsPath;
     if (!path.empty()) return name + " is given twice";
     if (value.empty()) return name + ": no file given";
     if (name == "--replay") {
-        if (auto error = ReadKeyFile(value, options.Replay)) return "--replay: " + *error;
+        if (auto error = ReadKeyFile(value, options.Replay, &options.ReplayPack)) return "--replay: " + *error;
+    } else if (name == "--levels") {
+        // Read and checked with the replay's pack once all options are in.
     } else if (auto problem = RecordProblem(value)) {
         return "--record: " + *problem;
     }

@@ -4,6 +4,7 @@
 // the window's own: recording the keys of a session, playing a recording
 // back, and the usual --help and --version.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct WindowOptions {
     std::string RecordPath;            // --record FILE: where the session's keys go at its end
     std::string ReplayPath;            // --replay FILE: the key file played back
     std::vector<ScheduledKey> Replay;  // its keys, read at start
+    std::optional<RecordedPack> ReplayPack;  // the level pack it names, if any
+    std::string LevelsPath;            // --levels FILE: the level pack played; empty: the ten
     bool Help = false;
     bool Version = false;
 };

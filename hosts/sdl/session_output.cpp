@@ -19,9 +19,9 @@ constexpr std::chrono::milliseconds NoticeBound = std::chrono::seconds(2);
 
 }  // namespace
 
-bool SaveRecording(const std::string& path, const WindowHost& host) {
+bool SaveRecording(const std::string& path, const WindowHost& host, const std::optional<RecordedPack>& pack) {
     if (path.empty()) return true;
-    const std::string text = RecordingText("the window", host.Recording(), host.Now());
+    const std::string text = RecordingText("the window", host.Recording(), host.Now(), pack);
     // The game is over either way: a recording that cannot be kept is said
     // once, and fails the exit status.
     if (const auto error = WriteOutputFile(path, text)) {

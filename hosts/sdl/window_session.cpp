@@ -56,7 +56,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     game.join();
 
     if (failure) {
-        SaveRecording(settings_.RecordPath, host_);
+        SaveRecording(settings_.RecordPath, host_, settings_.Pack);
         speaker_.Silence();
         std::rethrow_exception(failure);
     }
@@ -73,7 +73,7 @@ void WindowSession::CloseWindow() {
 bool WindowSession::EndOutput(const TextFrame& frame) {
     // What the player keeps comes first: a sound card that does not answer
     // cannot lose it.
-    const bool kept = SaveRecording(settings_.RecordPath, host_);
+    const bool kept = SaveRecording(settings_.RecordPath, host_, settings_.Pack);
     WriteClosingNotice(frame);
     speaker_.Silence();
     return kept;

@@ -34,6 +34,8 @@ struct SessionSettings {
     std::optional<std::vector<ScheduledKey>> Replay;
     // Where the keys of the session go when it ends; empty: nowhere.
     std::string RecordPath;
+    // The level pack played, named in the recording; none: the ten.
+    std::optional<RecordedPack> Pack;
 };
 
 class WindowSession {

@@ -233,8 +233,7 @@ ArgumentValue ArgumentOf(Kind kind, std::string_view token) {
         case Kind::Heading: return NamedConstant(token, Headings, "a heading");
         case Kind::TextColumn: {
             if (token == "centre") return {.Centred = true};
-            ArgumentValue out = RangedNumber(token, MinNumber, MaxNumber, "centre or a number");
-            return out;
+            return RangedNumber(token, MinNumber, MaxNumber, "centre or a number");
         }
         case Kind::Text: {
             TextValue text = TextOf(token);
@@ -283,7 +282,6 @@ private:
 
     ParsedLevelPack Result() {
         ParsedLevelPack out;
-        if (unlisted_ > 0) out.Errors.reserve(errors_.size() + 1);
         out.Errors = std::move(errors_);
         if (unlisted_ > 0) out.Errors.push_back({0, 0, "and " + std::to_string(unlisted_) + " more errors"});
         if (out.Errors.empty()) {
