@@ -89,21 +89,30 @@ std::uint64_t Mixed(std::uint64_t hash, std::uint64_t value) {
     return hash ^ (hash >> 33);
 }
 
+// The screen's rows from `first` to before `last`, eight pixels at a time.
+std::uint64_t RowsHashed(std::uint64_t hash, const std::uint8_t* rows, int first, int last) {
+    for (std::size_t i = static_cast<std::size_t>(first) * ScreenWidth; i < static_cast<std::size_t>(last) * ScreenWidth;
+         i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, rows + i, 8);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
 // All that decides where the ball goes from here on, but for the paddle:
 // the ball, the obstacles and the screen, the paddle's image left out.
 std::uint64_t WayOf(const Machine& machine) {
-    std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels = machine.Pixels;
-    for (int y = PaddleRow; y < PaddleRow + Game.PaddleSprite.Height && y < ScreenHeight; ++y) {
+    std::uint64_t hash = RowsHashed(0, machine.Pixels.data(), 0, PaddleRow);
+    std::array<std::uint8_t, ScreenWidth*(ScreenHeight - PaddleRow)> below{};
+    std::memcpy(below.data(), machine.Pixels.data() + PaddleRow * ScreenWidth, below.size());
+    for (int y = 0; y < Game.PaddleSprite.Height && PaddleRow + y < ScreenHeight; ++y) {
         const int from = std::clamp<int>(Game.PaddleX, 0, ScreenWidth);
         const int to = std::clamp<int>(Game.PaddleX + Game.PaddleSprite.Width, 0, ScreenWidth);
-        std::memset(pixels.data() + y * ScreenWidth + from, 0, static_cast<std::size_t>(to - from));
+        std::memset(below.data() + y * ScreenWidth + from, 0, static_cast<std::size_t>(to - from));
     }
-    std::uint64_t hash = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, pixels.data() + i, 8);
-        hash = Mixed(hash, word);
-    }
+    hash = RowsHashed(hash, below.data(), 0, ScreenHeight - PaddleRow);
     hash = Mixed(hash, static_cast<std::uint64_t>(Game.BallX) << 32 | static_cast<std::uint16_t>(Game.BallY));
     hash = Mixed(hash, (Game.BallUp ? 1U : 0U) | (Game.BallLeft ? 2U : 0U));
     for (int i = 0; i < std::clamp<int>(Game.ObstacleCount, 0, 2); ++i) {
@@ -298,8 +307,8 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
         const std::size_t arrival = steps.size() - 1;
         const std::size_t from = arrival > SteeredSteps ? arrival - SteeredSteps : 0;
         std::unordered_set<std::uint64_t> rehearsed;
-        for (const PaddlePlan& plan : PaddlePlans(steps[from].Paddle, static_cast<int>(2 * (arrival - from)))) {
-            if (!CanMeet(plan.End, steps[arrival])) continue;
+        const auto meets = [&](PaddleState paddle) { return CanMeet(paddle, steps[arrival]); };
+        for (const PaddlePlan& plan : PaddlePlans(steps[from].Paddle, static_cast<int>(2 * (arrival - from)), meets)) {
             const std::optional<std::uint64_t> foreseen = search.Rehearse(*way.Came.Arrival, plan.End);
             if (!foreseen || seen.contains(*foreseen) || !rehearsed.insert(*foreseen).second) continue;
             const std::vector<ScheduledKey> keys = WithTurns(way.Keys, steps, from, plan);

@@ -6,6 +6,7 @@
 // level search aims with this and lets the game decide what the aim does.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct PaddleState {
@@ -23,6 +24,8 @@ struct PaddlePlan {
     std::vector<int> Turns;   // the paddle steps (0 = the first) that read a turning key, in order
 };
 
-// Every state the paddle can be in after `steps` paddle steps from `start`,
-// each once, with the fewest turns that get it there; without turns first.
-std::vector<PaddlePlan> PaddlePlans(PaddleState start, int steps);
+// Every state the paddle can be in after `steps` paddle steps from `start`
+// that `wanted` takes, each once, with the fewest turns that get it there;
+// without turns first.
+std::vector<PaddlePlan> PaddlePlans(PaddleState start, int steps,
+                                    const std::function<bool(PaddleState)>& wanted = [](PaddleState) { return true; });
