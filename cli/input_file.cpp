@@ -75,8 +75,7 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::string& c
         if (got < 0 && errno != EINTR && errno != EAGAIN) return CannotRead(path, std::strerror(errno));
     }
     if (read.size() > limits.MaxBytes) {
-        return Quoted(path) + " is larger than " + std::to_string(limits.MaxBytes >> 20) + " MiB, the most " +
-               std::string(limits.What) + " may hold";
+        return InputTooLarge(path, limits);
     }
     contents = std::move(read);
     return std::nullopt;

@@ -37,3 +37,7 @@ struct InputLimits {
 // through it for 10 s", "\"p\" is larger than 64 MiB, the most a key file
 // may hold".
 std::optional<std::string> ReadInputFile(const std::string& path, std::string& contents, const InputLimits& limits = {});
+
+// The message for a file beyond `limits`: "\"p\" is larger than 64 MiB, the
+// most a key file may hold"; a bound under a mebibyte is said in KiB.
+std::string InputTooLarge(const std::string& path, const InputLimits& limits);

@@ -70,8 +70,7 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::string& c
     _close(fd);
     if (problem) return problem;
     if (read.size() > limits.MaxBytes) {
-        return Quoted(path) + " is larger than " + std::to_string(limits.MaxBytes >> 20) + " MiB, the most " +
-               std::string(limits.What) + " may hold";
+        return InputTooLarge(path, limits);
     }
     contents = std::move(read);
     return std::nullopt;

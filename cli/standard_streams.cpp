@@ -46,3 +46,5 @@ bool WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds bound
     }
     return true;
 }
+
+bool StreamIsTerminal(int fd) { return isatty(fd) == 1; }

@@ -24,3 +24,7 @@ ClosedStreams OpenStandardStreams();
 // reader has gone, the disk is full). A reader that has gone raises
 // SIGPIPE, so the program ignores that signal.
 bool WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds bound);
+
+// Whether `fd` (0, 1 or 2) is a terminal: a line may then be rewritten in
+// place to show how a long task stands.
+bool StreamIsTerminal(int fd);

@@ -103,3 +103,5 @@ bool WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds bound
     write->Changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return write->Done; });
     return write->Done && write->Written;
 }
+
+bool StreamIsTerminal(int fd) { return _isatty(fd) != 0; }

@@ -47,6 +47,13 @@ std::optional<std::string> FuzzKeyScript(std::span<const std::uint8_t> data);
 std::optional<std::string> FuzzAssetSource(std::span<const std::uint8_t> data);
 enum class AssetSource : std::uint8_t { Driver, BitmapFont, StrokeFont };
 
+// Bytes as the text of a level pack, given to ParseLevelPack. A refused
+// text gives errors and no pack, at most a hundred listed, each short and
+// printable; an accepted one keeps every bound of a pack and each of its
+// levels is drawn on a fresh attempt's screen, as the game draws it, with
+// the machine whole after each.
+std::optional<std::string> FuzzLevelPack(std::span<const std::uint8_t> data);
+
 // Bytes as up to six paths in a scratch directory (a file, a directory,
 // links, a write-protected file), each byte a name or the end of a path,
 // given to the output-file rules (cli/output_file.h). Looking at a path

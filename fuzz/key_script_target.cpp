@@ -63,5 +63,6 @@ std::optional<std::string> Check(const char* parserName, Parser parser, std::str
 std::optional<std::string> FuzzKeyScript(std::span<const std::uint8_t> data) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (auto problem = Check("ParseKeyItems", ParseKeyItems, text)) return problem;
-    return Check("ParseKeyFile", ParseKeyFile, text);
+    const auto keyFile = [](std::string_view contents, std::vector<ScheduledKey>& keys) { return ParseKeyFile(contents, keys); };
+    return Check("ParseKeyFile", keyFile, text);
 }

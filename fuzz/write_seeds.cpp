@@ -3,7 +3,7 @@
 // driver and fonts, the key scripts of the test fixtures, and key
 // timelines that start a game on every level or clear a level by play.
 //
-//   zubzab-fuzz-seeds DIR    (fills DIR/key_timeline, DIR/assets, DIR/key_script)
+//   zubzab-fuzz-seeds DIR    (fills DIR/key_timeline, DIR/assets, DIR/key_script, ...)
 
 #include <filesystem>
 #include <fstream>
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = argv[1];
     std::error_code error;
-    for (const char* sub : {"key_timeline", "assets", "key_script", "asset_sources", "output_paths"}) {
+    for (const char* sub : {"key_timeline", "assets", "key_script", "asset_sources", "output_paths", "level_pack"}) {
         fs::create_directories(dir / sub, error);
     }
     bool ok = !error;
@@ -122,6 +122,14 @@ int main(int argc, char** argv) {
         ParseKeyItems("100:x,1000:right,3000:K,4000:M,6000:esc,7000:y,8000:x,9000:esc,10000:N,11000:esc", keys);
         ok &= Write(dir / "key_timeline" / ("warp-" + std::to_string(warp)), KeyTimelineBytes(warp, keys));
     }
+    // The ten levels as their pack, and a small pack of every word.
+    ok &= Write(dir / "level_pack" / "zubzab.pack", BuiltInLevelPackText());
+    ok &= Write(dir / "level_pack" / "every-word.pack",
+                std::string_view("pack \"Words\"\nlevel\nSetColor 3\nSetLineStyle UserBitLn 255 ThickWidth\n"
+                                 "SetFillStyle XHatchFill 1\nSetTextStyle SansSerifFont HorizDir 10\nLine -1000 0 1000 199\n"
+                                 "Rectangle 1 1 318 198\nBar 0 0 319 199\nCircle 160 100 1000\nFloodFill 160 100 3\n"
+                                 "OutTextXY centre 40 \"W \\\"#\\\\\"\nCutGoalGap -1000\n"
+                                 "Obstacle 70 1000 -1000 0 left\nObstacle 199 0 0 0 right\nlevel\n"));
     if (!ok) {
         std::cerr << "zubzab-fuzz-seeds: could not write every seed to " << dir << "\n";
         return 1;

@@ -3,14 +3,16 @@
 
 #include "game/centre_x.h"
 #include "game/flush_keys.h"
+#include "game/run.h"
 #include "game/sound/tunes.h"
 #include "game/state.h"
 #include "services/console.h"
 #include "services/graphics.h"
 
 void AfterGame() {
-    if (Game.Level == 11) ShowWinScreen();
-    if (Game.Level > 1 && Game.Level < 11) {
+    const int won = LastLevel() + 1;
+    if (Game.Level == won) ShowWinScreen();
+    if (Game.Level > 1 && Game.Level < won) {
         AskContinue();
     } else {
         Game.Level = 1;

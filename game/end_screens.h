@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// After a game: the win screen after level 10, the continue prompt after a
-// game that ended on levels 2 to 10; leaves Level at the next game's level.
+// After a game: the win screen after the pack's last level (level 10 of the
+// ten), the continue prompt after a game that ended on any level but the
+// first; leaves Level at the next game's level.
 void AfterGame();
 void ShowWinScreen();
 void AskContinue();

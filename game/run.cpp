@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "game/state.h"
 #include "services/builtin_assets.h"
@@ -22,7 +23,9 @@ ProgramRun::GameRecordLife::~GameRecordLife() { std::destroy_at(&Game); }
 
 ProgramRun::ProgramRun(Host& host, RunSettings settings)
     : services_(machine_, host), settings_(std::move(settings)) {
-    settings_.FirstLevel = std::clamp(settings_.FirstLevel, 1, 10);
+    if (!settings_.Levels) settings_.Levels = BuiltInLevelPack();
+    if (settings_.Levels->Levels.empty()) throw std::invalid_argument("a level pack without levels");
+    settings_.FirstLevel = std::clamp(settings_.FirstLevel, 1, static_cast<int>(settings_.Levels->Levels.size()));
     current = this;
 }
 
@@ -37,6 +40,10 @@ ProgramRun& ProgramRun::Current() {
 }
 
 int FirstLevel() { return ProgramRun::Current().Settings().FirstLevel; }
+
+const LevelPack& PackInForce() { return *ProgramRun::Current().Settings().Levels; }
+
+int LastLevel() { return static_cast<int>(PackInForce().Levels.size()); }
 
 const GraphicsAssets& ProgramAssets() { return ProgramRun::Current().Settings().Assets; }
 

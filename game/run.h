@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "services/builtin_assets.h"
 #include "services/service_scope.h"
 
 // The driver and fonts that RegisterGraphics registers.
@@ -25,9 +27,12 @@ struct GraphicsAssets {
 // The ones built into the program.
 GraphicsAssets BuiltInGraphicsAssets();
 
+
 struct RunSettings {
+    // The levels played: the ten built in, or a player's pack.
+    std::shared_ptr<const LevelPack> Levels = BuiltInLevelPack();
     // Where the first game starts: 1 for the game as it always was; a
-    // runner may warp ahead to a later level (1..10).
+    // runner may warp ahead to a later level of the pack.
     int FirstLevel = 1;
     // A test puts damaged data here to walk the registration's failure path.
     GraphicsAssets Assets = BuiltInGraphicsAssets();
@@ -35,7 +40,8 @@ struct RunSettings {
 
 class ProgramRun {
 public:
-    // Throws std::logic_error when another run is alive.
+    // Throws std::logic_error when another run is alive, and
+    // std::invalid_argument for a pack without levels.
     explicit ProgramRun(Host& host, RunSettings settings = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
@@ -74,5 +80,9 @@ private:
 // For the game's own code: what the run in progress was set up with, and
 // the ball step's hook.
 int FirstLevel();
+// The pack whose levels the run plays, and its number of levels: a game
+// is won when the last one is cleared (Level is then one more).
+const LevelPack& PackInForce();
+int LastLevel();
 const GraphicsAssets& ProgramAssets();
 void RunBallStepHook();

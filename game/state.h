@@ -21,7 +21,7 @@ constexpr std::int16_t StartBallY = 29;
 constexpr std::int16_t StartPaddleX = 150;
 
 struct GameState {
-    std::int16_t Level = 1;               // 1..10 in play; 11 once level 10 is cleared
+    std::int16_t Level = 1;               // 1..LastLevel() in play; one more once the last is cleared
     std::int16_t Lives = 3;               // -1..4
     bool AttemptOver = false;
     std::int16_t BallX = StartBallX;      // top-left pixel of BallSprite
@@ -32,7 +32,7 @@ struct GameState {
     // Nothing sets this before the first paddle step of the first game: the
     // paddle sets off to the right, away from the ball's side of the screen.
     bool PaddleRight = true;
-    std::int16_t ObstacleCount = 0;       // 0..2
+    std::int16_t ObstacleCount = 0;       // 0..2, set by the level
     Obstacle Obstacles[2];
     std::int16_t TuneIndex = 0;           // 0..40; 0 before the first note
     std::int16_t TuneTicks = 0;

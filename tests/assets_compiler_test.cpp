@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const SourceNames[] = {"cga-driver.txt", "font-8x8.txt", "font-sans.txt", "font-litt.txt"};
+const char* const SourceNames[] = {"cga-driver.txt", "font-8x8.txt", "font-sans.txt", "font-litt.txt", "zubzab.pack"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
@@ -330,7 +330,7 @@ TEST_F(AssetCompilerTest, OutsideTextIsQuotedShortAndEscaped) {
     WriteFile(odd, "not a font\n");
     std::vector<std::string> args = {(dir_ / "out.cpp").string()};
     for (const char* source : SourceNames) args.push_back((dir_ / source).string());
-    args.back() = odd.string();
+    args[4] = odd.string();  // in the place of LITT
     const Run run = RunCompiler(args);
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(run.Errors.starts_with((dir_ / "font\\x1B[2J\\u202E.txt:").string())) << run.Errors;
@@ -382,9 +382,30 @@ TEST_F(AssetCompilerTest, AnOutputThatIsASourceIsRefused) {
     }
 }
 
+// A broken built-in level fails the build with every mistake of the pack,
+// each at its line and column, and leaves no output.
+TEST_F(AssetCompilerTest, ABrokenLevelPackNamesEveryMistake) {
+    const std::string& real = sources_["zubzab.pack"];
+    const int bar = LineOf(real, "Bar 6 70 40 90");
+    const int gap = LineOf(real, "CutGoalGap 290");
+    ASSERT_GT(bar, 0);
+    ASSERT_GT(gap, bar);
+    const Run run = Compile("zubzab.pack", WithLine(WithLine(real, bar, "Bar 6 70 40"), gap, "CutGoalGap 2900"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_FALSE(run.Wrote);
+    const std::string file = (dir_ / "zubzab.pack").string();
+    EXPECT_NE(run.Errors.find(file + ":" + std::to_string(bar) + ":1: error: Bar takes 4 numbers, found 3\n"),
+              std::string::npos)
+        << run.Errors;
+    EXPECT_NE(run.Errors.find(file + ":" + std::to_string(gap) +
+                              ":12: error: CutGoalGap: expected a number from -1000 to 1000, found \"2900\"\n"),
+              std::string::npos)
+        << run.Errors;
+}
+
 TEST_F(AssetCompilerTest, AMissingFileIsReported) {
     const std::string command = "'" + compiler_.string() + "' '" + (dir_ / "out.cpp").string() +
-                                "' /nonexistent/a.txt b.txt c.txt d.txt 2>'" + (dir_ / "errors.txt").string() + "'";
+                                "' /nonexistent/a.txt b.txt c.txt d.txt e.pack 2>'" + (dir_ / "errors.txt").string() + "'";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(ReadFile(dir_ / "errors.txt")

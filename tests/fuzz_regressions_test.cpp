@@ -27,7 +27,7 @@ struct Case {
 
 constexpr std::pair<const char*, Target> Targets[] = {
     {"key_timeline", FuzzKeyTimeline}, {"assets", FuzzAssets}, {"key_script", FuzzKeyScript},
-    {"asset_sources", FuzzAssetSource}, {"output_paths", FuzzOutputPaths}};
+    {"asset_sources", FuzzAssetSource}, {"output_paths", FuzzOutputPaths}, {"level_pack", FuzzLevelPack}};
 
 fs::path CaseDirectory(const char* target) { return fs::path(ZUBZAB_SOURCE_DIR) / "tests" / "regressions" / target; }
 

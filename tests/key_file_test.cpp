@@ -162,3 +162,26 @@ TEST_F(KeyFileOnDisk, ReadsItsKeysOrSaysWhatIsWrongNamingTheFile) {
 }
 
 }  // namespace
+
+// A recording made with a pack names it in a line of its own, which reads
+// back as the same pack, whatever its name holds; without a pack the file
+// is as it always was.
+TEST(KeyFilePack, ThePackLineReadsBackAsItsPack) {
+    const std::vector<ScheduledKey> keys = {{.TimeMs = 100, .Key = {'x', 0x2D}}, {.TimeMs = 900, .Key = {27, 1}}};
+    const std::string digest(64, 'a');
+    for (const std::string name : {"Hatches", "with \"quotes\" and \\ too", "#"}) {
+        const std::optional<RecordedPack> pack = RecordedPack{name, digest};
+        const std::string text = KeyFileText("heading", keys, "end", pack);
+        std::vector<ScheduledKey> read;
+        std::optional<RecordedPack> named;
+        ASSERT_EQ(ParseKeyFile(text, read, &named), std::nullopt) << text;
+        EXPECT_EQ(read, keys);
+        EXPECT_EQ(named, pack) << text;
+    }
+    const std::string plain = KeyFileText("heading", keys, "end");
+    EXPECT_EQ(plain.find("# pack"), std::string::npos);
+    std::vector<ScheduledKey> read;
+    std::optional<RecordedPack> named = RecordedPack{"left over", digest};
+    ASSERT_EQ(ParseKeyFile(plain, read, &named), std::nullopt);
+    EXPECT_EQ(named, std::nullopt);
+}

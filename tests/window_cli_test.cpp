@@ -148,3 +148,35 @@ TEST_F(WindowCli, AKeyFileWithAByteOrderMarkIsTakenByTheWindowAndTheSim) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pack, and a recording of it, are checked before any window opens: a
+// bad pack with each of its errors, a recording with the pack it needs.
+TEST_F(WindowCli, APackAndItsRecordingAreCheckedBeforeAnyWindow) {
+    std::ofstream(Path("bad.pack")) << "pack \"Bad\"\nlevel\nBar 1 2 3\nLine 1\n";
+    std::ofstream(Path("good.pack")) << "pack \"Good\"\nlevel\nCutGoalGap 160\n";
+    std::ofstream(Path("ten.keys")) << "# ZubZab\n100:x\n";
+    std::ofstream(Path("other.keys")) << "# ZubZab\n# pack \"Other\" sha256 " << std::string(64, '0') << "\n100:x\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Err;
+    } cases[] = {
+        {{"--levels", "bad.pack"},
+         "zubzab: --levels \"bad.pack\": line 3, column 1: Bar takes 4 numbers, found 3\n"
+         "zubzab: --levels \"bad.pack\": line 4, column 1: Line takes 4 numbers, found 1\n"},
+        {{"--levels", "good.pack", "--replay", "ten.keys"},
+         "zubzab: --replay \"ten.keys\": it was recorded with the ten built-in levels, not with the level pack \"Good\""},
+        {{"--replay", "other.keys"},
+         "zubzab: --replay \"other.keys\": it was recorded with the level pack \"Other\" (SHA-256 " + std::string(64, '0') +
+             "): give that pack with --levels FILE\n"},
+    };
+    for (const auto& c : cases) {
+        const SimResult result = RunProgram(ZUBZAB_PATH, c.Args);
+        EXPECT_EQ(result.Status, 2) << result.Err;
+        EXPECT_TRUE(result.Err.starts_with(c.Err)) << result.Err;
+        EXPECT_EQ(result.Err.find("no display"), std::string::npos) << "it tried to open a window: " << result.Err;
+    }
+}
+
+}  // namespace

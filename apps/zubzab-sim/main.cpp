@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "apps/zubzab-sim/ball_trace.h"
+#include "apps/zubzab-sim/level_check.h"
 #include "apps/zubzab-sim/run_outputs.h"
 #include "apps/zubzab-sim/sim_options.h"
 #include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "cli/standard_streams.h"
+#include "game/run.h"
 #include "game/state.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/frame.h"
@@ -33,6 +35,37 @@ int Show(const char* text, const std::string& what, bool outputWasClosed) {
         return OutputFailed;
     }
     return 0;
+}
+
+// The levels played: the ten built in, or the pack of --levels, read and
+// checked with the warp and the key files' packs before anything runs.
+// Nullptr when it is refused, every reason said.
+std::shared_ptr<const LevelPack> LevelsOf(const SimOptions& options) {
+    std::shared_ptr<const LevelPack> levels = BuiltInLevelPack();
+    const std::string option = "--levels " + Quoted(options.LevelsPath);
+    if (!options.LevelsPath.empty()) {
+        LevelPackFile file = ReadLevelPackFile(options.LevelsPath);
+        for (const std::string& error : file.Errors) Complain(option + ": " + error);
+        if (!file.Pack) return nullptr;
+        // The ten levels' own text is the ten levels, recordings and all.
+        if (file.Pack->Sha256 != levels->Sha256) levels = std::make_shared<const LevelPack>(std::move(*file.Pack));
+    }
+    const int count = static_cast<int>(levels->Levels.size());
+    bool good = true;
+    if (options.Warp > count) {
+        Complain("--warp: the level " + Quoted(std::to_string(options.Warp)) + " is not a number from 1 to " +
+                 std::to_string(count) + (options.LevelsPath.empty() ? "" : ", the levels of " + option));
+        good = false;
+    }
+    std::optional<RecordedPack> playing;
+    if (levels != BuiltInLevelPack()) playing = RecordedPack{levels->Name, levels->Sha256};
+    for (std::size_t i = 0; i < options.KeyFiles.size(); ++i) {
+        if (auto problem = RecordedPackProblem(options.KeyFilePacks[i], playing)) {
+            Complain("--keys-file " + Quoted(options.KeyFiles[i]) + ": " + *problem);
+            good = false;
+        }
+    }
+    return good ? levels : nullptr;
 }
 
 std::string EndLine(const RunOutcome& outcome) {
@@ -68,6 +101,16 @@ int main(int argc, char** argv) {
     const SimOptions& options = parsed.Options;
     if (options.Help) return Show(SimUsage, "help", closed.Output);
     if (options.Version) return Show(SimVersionText, "version", closed.Output);
+    if (!options.CheckLevelsPath.empty()) {
+        if (!options.Keys.empty() || !options.Shots.empty() || !options.TracePath.empty() ||
+            !options.SoundLogPath.empty() || !options.WavPath.empty() || !options.TextLogPath.empty() || !options.LevelsPath.empty()) {
+            Complain("--check-levels plays by itself: of the other options it takes only --until and --warp");
+            return BadArguments;
+        }
+        return CheckLevels({.PackPath = options.CheckLevelsPath, .BoundMs = options.UntilMs, .FromLevel = options.Warp});
+    }
+    const std::shared_ptr<const LevelPack> levels = LevelsOf(options);
+    if (!levels) return BadArguments;
     if (auto problem = RunOutputs::Check(options)) {
         Complain(*problem);
         return BadArguments;
@@ -81,7 +124,7 @@ int main(int argc, char** argv) {
     HeadlessRun run({.Keys = options.Keys,
                      .UntilMs = options.UntilMs,
                      .ToneSink = [&outputs](std::uint64_t ms, const SpeakerState& tone) { outputs.ToneChanged(ms, tone); },
-                     .Program = {.FirstLevel = options.Warp}});
+                     .Program = {.Levels = levels, .FirstLevel = options.Warp}});
 
     std::vector<bool> shotTaken(options.Shots.size(), false);
     for (std::size_t i = 0; i < options.Shots.size(); ++i) {

@@ -70,6 +70,7 @@ std::optional<std::string> RunOutputs::Check(const SimOptions& options) {
     }
     std::vector<NamedPath> inputs;
     for (const std::string& path : options.KeyFiles) inputs.push_back({"--keys-file " + Quoted(path), path});
+    if (!options.LevelsPath.empty()) inputs.push_back({"--levels " + Quoted(options.LevelsPath), options.LevelsPath});
     if (auto problem = OutputOverInputProblem(outputs, inputs)) return problem;
     if (auto problem = WavLengthProblem(options)) return problem;
     // The shots are made during the run: each is tried now as it will be

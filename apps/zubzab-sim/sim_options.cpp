@@ -11,13 +11,18 @@ const char* const SimUsage =
     "  --keys SCRIPT       comma-separated T:KEY items: at virtual time T ms, KEY is pressed\n"
     "  --keys-file FILE    the same items, one or more per line; # starts a comment\n"
     "  --until T           stop at virtual time T ms (default: 600000)\n"
-    "  --warp N            start the first game at level N (1..10)\n"
+    "  --levels FILE       play the level pack FILE instead of the ten levels (docs/levels.md)\n"
+    "  --warp N            start the first game at level N of the levels played (1..10 of the ten)\n"
     "  --shot T:FILE       at virtual time T save FILE.png and FILE.txt (repeatable)\n"
     "  --trace FILE        one line per ball step\n"
     "  --sound-log FILE    one line per change of the speaker: <t ms> <hz, 0 for silence>\n"
     "  --wav FILE          the whole run's sound, 48 kHz mono 16-bit (with --until at most\n"
     "                      44739242, about 12 hours: all a WAV file holds)\n"
     "  --text-log FILE     every character written to the text screen\n"
+    "  --check-levels FILE play each level of the level pack FILE until the ball leaves\n"
+    "                      through a gap, each for at most --until ms of play; print a\n"
+    "                      key file of the game that clears them (exit status 0), or say\n"
+    "                      which were not cleared (1); see zubzab-sim(6)\n"
     "  --help              show this and exit\n"
     "  --version           show the version and exit\n"
     "KEY: a printable character as typed, or esc enter space comma tab backspace\n"
@@ -33,15 +38,18 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
     if (name == "--keys") {
         if (auto error = ParseKeyItems(value, options.Keys)) return "--keys: " + *error;
     } else if (name == "--keys-file") {
-        if (auto error = ReadKeyFile(value, options.Keys)) return "--keys-file: " + *error;
+        std::optional<RecordedPack> pack;
+        if (auto error = ReadKeyFile(value, options.Keys, &pack)) return "--keys-file: " + *error;
         options.KeyFiles.push_back(value);
+        options.KeyFilePacks.push_back(std::move(pack));
     } else if (name == "--until") {
         const auto ms = ParseMs(value);
         if (!ms) return "--until: the time " + Quoted(value) + " " + WhyNotMs(value);
         options.UntilMs = *ms;
     } else if (name == "--warp") {
         const auto level = ParseMs(value);
-        if (!level || *level < 1 || *level > 10) return "--warp: the level " + Quoted(value) + " is not a number from 1 to 10";
+        // The pack's own number of levels is checked once it is read.
+        if (!level || *level < 1 || *level > 99) return "--warp: the level " + Quoted(value) + " is not a number from 1 to 99";
         options.Warp = static_cast<int>(*level);
     } else if (name == "--shot") {
         const auto colon = value.find(':');
@@ -54,11 +62,16 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
         if (!ms) return "--shot " + Quoted(value) + ": the time " + Quoted(time) + " " + WhyNotMs(time);
         if (file.empty()) return "--shot " + Quoted(value) + ": no file given";
         options.Shots.push_back(ShotRequest{*ms, file});
+    } else if (name == "--levels") {
+        if (value.empty()) return "--levels: no file given";
+        if (!options.LevelsPath.empty()) return "--levels is given twice";
+        options.LevelsPath = value;
     } else {
-        std::string* path = name == "--trace"       ? &options.TracePath
-                            : name == "--sound-log" ? &options.SoundLogPath
-                            : name == "--wav"       ? &options.WavPath
-                                                    : &options.TextLogPath;
+        std::string* path = name == "--trace"          ? &options.TracePath
+                            : name == "--sound-log"    ? &options.SoundLogPath
+                            : name == "--wav"          ? &options.WavPath
+                            : name == "--check-levels" ? &options.CheckLevelsPath
+                                                       : &options.TextLogPath;
         if (value.empty()) return name + ": no file given";
         *path = value;
     }
@@ -70,7 +83,8 @@ std::optional<std::string> Apply(SimOptions& options, const std::string& name, c
 bool Repeatable(const std::string& name) { return name == "--keys" || name == "--keys-file" || name == "--shot"; }
 
 bool TakesValue(const std::string& name) {
-    for (const char* known : {"--keys", "--keys-file", "--until", "--warp", "--shot", "--trace", "--sound-log", "--wav", "--text-log"}) {
+    for (const char* known : {"--keys", "--keys-file", "--levels", "--until", "--warp", "--shot", "--trace", "--sound-log",
+                              "--wav", "--text-log", "--check-levels"}) {
         if (name == known) return true;
     }
     return false;

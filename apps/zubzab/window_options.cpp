@@ -13,6 +13,8 @@ const char* const WindowUsage =
     "                  a key file that zubzab-sim --keys-file replays exactly\n"
     "  --replay FILE   play the key file FILE back in the window, in real time;\n"
     "                  typed keys are ignored, ESC ends the replay\n"
+    "  --levels FILE   play the level pack FILE instead of the ten levels\n"
+    "                  (its words: docs/levels.md)\n"
     "  --help          show this and exit\n"
     "  --version       show the version and exit\n";
 
@@ -23,7 +25,7 @@ std::string WindowVersionText() {
 
 namespace {
 
-bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay"; }
+bool TakesValue(const std::string& name) { return name == "--record" || name == "--replay" || name == "--levels"; }
 
 // The recording, opened as the session's end will write it: a file is
 // made beside its place and a first block written into it (see
@@ -41,13 +43,20 @@ std::optional<std::string> OpenRecord(const std::string& path, std::optional<Out
 
 // Applies one option with its value; an error message when it is bad.
 std::optional<std::string> Apply(WindowOptions& options, const std::string& name, const std::string& value) {
-    std::string& path = name == "--record" ? options.RecordPath : options.ReplayPath;
+    std::string& path = name == "--record"   ? options.RecordPath
+                        : name == "--replay" ? options.ReplayPath
+                                             : options.LevelsPath;
     if (!path.empty()) return name + " is given twice";
     if (value.empty()) return name + ": no file given";
     // Before the recording is opened: a FIFO would wait for its reader.
-    if (!options.RecordPath.empty() || !options.ReplayPath.empty()) return "--record and --replay cannot be used together";
+    const bool keys = name == "--record" || name == "--replay";
+    if (keys && (!options.RecordPath.empty() || !options.ReplayPath.empty())) {
+        return "--record and --replay cannot be used together";
+    }
     if (name == "--replay") {
-        if (auto error = ReadKeyFile(value, options.Replay)) return "--replay: " + *error;
+        if (auto error = ReadKeyFile(value, options.Replay, &options.ReplayPack)) return "--replay: " + *error;
+    } else if (name == "--levels") {
+        // Read and checked with the replay's pack once all options are in.
     } else if (auto problem = OpenRecord(value, options.Record)) {
         return "--record: " + *problem;
     }

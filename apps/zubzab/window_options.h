@@ -16,6 +16,8 @@ struct WindowOptions {
     std::optional<OutputFile> Record;  // ... opened at the start, as the end will write it
     std::string ReplayPath;            // --replay FILE: the key file played back
     std::vector<ScheduledKey> Replay;  // its keys, read at start
+    std::optional<RecordedPack> ReplayPack;  // the level pack it names, if any
+    std::string LevelsPath;            // --levels FILE: the level pack played; empty: the ten
     bool Help = false;
     bool Version = false;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Moves and redraws the moving obstacles of levels 9 and 10, one pixel.
+// Moves and redraws the level's moving obstacles (levels 9 and 10 of the
+// ten), one pixel.
 void MoveObstacles();

@@ -2,12 +2,13 @@
 #pragma once
 
 // One game from Level with three lives: attempt after attempt until the
-// lives run out, the game is abandoned, or level 10 is cleared (Level 11).
+// lives run out, the game is abandoned, or the pack's last level is
+// cleared (Level one more than LastLevel, 11 for the ten).
 void PlayGame();
 
 // Whether another attempt follows one that ended with `livesLeft` lives
-// (its own life already taken) on `level`: while lives are left and level
-// 10 is not cleared.
+// (its own life already taken) on `level`: while lives are left and the
+// pack's last level is not cleared.
 bool GameGoesOn(int livesLeft, int level);
 
 // The play loop of one attempt.

@@ -4,6 +4,7 @@
 #include "game/play/obstacles.h"
 #include "game/play/paddle.h"
 #include "game/play/play.h"
+#include "game/run.h"
 #include "game/state.h"
 
 void PlayGame() {
@@ -15,7 +16,7 @@ void PlayGame() {
     } while (GameGoesOn(Game.Lives, Game.Level));
 }
 
-bool GameGoesOn(int livesLeft, int level) { return livesLeft >= 1 && level <= 10; }
+bool GameGoesOn(int livesLeft, int level) { return livesLeft >= 1 && level <= LastLevel(); }
 
 void PlayAttempt() {
     // A step always runs to its end: the attempt may end in a paddle step,

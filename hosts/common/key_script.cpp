@@ -89,15 +89,76 @@ std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<Sche
     return std::nullopt;
 }
 
-std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys) {
+namespace {
+
+constexpr std::string_view PackLineStart = "# pack ";
+
+// The pack a pack line names; nullopt when the line is damaged.
+std::optional<RecordedPack> PackOfLine(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line.remove_prefix(PackLineStart.size());
+    RecordedPack pack;
+    if (!line.starts_with('"')) return std::nullopt;
+    std::size_t i = 1;
+    for (; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        pack.Name += line[i];
+    }
+    if (i >= line.size() || pack.Name.empty()) return std::nullopt;
+    constexpr std::string_view Digest = " sha256 ";
+    line.remove_prefix(i + 1);
+    if (!line.starts_with(Digest)) return std::nullopt;
+    line.remove_prefix(Digest.size());
+    if (line.size() != 64) return std::nullopt;
+    for (const char c : line) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    }
+    pack.Sha256 = std::string(line);
+    return pack;
+}
+
+std::string PackNamed(const RecordedPack& pack) {
+    return "the level pack " + Quoted(pack.Name) + " (SHA-256 " + pack.Sha256 + ")";
+}
+
+}  // namespace
+
+std::string RecordedPackLine(const RecordedPack& pack) {
+    std::string name;
+    for (const char c : pack.Name) {
+        if (c == '"' || c == '\\') name += '\\';
+        name += c;
+    }
+    return std::string(PackLineStart) + "\"" + name + "\" sha256 " + pack.Sha256;
+}
+
+std::optional<std::string> RecordedPackProblem(const std::optional<RecordedPack>& recorded,
+                                               const std::optional<RecordedPack>& playing) {
+    if (recorded == playing) return std::nullopt;
+    if (!recorded) return "it was recorded with the ten built-in levels, not with " + PackNamed(*playing) + ": leave out --levels";
+    if (!playing) return "it was recorded with " + PackNamed(*recorded) + ": give that pack with --levels FILE";
+    return "it was recorded with " + PackNamed(*recorded) + ", not with " + PackNamed(*playing) +
+           ": give that pack with --levels FILE";
+}
+
+std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys,
+                                        std::optional<RecordedPack>* pack) {
     std::vector<ScheduledKey> parsed;
     contents = WithoutByteOrderMark(contents);
+    std::optional<RecordedPack> named;
     int number = 0;
     while (!contents.empty()) {
         ++number;
         const auto newline = contents.find('\n');
         std::string_view line = contents.substr(0, newline);
         contents = newline == std::string_view::npos ? std::string_view{} : contents.substr(newline + 1);
+        if (line.starts_with(PackLineStart)) {
+            const auto lineNumber = "line " + std::to_string(number) + ": ";
+            if (named) return lineNumber + "a second line that names a level pack";
+            named = PackOfLine(line);
+            if (!named) return lineNumber + "the line that names a level pack is damaged; it reads # pack \"NAME\" sha256 HEX";
+            continue;
+        }
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (line[i] == '#' && (i == 0 || IsSeparator(line[i - 1]))) {
                 line = line.substr(0, i);
@@ -107,13 +168,15 @@ std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<S
         if (auto error = ParseItems(line, keys.size(), parsed)) return "line " + std::to_string(number) + ": " + *error;
     }
     keys.insert(keys.end(), parsed.begin(), parsed.end());
+    if (pack != nullptr) *pack = std::move(named);
     return std::nullopt;
 }
 
-std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys) {
+std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys,
+                                       std::optional<RecordedPack>* pack) {
     std::string contents;
     if (auto error = ReadInputFile(path, contents, {.MaxBytes = MaxKeyFileBytes, .What = "a key file"})) return error;
-    if (auto bad = ParseKeyFile(contents, keys)) return Quoted(path) + ": " + *bad;
+    if (auto bad = ParseKeyFile(contents, keys, pack)) return Quoted(path) + ": " + *bad;
     return std::nullopt;
 }
 
@@ -123,8 +186,10 @@ std::optional<std::string> KeyItemText(const ScheduledKey& key) {
     return std::to_string(key.TimeMs) + ":" + *name;
 }
 
-std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer) {
+std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer,
+                        const std::optional<RecordedPack>& pack) {
     std::string text = "# " + std::string(heading) + "\n";
+    if (pack) text += RecordedPackLine(*pack) + "\n";
     for (const ScheduledKey& key : keys) {
         if (const auto item = KeyItemText(key)) {
             text += *item + "\n";

@@ -47,6 +47,26 @@ inline constexpr std::size_t MaxKeyFileBytes = MaxInputFileBytes;
 // memory they take however many files there are.
 inline constexpr std::size_t MaxScriptKeys = 1'000'000;
 
+// The level pack a recording was played with, named in its key file by a
+// comment line of its own, `# pack "NAME" sha256 HEX`, the name written as
+// a pack file writes it and HEX the SHA-256 of the pack's text. Readers of
+// keys alone skip it as a comment. A recording of the ten built-in levels
+// names no pack, as recordings always did.
+struct RecordedPack {
+    std::string Name;
+    std::string Sha256;  // 64 lower-case hex digits
+    bool operator==(const RecordedPack&) const = default;
+};
+
+// The comment line that names `pack`, without its line end.
+std::string RecordedPackLine(const RecordedPack& pack);
+
+// Why a recording made with `recorded` cannot be played with `playing`
+// (nullopt for either: the ten built-in levels): a message that says which
+// pack it needs; nullopt when they are the same.
+std::optional<std::string> RecordedPackProblem(const std::optional<RecordedPack>& recorded,
+                                               const std::optional<RecordedPack>& playing);
+
 // Appends the items of `text` to `keys`. On a bad item, or on more than
 // MaxScriptKeys keys in all, returns a message that quotes it (see Quoted),
 // and `keys` is left as it was.
@@ -55,19 +75,25 @@ std::optional<std::string> ParseKeyItems(std::string_view text, std::vector<Sche
 // The same from the contents of a file: one or more items per line, and a
 // '#' at the start of a line or after a blank or comma starts a comment
 // that runs to the end of the line (so "500:#" still presses '#'). A
-// byte order mark at the very start is no item.
-std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys);
+// byte order mark at the very start is no item. The pack the file names,
+// if it names one, goes to `pack` when given; a damaged pack line, or a
+// second one, is a bad line.
+std::optional<std::string> ParseKeyFile(std::string_view contents, std::vector<ScheduledKey>& keys,
+                                        std::optional<RecordedPack>* pack = nullptr);
 
-// Reads the key file at `path` into `keys`. On failure a message that
-// names the path: it cannot be read, it is too large, or which item is bad.
-std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys);
+// Reads the key file at `path` into `keys` (and its pack into `pack`). On
+// failure a message that names the path: it cannot be read, it is too
+// large, or which item is bad.
+std::optional<std::string> ReadKeyFile(const std::string& path, std::vector<ScheduledKey>& keys,
+                                       std::optional<RecordedPack>* pack = nullptr);
 
 // One item as a script writes it ("1200:left", "80:pause"); nullopt for a
 // key stroke that no name reads as.
 std::optional<std::string> KeyItemText(const ScheduledKey& key);
 
-// A whole key file: `heading` as its first line, a comment, then one item
-// per line; `trailer`, when not empty, is a last comment line. A key that
-// no name reads as is written as a comment saying so, never dropped
-// silently.
-std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer = {});
+// A whole key file: `heading` as its first line, a comment, the line that
+// names `pack` when there is one, then one item per line; `trailer`, when
+// not empty, is a last comment line. A key that no name reads as is
+// written as a comment saying so, never dropped silently.
+std::string KeyFileText(std::string_view heading, std::span<const ScheduledKey> keys, std::string_view trailer = {},
+                        const std::optional<RecordedPack>& pack = std::nullopt);

@@ -91,9 +91,10 @@ const ScheduledKey* KeySchedule::TakePauseEnd() {
     return end;
 }
 
-std::string RecordingText(std::string_view where, std::span<const ScheduledKey> keys, std::uint64_t endedAtMs) {
+std::string RecordingText(std::string_view where, std::span<const ScheduledKey> keys, std::uint64_t endedAtMs,
+                          const std::optional<RecordedPack>& pack) {
     return KeyFileText("ZubZab: the keys of a game in " + std::string(where) +
                            ", each at the virtual time (ms) at which the game could first read it. Replay: "
                            "zubzab-sim --keys-file, or zubzab --replay.",
-                       keys, "the session ended at " + std::to_string(endedAtMs) + " ms");
+                       keys, "the session ended at " + std::to_string(endedAtMs) + " ms", pack);
 }

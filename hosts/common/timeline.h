@@ -178,5 +178,7 @@ void HoldPaused(const SpeakerState& sounding, Tone&& tone, Hold&& hold) {
 }
 
 // A recording as a key file (see KeyFileText): `where` names where the game
-// was played, and the last line when the session ended.
-std::string RecordingText(std::string_view where, std::span<const ScheduledKey> keys, std::uint64_t endedAtMs);
+// was played, `pack` the level pack when it was not the ten built-in
+// levels, and the last line when the session ended.
+std::string RecordingText(std::string_view where, std::span<const ScheduledKey> keys, std::uint64_t endedAtMs,
+                          const std::optional<RecordedPack>& pack = std::nullopt);

@@ -13,13 +13,13 @@
 #include "hosts/common/timeline.h"
 #include "hosts/sdl/stop_signals.h"
 
-bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host) {
+bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host, const std::optional<RecordedPack>& pack) {
     if (!file) return true;
     // A FIFO or a terminal that takes nothing cannot hold the end for ever,
     // nor once the user asks again.
     const unsigned stops = StopSignals::Count();
     file->BoundWrites({.Silence = EndOutputBound, .GivenUp = [stops] { return StopSignals::Count() > stops; }});
-    file->Write(RecordingText("the window", host.Recording(), host.Now()));
+    file->Write(RecordingText("the window", host.Recording(), host.Now(), pack));
     // The game is over either way: a recording that cannot be kept is said
     // once, and fails the exit status.
     const bool kept = file->Finish() && file->Commit();

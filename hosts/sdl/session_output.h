@@ -8,6 +8,8 @@
 
 #include "cli/output_file.h"
 
+#include "hosts/common/key_script.h"
+
 #include "hosts/sdl/window_host.h"
 #include "machine/frame.h"
 
@@ -18,9 +20,10 @@
 inline constexpr std::chrono::milliseconds EndOutputBound{2'000};
 
 // Writes the keys that `host` recorded to `file`, opened at the start
-// (nothing when there is none). A recording that cannot be kept is said
-// once on standard error, and the answer is false.
-bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host);
+// (nothing when there is none), naming `pack` when the levels played were
+// a pack's. A recording that cannot be kept is said once on standard
+// error, and the answer is false.
+bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host, const std::optional<RecordedPack>& pack);
 
 // The closing notice stays in the terminal, as it stayed on the PC's
 // screen after the program had gone. A reader that does not take it within

@@ -62,7 +62,7 @@ int WindowSession::Run(Machine& machine, const std::function<void()>& program) {
     game.join();
 
     if (failure) {
-        if (ClaimEnd()) SaveRecording(record_, host_);
+        if (ClaimEnd()) SaveRecording(record_, host_, settings_.Pack);
         speaker_.Silence();
         std::rethrow_exception(failure);
     }
@@ -81,7 +81,7 @@ bool WindowSession::ClaimEnd() { return !endClaimed_.exchange(true); }
 void WindowSession::EndLate() {
     if (!ClaimEnd()) return;  // the window's thread is writing the end
     std::fputs("zubzab: the display does not answer; leaving without it\n", stderr);
-    const bool kept = SaveRecording(record_, host_);
+    const bool kept = SaveRecording(record_, host_, settings_.Pack);
     TextFrame notice;
     {
         const std::lock_guard lock(noticeMutex_);
@@ -98,7 +98,7 @@ bool WindowSession::EndOutput(const TextFrame& frame) {
     }
     // What the player keeps comes first: a sound card that does not answer
     // cannot lose it.
-    const bool kept = SaveRecording(record_, host_);
+    const bool kept = SaveRecording(record_, host_, settings_.Pack);
     WriteClosingNotice(frame);
     speaker_.Silence();
     return kept;

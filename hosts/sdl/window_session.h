@@ -39,6 +39,8 @@ struct SessionSettings {
     // Where the keys of the session go when it ends, opened at its start;
     // none: nowhere.
     std::optional<OutputFile> Record;
+    // The level pack played, named in the recording; none: the ten.
+    std::optional<RecordedPack> Pack;
 };
 
 class WindowSession {

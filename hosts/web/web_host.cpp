@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/quoted.h"
 #include "hosts/common/key_names.h"
 #include "hosts/web/page_bridge.h"
 
@@ -84,7 +85,13 @@ const std::string& WebHost::RecordingText() {
 const std::string& WebHost::Watch(std::string_view text) {
     try {
         std::vector<ScheduledKey> keys;
-        const auto error = ParseKeyFile(text, keys);
+        std::optional<RecordedPack> pack;
+        auto error = ParseKeyFile(text, keys, &pack);
+        // The page plays the ten levels: a recording of another pack would
+        // play as another game.
+        if (!error && pack) {
+            error = "this recording was made with the level pack " + Quoted(pack->Name) + ", which the page does not play";
+        }
         watchAnswer_ = error.value_or("");
         if (!error) nextReplay_ = std::move(keys);
     } catch (const std::bad_alloc&) {

@@ -27,6 +27,8 @@ endmacro()
 
 set(expected
   share/applications/zubzab.desktop
+  share/doc/zubzab/levels.md
+  share/doc/zubzab/zubzab.pack
   share/man/man6/zubzab.6
   share/man/man6/zubzab-sim.6
   share/metainfo/org.zubzab.ZubZab.metainfo.xml)

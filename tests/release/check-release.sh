@@ -60,6 +60,7 @@ check "lintian finds no error or warning in the package" lintian --fail-on error
 dpkg-deb -x "$deb" "$work/deb"
 for file in usr/games/zubzab usr/games/zubzab-sim usr/share/applications/zubzab.desktop \
     usr/share/man/man6/zubzab.6.gz usr/share/man/man6/zubzab-sim.6.gz usr/share/doc/zubzab/copyright \
+    usr/share/doc/zubzab/levels.md usr/share/doc/zubzab/zubzab.pack \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/zubzab.png \
     usr/share/metainfo/org.zubzab.ZubZab.metainfo.xml; do
   [ -s "$work/deb/$file" ] || fail "the package lacks /$file"

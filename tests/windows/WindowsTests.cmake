@@ -14,6 +14,7 @@ set(posix_only
   obstacles_test.cpp         # runs zubzab-sim through the shell
   pinned_pictures_test.cpp   # runs zubzab-sim through the shell
   sim_cli_test.cpp
+  sim_levels_test.cpp        # runs zubzab-sim through the shell
   sim_outputs_test.cpp
   window_cli_test.cpp
   window_options_test.cpp)

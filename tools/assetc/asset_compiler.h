@@ -12,11 +12,12 @@
 #include <vector>
 
 // A mistake in a source: its file, its line (0 for the file as a whole),
-// and what is wrong.
+// its column where it is known (else 0), and what is wrong.
 struct SourceError {
     std::string File;
     int Line = 0;
     std::string Message;
+    int Column = 0;
 };
 
 using AssetBlob = std::vector<std::uint8_t>;
@@ -33,6 +34,12 @@ AssetBlob CompileBitmapFontSource(std::string_view text, const std::string& file
 // char X ADVANCE and the character's strokes (see assets/font-sans.txt).
 AssetBlob CompileStrokeFontSource(std::string_view text, const std::string& file);
 
-// The C++ file that holds the four blobs (services/builtin_assets.h).
+// A level pack (services/assets/level_pack.h): every mistake it holds, in
+// the order of the file; none when it parses. Its text goes into the
+// program as it is, so that the game parses what was checked here.
+std::vector<SourceError> LevelPackSourceErrors(std::string_view text, const std::string& file);
+
+// The C++ file that holds the four blobs and the level pack's text
+// (services/builtin_assets.h).
 std::string GeneratedAssetsFile(const AssetBlob& driver, const AssetBlob& bitmapFont, const AssetBlob& sans,
-                                const AssetBlob& litt);
+                                const AssetBlob& litt, std::string_view levelPack);

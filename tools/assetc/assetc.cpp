@@ -2,10 +2,11 @@
 // assetc: turns the readable asset sources into checked blobs compiled into
 // the program.
 //
-//   assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt
+//   assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt LEVELS.pack
 //
-// A mistake in a source stops the build with "file:line: error: ..." and
-// exit status 1; the output file is then left as it was. An output that is
+// A mistake in a source stops the build with "file:line: error: ..." (the
+// level pack says "file:line:column: error: ..." for each of its mistakes)
+// and exit status 1; the output file is then left as it was. An output that is
 // one of the sources is refused with status 2 before anything is read. It is written by
 // the rule of cli/output_file.h: beside its name, and moved into place
 // whole.
@@ -42,6 +43,7 @@ AssetBlob Compile(const std::function<AssetBlob(std::string_view, const std::str
 void Report(const SourceError& e) {
     std::cerr << Escaped(e.File, PATH_MAX);
     if (e.Line > 0) std::cerr << ":" << e.Line;
+    if (e.Line > 0 && e.Column > 0) std::cerr << ":" << e.Column;
     std::cerr << ": error: " << e.Message << "\n";
 }
 
@@ -49,15 +51,15 @@ void Report(const SourceError& e) {
 std::optional<std::string> OutputOverSource(char** argv) {
     const std::vector<NamedPath> output = {{"the output " + Quoted(argv[1]), argv[1]}};
     std::vector<NamedPath> sources;
-    for (int i = 2; i < 6; ++i) sources.push_back({"the source " + Quoted(argv[i]), argv[i]});
+    for (int i = 2; i < 7; ++i) sources.push_back({"the source " + Quoted(argv[i]), argv[i]});
     return OutputOverInputProblem(output, sources);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt\n";
+    if (argc != 7) {
+        std::cerr << "usage: assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt LEVELS.pack\n";
         return BadArguments;
     }
     const std::string out = argv[1];
@@ -76,7 +78,13 @@ int main(int argc, char** argv) {
             throw SourceError{argv[5], 0, "font number " + std::to_string(ParseStrokeFont(litt)->Number) +
                                               " is already " + Quoted(argv[4]) + "'s; each font needs a number of its own"};
         }
-        if (auto failure = WriteOutputFile(out, GeneratedAssetsFile(driver, bitmap, sans, litt))) {
+        const std::string levels = ReadSource(argv[6]);
+        const std::vector<SourceError> levelErrors = LevelPackSourceErrors(levels, argv[6]);
+        if (!levelErrors.empty()) {
+            for (const SourceError& error : levelErrors) Report(error);
+            return Mistake;
+        }
+        if (auto failure = WriteOutputFile(out, GeneratedAssetsFile(driver, bitmap, sans, litt, levels))) {
             throw SourceError{out, 0, *failure};
         }
     } catch (const SourceError& e) {

@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Finds a key script that clears a level by play. The game is deterministic,
-// so a script can be grown greedily: run it, see where the ball is lost,
-// try a turn of the paddle (K or M) at every moment before that, keep the
-// one that keeps the ball in play longest, and repeat until the ball leaves
-// through a gap.
+// Finds a key script that clears a level by play (see level_search.h).
 //
 //   script-search --warp N [--out FILE]
 //
@@ -13,45 +9,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "game/state.h"
 #include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
-#include "hosts/headless/headless_run.h"
+#include "hosts/headless/level_search.h"
 
 namespace {
-
-constexpr std::uint64_t GiveUpAfterMs = 10 * 60 * 1000;
-
-struct Trial {
-    bool Cleared = false;
-    bool GameOver = false;
-    std::uint64_t EndMs = 0;  // when the level was cleared, or the first ball after `from` was lost
-};
-
-// Runs the whole program with `keys` from a fresh machine and follows the
-// game from `fromMs` on.
-Trial Run(const std::vector<ScheduledKey>& keys, int level, std::uint64_t fromMs) {
-    HeadlessRun run({.Keys = keys, .UntilMs = GiveUpAfterMs, .Program = {.FirstLevel = level}});
-    Trial trial;
-    trial.EndMs = GiveUpAfterMs;
-    run.OnBallStep([&] {
-        if (Game.Level > level) {
-            trial.Cleared = true;
-        } else if (Game.AttemptOver && Game.BallY > 181 && run.Now() >= fromMs) {
-            trial.GameOver = Game.Lives <= 1;
-        } else {
-            return;
-        }
-        trial.EndMs = run.Now();
-        run.Stop();
-    });
-    run.Run();
-    return trial;
-}
 
 // Its keys are x, K and M, which every script names.
 std::string ItemText(const ScheduledKey& key) { return KeyItemText(key).value_or("?"); }
@@ -78,47 +43,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Past the first prompt and the title; play starts after the fanfare.
-    std::vector<ScheduledKey> keys{{100, *KeyByName("x")}, {1000, *KeyByName("x")}};
-    std::uint64_t from = 1900;
-    const KeyStroke turns[] = {*KeyByName("K"), *KeyByName("M")};
-    for (;;) {
-        const Trial current = Run(keys, level, from);
-        if (current.Cleared) break;
-        if (current.EndMs >= GiveUpAfterMs) {
-            std::cerr << "script-search: the ball stays in play without leaving the level; no script found\n";
-            return 1;
-        }
-        std::optional<ScheduledKey> best;
-        Trial bestTrial = current;
-        for (std::uint64_t t = from; t < current.EndMs && !bestTrial.Cleared; t += 6) {
-            for (const KeyStroke& turn : turns) {
-                std::vector<ScheduledKey> candidate = keys;
-                candidate.push_back({t, turn});
-                const Trial trial = Run(candidate, level, from);
-                if (trial.Cleared || (!trial.GameOver && trial.EndMs > bestTrial.EndMs)) {
-                    best = candidate.back();
-                    bestTrial = trial;
-                    if (trial.Cleared) break;
-                }
-            }
-        }
-        if (best) {
-            keys.push_back(*best);
-            from = best->TimeMs + 1;
-            std::cerr << "turn " << ItemText(*best) << (bestTrial.Cleared ? ": level cleared" : "") << "\n";
-        } else if (current.GameOver) {
-            std::cerr << "script-search: no turn saves the last ball; no script found\n";
-            return 1;
-        } else {
-            // No turn helps this ball: let it go and play on with the next.
-            from = current.EndMs + 1;
-        }
+    const LevelSearchResult found =
+        SearchLevel({.Level = level, .Program = {.FirstLevel = level}, .Keys = TitleKeys()});
+    if (!found.Cleared()) {
+        std::cerr << "script-search: " << (found.End == LevelSearchEnd::NoWayLeft
+                                               ? "no way of the ball leaves the level"
+                                               : "no clear found within the bound of game time")
+                  << "; no script found\n";
+        return 1;
     }
+    std::cerr << "script-search: cleared after " << (found.ClearedAtMs - found.LevelStartMs) << " ms of play; "
+              << found.Effort.WaysFollowed << " ways of the ball followed in " << found.Effort.Runs << " runs\n";
 
     std::string text = "# Clears level " + std::to_string(level) + " by play (zubzab-sim" +
                        (level > 1 ? " --warp " + std::to_string(level) : std::string()) + ").\n";
-    for (const ScheduledKey& key : keys) text += ItemText(key) + "\n";
+    for (const ScheduledKey& key : found.Keys) text += ItemText(key) + "\n";
     if (out.empty()) {
         std::cout << text;
     } else {
