@@ -49,6 +49,13 @@ TEST_F(WindowOptionsTest, TheOptionsOfAPlayerAreTakenInEitherForm) {
                                                                    {2500, LeftKey}}));
         EXPECT_TRUE(parsed.Options.RecordPath.empty());
     }
+    // A pack goes with a recording or a replay, before or after it.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--record", "out.keys", "--levels", "my.pack"},
+                                                 {"--levels=my.pack", "--replay", "game.keys"}}) {
+        const auto parsed = Parse(args);
+        EXPECT_EQ(parsed.Error, "");
+        EXPECT_EQ(parsed.Options.LevelsPath, "my.pack");
+    }
     const auto info = Parse({"--version", "-h", "--"});
     EXPECT_EQ(info.Error, "");
     EXPECT_TRUE(info.Options.Help);
