@@ -29,7 +29,8 @@ GraphicsAssets BuiltInGraphicsAssets();
 
 
 struct RunSettings {
-    // The levels played: the ten built in, or a player's pack.
+    // The levels played: the ten built in, or a player's pack (one
+    // without levels plays the ten).
     std::shared_ptr<const LevelPack> Levels = BuiltInLevelPack();
     // Where the first game starts: 1 for the game as it always was; a
     // runner may warp ahead to a later level of the pack.
@@ -40,8 +41,7 @@ struct RunSettings {
 
 class ProgramRun {
 public:
-    // Throws std::logic_error when another run is alive, and
-    // std::invalid_argument for a pack without levels.
+    // Throws std::logic_error when another run is alive.
     explicit ProgramRun(Host& host, RunSettings settings = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
