@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 
 #include "machine/host.h"
@@ -29,9 +28,10 @@ GraphicsAssets BuiltInGraphicsAssets();
 
 
 struct RunSettings {
-    // The levels played: the ten built in, or a player's pack (one
-    // without levels plays the ten).
-    std::shared_ptr<const LevelPack> Levels = BuiltInLevelPack();
+    // The levels played: the ten built in, or a player's pack, which the
+    // run's owner keeps for as long as the run lives (one without levels
+    // plays the ten).
+    const LevelPack* Levels = &BuiltInLevelPack();
     // Where the first game starts: 1 for the game as it always was; a
     // runner may warp ahead to a later level of the pack.
     int FirstLevel = 1;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -43,7 +42,7 @@ struct BuiltInPackData {
 const BuiltInPackData& BuiltInLevelPackData();
 
 // The ten levels, made once from that data.
-std::shared_ptr<const LevelPack> BuiltInLevelPack();
+const LevelPack& BuiltInLevelPack();
 
 // The 8x8 font of the text screen, and of the graphics services until the
 // game registers it, parsed once from its blob (blank when that is damaged).

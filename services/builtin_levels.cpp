@@ -3,16 +3,16 @@
 // as data, made into a LevelPack once.
 #include "services/builtin_assets.h"
 
-std::shared_ptr<const LevelPack> BuiltInLevelPack() {
-    static const std::shared_ptr<const LevelPack> pack = [] {
+const LevelPack& BuiltInLevelPack() {
+    static const LevelPack pack = [] {
         const BuiltInPackData& data = BuiltInLevelPackData();
-        auto made = std::make_shared<LevelPack>();
-        made->Name = data.Name;
-        made->Sha256 = data.Sha256;
-        made->Levels = std::vector<Level>(data.Count);
+        LevelPack made;
+        made.Name = data.Name;
+        made.Sha256 = data.Sha256;
+        made.Levels = std::vector<Level>(data.Count);
         for (std::size_t i = 0; i < data.Count; ++i) {
             const BuiltInLevel& level = data.Levels[i];
-            Level& into = made->Levels[i];
+            Level& into = made.Levels[i];
             into.Line = level.Line;
             into.Operations = std::vector<LevelOperation>(level.Count);
             for (std::size_t k = 0; k < level.Count; ++k) {
@@ -25,7 +25,7 @@ std::shared_ptr<const LevelPack> BuiltInLevelPack() {
                 to.Line = op.Line;
             }
         }
-        return std::shared_ptr<const LevelPack>(std::move(made));
+        return made;
     }();
     return pack;
 }

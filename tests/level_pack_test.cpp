@@ -85,7 +85,7 @@ TEST(LevelPack, AnExampleParsesIntoItsOperations) {
 }
 
 TEST(LevelPack, TheBuiltInPackHoldsTheTenLevels) {
-    const auto pack = BuiltInLevelPack();
+    const LevelPack* pack = &BuiltInLevelPack();
     // The data the compiler wrote out is its text, parsed.
     const ParsedLevelPack parsed = ParseLevelPack(BuiltInLevelPackText());
     ASSERT_TRUE(parsed.Pack);
