@@ -2,8 +2,6 @@
 // The level pack parser under bytes from the fuzzer, and whatever it
 // accepts drawn, level by level, as the game draws it.
 
-#include <memory>
-
 #include "fuzz/fuzz_targets.h"
 #include "game/play/attempt.h"
 #include "game/play/levels.h"
@@ -45,7 +43,7 @@ std::optional<std::string> BrokenBound(const LevelPack& pack) {
 
 // Every level on a fresh attempt's screen, as the game draws it.
 std::optional<std::string> DrawEveryLevel(const LevelPack& pack) {
-    HeadlessRun run({.Program = {.Levels = std::make_shared<const LevelPack>(pack)}});
+    HeadlessRun run({.Program = {.Levels = &pack}});
     std::optional<std::string> problem;
     run.Run([&] {
         RegisterGraphics();

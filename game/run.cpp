@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 
 #include "game/state.h"
 #include "services/builtin_assets.h"
@@ -23,8 +22,8 @@ ProgramRun::GameRecordLife::~GameRecordLife() { std::destroy_at(&Game); }
 
 ProgramRun::ProgramRun(Host& host, RunSettings settings)
     : services_(machine_, host), settings_(std::move(settings)) {
-    if (!settings_.Levels) settings_.Levels = BuiltInLevelPack();
-    if (settings_.Levels->Levels.empty()) throw std::invalid_argument("a level pack without levels");
+    // A pack without levels (no parse gives one) would be a game without end.
+    if (settings_.Levels == nullptr || settings_.Levels->Levels.empty()) settings_.Levels = &BuiltInLevelPack();
     settings_.FirstLevel = std::clamp(settings_.FirstLevel, 1, static_cast<int>(settings_.Levels->Levels.size()));
     current = this;
 }

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 
 #include "machine/host.h"
@@ -29,8 +28,10 @@ GraphicsAssets BuiltInGraphicsAssets();
 
 
 struct RunSettings {
-    // The levels played: the ten built in, or a player's pack.
-    std::shared_ptr<const LevelPack> Levels = BuiltInLevelPack();
+    // The levels played: the ten built in, or a player's pack, which the
+    // run's owner keeps for as long as the run lives (one without levels
+    // plays the ten).
+    const LevelPack* Levels = &BuiltInLevelPack();
     // Where the first game starts: 1 for the game as it always was; a
     // runner may warp ahead to a later level of the pack.
     int FirstLevel = 1;
@@ -40,8 +41,7 @@ struct RunSettings {
 
 class ProgramRun {
 public:
-    // Throws std::logic_error when another run is alive, and
-    // std::invalid_argument for a pack without levels.
+    // Throws std::logic_error when another run is alive.
     explicit ProgramRun(Host& host, RunSettings settings = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;

@@ -85,7 +85,11 @@ TEST(LevelPack, AnExampleParsesIntoItsOperations) {
 }
 
 TEST(LevelPack, TheBuiltInPackHoldsTheTenLevels) {
-    const auto pack = BuiltInLevelPack();
+    const LevelPack* pack = &BuiltInLevelPack();
+    // The data the compiler wrote out is its text, parsed.
+    const ParsedLevelPack parsed = ParseLevelPack(BuiltInLevelPackText());
+    ASSERT_TRUE(parsed.Pack);
+    EXPECT_TRUE(*pack == *parsed.Pack);
     EXPECT_EQ(pack->Name, "ZubZab");
     ASSERT_EQ(pack->Levels.size(), 10u);
     // Level 8's ladder, written out: five bars, each framed.

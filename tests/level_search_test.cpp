@@ -158,9 +158,8 @@ TEST(LevelSearch, ALevelWithoutAGapIsNotClearedWithinTheBound) {
     // The top walls closed: whatever the paddle does, the ball stays in.
     ParsedLevelPack parsed = ParseLevelPack("pack \"Closed\"\nlevel\nSetColor 1\n");
     ASSERT_TRUE(parsed.Pack);
-    const auto pack = std::make_shared<const LevelPack>(std::move(*parsed.Pack));
     const LevelSearchResult found =
-        SearchLevel({.Level = 1, .Program = {.Levels = pack}, .Keys = TitleKeys(), .BoundMs = 8000});
+        SearchLevel({.Level = 1, .Program = {.Levels = &*parsed.Pack}, .Keys = TitleKeys(), .BoundMs = 8000});
     EXPECT_EQ(found.End, LevelSearchEnd::BoundReached);
     EXPECT_FALSE(found.Cleared());
     EXPECT_GT(found.Effort.WaysFollowed, 10) << "the ball went many ways";

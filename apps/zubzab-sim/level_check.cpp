@@ -34,8 +34,8 @@ struct Warning {
 };
 
 // The level as the first attempt at it after the title draws it.
-Screen DrawnLevel(const std::shared_ptr<const LevelPack>& pack, int level) {
-    HeadlessRun run({.Program = {.Levels = pack, .FirstLevel = level}});
+Screen DrawnLevel(const LevelPack& pack, int level) {
+    HeadlessRun run({.Program = {.Levels = &pack, .FirstLevel = level}});
     Screen screen{};
     run.Run([&] {
         RegisterGraphics();
@@ -49,8 +49,8 @@ Screen DrawnLevel(const std::shared_ptr<const LevelPack>& pack, int level) {
 }
 
 // What makes a level plainly unplayable, before any play.
-std::vector<Warning> WarningsOf(const std::shared_ptr<const LevelPack>& pack, int level) {
-    const Level& drawn = pack->Levels[static_cast<std::size_t>(level - 1)];
+std::vector<Warning> WarningsOf(const LevelPack& pack, int level) {
+    const Level& drawn = pack.Levels[static_cast<std::size_t>(level - 1)];
     const Screen screen = DrawnLevel(pack, level);
     const auto solid = [&](int x, int y) { return screen[static_cast<std::size_t>(y * ScreenWidth + x)] != 0; };
     std::vector<Warning> warnings;
@@ -165,12 +165,10 @@ int CheckLevels(const LevelCheckOptions& options) {
     for (const std::string& error : file.Errors) std::cerr << "zubzab-sim: --check-levels " << Quoted(options.PackPath) << ": " << error << '\n';
     if (!file.Pack) return BadLevelPack;
     // The ten levels' own text is the ten levels: their key files name no pack.
-    std::shared_ptr<const LevelPack> pack = BuiltInLevelPack();
+    const bool builtIn = file.Pack->Sha256 == BuiltInLevelPack().Sha256;
+    const LevelPack* pack = builtIn ? &BuiltInLevelPack() : &*file.Pack;
     std::optional<RecordedPack> named;
-    if (file.Pack->Sha256 != pack->Sha256) {
-        pack = std::make_shared<const LevelPack>(std::move(*file.Pack));
-        named = RecordedPack{pack->Name, pack->Sha256};
-    }
+    if (!builtIn) named = RecordedPack{pack->Name, pack->Sha256};
     const int last = static_cast<int>(pack->Levels.size());
     if (options.FromLevel > last) {
         std::cerr << "zubzab-sim: --warp: the pack " << where << " has " << last << " levels, not "
@@ -193,7 +191,7 @@ int CheckLevels(const LevelCheckOptions& options) {
         const int line = pack->Levels[static_cast<std::size_t>(level - 1)].Line;
         const std::string name = "level " + std::to_string(level) + " (line " + std::to_string(line) + ")";
         std::string report;
-        for (const Warning& warning : WarningsOf(pack, level)) {
+        for (const Warning& warning : WarningsOf(*pack, level)) {
             std::cerr << "zubzab-sim: " << where << ":" << warning.Line << ": level " << level << ": warning: "
                       << warning.Text << '\n';
             report += "# " + name + ": warning at line " + std::to_string(warning.Line) + ": " + warning.Text + "\n";

@@ -37,19 +37,19 @@ int Show(const char* text, const std::string& what, bool outputWasClosed) {
     return 0;
 }
 
-// The levels played: the ten built in, or the pack of --levels, read and
-// checked with the warp and the key files' packs before anything runs.
-// Nullptr when it is refused, every reason said.
-std::shared_ptr<const LevelPack> LevelsOf(const SimOptions& options) {
-    std::shared_ptr<const LevelPack> levels = BuiltInLevelPack();
+// The pack of --levels into `pack` (left empty for the ten levels), read
+// and checked with the warp and the key files' packs before anything
+// runs. False when it is refused, every reason said.
+bool ReadLevels(const SimOptions& options, std::optional<LevelPack>& pack) {
     const std::string option = "--levels " + Quoted(options.LevelsPath);
     if (!options.LevelsPath.empty()) {
         LevelPackFile file = ReadLevelPackFile(options.LevelsPath);
         for (const std::string& error : file.Errors) Complain(option + ": " + error);
-        if (!file.Pack) return nullptr;
+        if (!file.Pack) return false;
         // The ten levels' own text is the ten levels, recordings and all.
-        if (file.Pack->Sha256 != levels->Sha256) levels = std::make_shared<const LevelPack>(std::move(*file.Pack));
+        if (file.Pack->Sha256 != BuiltInLevelPack().Sha256) pack = std::move(file.Pack);
     }
+    const LevelPack* levels = pack ? &*pack : &BuiltInLevelPack();
     const int count = static_cast<int>(levels->Levels.size());
     bool good = true;
     if (options.Warp > count) {
@@ -58,14 +58,14 @@ std::shared_ptr<const LevelPack> LevelsOf(const SimOptions& options) {
         good = false;
     }
     std::optional<RecordedPack> playing;
-    if (levels != BuiltInLevelPack()) playing = RecordedPack{levels->Name, levels->Sha256};
+    if (pack) playing = RecordedPack{pack->Name, pack->Sha256};
     for (std::size_t i = 0; i < options.KeyFiles.size(); ++i) {
         if (auto problem = RecordedPackProblem(options.KeyFilePacks[i], playing)) {
             Complain("--keys-file " + Quoted(options.KeyFiles[i]) + ": " + *problem);
             good = false;
         }
     }
-    return good ? levels : nullptr;
+    return good;
 }
 
 std::string EndLine(const RunOutcome& outcome) {
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
         }
         return CheckLevels({.PackPath = options.CheckLevelsPath, .BoundMs = options.UntilMs, .FromLevel = options.Warp});
     }
-    const std::shared_ptr<const LevelPack> levels = LevelsOf(options);
-    if (!levels) return BadArguments;
+    std::optional<LevelPack> pack;
+    if (!ReadLevels(options, pack)) return BadArguments;
     if (auto problem = RunOutputs::Check(options)) {
         Complain(*problem);
         return BadArguments;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     HeadlessRun run({.Keys = options.Keys,
                      .UntilMs = options.UntilMs,
                      .ToneSink = [&outputs](std::uint64_t ms, const SpeakerState& tone) { outputs.ToneChanged(ms, tone); },
-                     .Program = {.Levels = levels, .FirstLevel = options.Warp}});
+                     .Program = {.Levels = pack ? &*pack : &BuiltInLevelPack(), .FirstLevel = options.Warp}});
 
     std::vector<bool> shotTaken(options.Shots.size(), false);
     for (std::size_t i = 0; i < options.Shots.size(); ++i) {

@@ -38,32 +38,32 @@ int Show(const std::string& text, bool outputWasClosed) {
     return 0;
 }
 
-// How a recording names the levels played: the ten are named by none.
-std::optional<RecordedPack> PackNamedInRecordings(const std::shared_ptr<const LevelPack>& levels) {
-    if (levels == BuiltInLevelPack()) return std::nullopt;
-    return RecordedPack{levels->Name, levels->Sha256};
+// How a recording names the levels played (`pack`; none: the ten, which
+// are named by none).
+std::optional<RecordedPack> PackNamedInRecordings(const std::optional<LevelPack>& pack) {
+    if (!pack) return std::nullopt;
+    return RecordedPack{pack->Name, pack->Sha256};
 }
 
-// The levels played: the ten, or the pack of --levels, checked with the
-// replay's pack; nullptr when refused, every reason said.
-std::shared_ptr<const LevelPack> LevelsOf(const WindowOptions& options) {
-    std::shared_ptr<const LevelPack> levels = BuiltInLevelPack();
+// The pack of --levels into `pack` (left empty for the ten), checked with
+// the replay's pack; false when refused, every reason said.
+bool ReadLevels(const WindowOptions& options, std::optional<LevelPack>& pack) {
     if (!options.LevelsPath.empty()) {
         LevelPackFile file = ReadLevelPackFile(options.LevelsPath);
         for (const std::string& error : file.Errors) {
             std::fprintf(stderr, "zubzab: --levels %s: %s\n", Quoted(options.LevelsPath).c_str(), error.c_str());
         }
-        if (!file.Pack) return nullptr;
+        if (!file.Pack) return false;
         // The ten levels' own text is the ten levels, recordings and all.
-        if (file.Pack->Sha256 != levels->Sha256) levels = std::make_shared<const LevelPack>(std::move(*file.Pack));
+        if (file.Pack->Sha256 != BuiltInLevelPack().Sha256) pack = std::move(file.Pack);
     }
     if (!options.ReplayPath.empty()) {
-        if (auto problem = RecordedPackProblem(options.ReplayPack, PackNamedInRecordings(levels))) {
+        if (auto problem = RecordedPackProblem(options.ReplayPack, PackNamedInRecordings(pack))) {
             std::fprintf(stderr, "zubzab: --replay %s: %s\n", Quoted(options.ReplayPath).c_str(), problem->c_str());
-            return nullptr;
+            return false;
         }
     }
-    return levels;
+    return true;
 }
 
 }  // namespace
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     if (parsed.Options.Help) return Show(WindowUsage, closed.Output);
     if (parsed.Options.Version) return Show(WindowVersionText(), closed.Output);
 
-    const std::shared_ptr<const LevelPack> levels = LevelsOf(parsed.Options);
-    if (!levels) return BadArguments;
+    std::optional<LevelPack> pack;
+    if (!ReadLevels(parsed.Options, pack)) return BadArguments;
     // SIGINT and SIGTERM are ours: they end the run the same way as the
     // window's close button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -100,10 +100,10 @@ int main(int argc, char** argv) {
 
     int status = 1;
     try {
-        SessionSettings settings{.Record = std::move(parsed.Options.Record), .Pack = PackNamedInRecordings(levels)};
+        SessionSettings settings{.Record = std::move(parsed.Options.Record), .Pack = PackNamedInRecordings(pack)};
         if (!parsed.Options.ReplayPath.empty()) settings.Replay = parsed.Options.Replay;
         WindowSession session(std::move(settings));
-        ProgramRun run(session.GameHost(), {.Levels = levels});
+        ProgramRun run(session.GameHost(), {.Levels = pack ? &*pack : &BuiltInLevelPack()});
         status = session.Run(run.Hardware(), [] { RunProgram(); });
     } catch (const DisplayUnavailable& failure) {
         std::fprintf(stderr,

@@ -6,12 +6,13 @@
 #include <initializer_list>
 #include <span>
 
-#include "cli/input_file.h"
 #include "services/assets/sha256.h"
 
 using namespace level_pack;
 
-namespace {
+// The parser's own parts, in a namespace of their own so that the web
+// build can name them among what never waits.
+namespace level_pack_parsing {
 
 // What an argument may be. The values of the named constants are the
 // graphics services' own (game/play/levels.cpp checks that they agree).
@@ -408,7 +409,9 @@ private:
     std::size_t obstacles_ = 0;
 };
 
-}  // namespace
+}  // namespace level_pack_parsing
+
+using namespace level_pack_parsing;
 
 std::string_view LevelWordName(LevelWord word) {
     for (const Signature& signature : Signatures) {
@@ -425,16 +428,3 @@ std::string LevelPackErrorText(const LevelPackError& error) {
 }
 
 ParsedLevelPack ParseLevelPack(std::string_view text) { return Parser(text).Parse(); }
-
-LevelPackFile ReadLevelPackFile(const std::string& path) {
-    LevelPackFile file;
-    std::string text;
-    if (auto error = ReadInputFile(path, text, {.MaxBytes = MaxFileBytes, .What = "a level pack"})) {
-        file.Errors.push_back(*error);
-        return file;
-    }
-    ParsedLevelPack parsed = ParseLevelPack(text);
-    for (const LevelPackError& error : parsed.Errors) file.Errors.push_back(LevelPackErrorText(error));
-    file.Pack = std::move(parsed.Pack);
-    return file;
-}

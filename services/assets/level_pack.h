@@ -3,7 +3,7 @@
 // A level pack: the text a player writes, one drawing operation a line in
 // the words of the game's level lists, and what it parses into. The ten
 // levels of the game are such a pack (assets/zubzab.pack), checked
-// by the asset compiler and drawn by the same interpreter (DrawLevel,
+// by the asset compiler, compiled in as data, and drawn by the same interpreter (DrawLevel,
 // game/play/levels.h) as any player's pack. docs/levels.md is the grammar.
 //
 //   pack "Hatches"
@@ -72,17 +72,20 @@ struct LevelOperation {
     bool Centred = false;
     std::string Text;  // OutTextXY only
     int Line = 0;      // where it stands in the file, from 1
+    bool operator==(const LevelOperation&) const = default;
 };
 
 struct Level {
     std::vector<LevelOperation> Operations;  // in the order they are drawn
     int Line = 0;                            // its `level` line
+    bool operator==(const Level&) const = default;
 };
 
 struct LevelPack {
     std::string Name;
     std::vector<Level> Levels;  // level 1 first; 1..MaxLevels of them
     std::string Sha256;         // of the whole text, 64 lower-case hex digits
+    bool operator==(const LevelPack&) const = default;
 };
 
 // One error; Line and Column count from 1 (Column 0: the line as a whole,

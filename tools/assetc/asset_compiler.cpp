@@ -477,6 +477,42 @@ void WriteArray(std::ostringstream& out, const char* name, const AssetBlob& blob
     out << "\n};\n\n";
 }
 
+// A text as a C++ literal: a pack's texts hold ' ' to '~' only.
+std::string Literal(std::string_view text) {
+    std::string literal = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    return literal + "\"";
+}
+
+// The parsed pack as the data of services/builtin_assets.h.
+void WriteLevelPack(std::ostringstream& out, std::string_view text) {
+    const LevelPack pack = *ParseLevelPack(text).Pack;
+    for (std::size_t i = 0; i < pack.Levels.size(); ++i) {
+        if (pack.Levels[i].Operations.empty()) continue;
+        out << "constexpr BuiltInOperation Level" << i + 1 << "[] = {\n";
+        for (const LevelOperation& op : pack.Levels[i].Operations) {
+            out << "    {LevelWord::" << LevelWordName(op.Word) << ", {";
+            for (std::size_t n = 0; n < op.Numbers.size(); ++n) out << (n ? ", " : "") << op.Numbers[n];
+            out << "}, " << (op.Centred ? "true" : "false") << ", " << Literal(op.Text) << ", " << op.Line << "},\n";
+        }
+        out << "};\n\n";
+    }
+    out << "constexpr BuiltInLevel Levels[] = {\n";
+    for (std::size_t i = 0; i < pack.Levels.size(); ++i) {
+        const Level& level = pack.Levels[i];
+        if (level.Operations.empty()) {
+            out << "    {nullptr, 0, " << level.Line << "},\n";
+        } else {
+            out << "    {Level" << i + 1 << ", " << level.Operations.size() << ", " << level.Line << "},\n";
+        }
+    }
+    out << "};\n\nconstexpr BuiltInPackData LevelPackData = {" << Literal(pack.Name) << ", " << Literal(pack.Sha256)
+        << ", Levels, " << pack.Levels.size() << "};\n\n";
+}
+
 }  // namespace
 
 AssetBlob CompileStrokeFontSource(std::string_view text, const std::string& file) {
@@ -503,6 +539,7 @@ std::string GeneratedAssetsFile(const AssetBlob& driver, const AssetBlob& bitmap
     // The pack as bytes, not as a string literal: it may hold anything a
     // text file holds.
     WriteArray(out, "LevelPackText", AssetBlob(levelPack.begin(), levelPack.end()));
+    WriteLevelPack(out, levelPack);
     out << "}  // namespace\n\n"
            "std::span<const std::uint8_t> BuiltInCgaDriver() { return CgaDriverBlob; }\n"
            "std::span<const std::uint8_t> BuiltInBitmapFontData() { return BitmapFontBlob; }\n"
@@ -510,6 +547,7 @@ std::string GeneratedAssetsFile(const AssetBlob& driver, const AssetBlob& bitmap
            "std::span<const std::uint8_t> BuiltInLittFont() { return LittFontBlob; }\n"
            "std::string_view BuiltInLevelPackText() {\n"
            "    return {reinterpret_cast<const char*>(LevelPackText), sizeof LevelPackText};\n"
-           "}\n";
+           "}\n"
+           "const BuiltInPackData& BuiltInLevelPackData() { return LevelPackData; }\n";
     return out.str();
 }

@@ -35,11 +35,11 @@ AssetBlob CompileBitmapFontSource(std::string_view text, const std::string& file
 AssetBlob CompileStrokeFontSource(std::string_view text, const std::string& file);
 
 // A level pack (services/assets/level_pack.h): every mistake it holds, in
-// the order of the file; none when it parses. Its text goes into the
-// program as it is, so that the game parses what was checked here.
+// the order of the file; none when it parses. What it parses into goes
+// into the program as data, and its text beside it.
 std::vector<SourceError> LevelPackSourceErrors(std::string_view text, const std::string& file);
 
-// The C++ file that holds the four blobs and the level pack's text
-// (services/builtin_assets.h).
+// The C++ file that holds the four blobs, and the level pack (which must
+// parse) as its text and as data (services/builtin_assets.h).
 std::string GeneratedAssetsFile(const AssetBlob& driver, const AssetBlob& bitmapFont, const AssetBlob& sans,
                                 const AssetBlob& litt, std::string_view levelPack);
