@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         {"WakeOnRestart", PageWakeOnRestart},
         {"KeyKeepFromPage", PageKeyKeepFromPage},
         {"KeyToggleFullScreen", PageKeyToggleFullScreen},
-        {"KeyTaken", PageKeyTaken},
+        {"KeyAccepted", PageKeyAccepted},
         {"ModifierCtrl", PageModifierCtrl},
         {"ModifierAlt", PageModifierAlt},
         {"ModifierAltGraph", PageModifierAltGraph},
