@@ -49,7 +49,7 @@ void CopyRows(const std::array<Cell, N>& from, std::array<Cell, N>& to, const Ch
 
 }  // namespace
 
-void UpdateFrame(const Machine& machine, Frame& frame, ChangedRows& changed) {
+void CaptureChanges(const Machine& machine, Frame& frame, ChangedRows& changed) {
     const bool graphics = machine.Mode == VideoMode::Graphics;
     if (graphics != frame.IsGraphics()) {
         CaptureFrame(machine, frame);

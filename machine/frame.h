@@ -85,7 +85,7 @@ void CaptureFrame(const Machine& machine, Frame& frame);
 // Brings `frame` up to date with the machine's screen, copying only the rows
 // that differ, and marks them in `changed` (which keeps what it had). The
 // text cursor's old and new rows count as changed when it moves.
-void UpdateFrame(const Machine& machine, Frame& frame, ChangedRows& changed);
+void CaptureChanges(const Machine& machine, Frame& frame, ChangedRows& changed);
 
 // Copies the rows marked in `changed` from one frame into another that was
 // equal to it but for those rows; all of it when the two are in different

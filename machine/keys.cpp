@@ -10,8 +10,8 @@ std::optional<KeyStroke> FunctionKey(int number) {
 
 bool DeliverKey(Machine& machine, KeyStroke key) {
     if (key == CtrlBreakKey) {
-        machine.PressCtrlBreak();
+        machine.DeliverCtrlBreak();
         return true;
     }
-    return machine.PressKey(key);
+    return machine.Keys.Push(key);
 }

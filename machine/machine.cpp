@@ -24,9 +24,7 @@ void Machine::ScrollTextUp(std::uint8_t attribute) {
     std::fill(Text.end() - TextColumns, Text.end(), TextCell{' ', attribute});
 }
 
-bool Machine::PressKey(KeyStroke key) { return Keys.Push(key); }
-
-void Machine::PressCtrlBreak() {
+void Machine::DeliverCtrlBreak() {
     BreakPressed = true;
     Keys.Push(KeyStroke{3, 0});
 }

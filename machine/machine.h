@@ -118,7 +118,8 @@ struct Machine {
     void ClearText(std::uint8_t attribute);
     // Moves the text up one row; the new bottom row is blank in `attribute`.
     void ScrollTextUp(std::uint8_t attribute);
-    // A key from the keyboard; Ctrl-Break also raises the break flag.
-    bool PressKey(KeyStroke key);
-    void PressCtrlBreak();
+    // Ctrl-Break from the keyboard: the break flag raised, and code 3 with
+    // no scan code in the buffer. Every other key goes in by DeliverKey
+    // (machine/keys.h).
+    void DeliverCtrlBreak();
 };

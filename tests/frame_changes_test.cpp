@@ -33,29 +33,29 @@ TEST(FrameChanges, OnlyTheRowsThatDifferAreMarkedAndCopied) {
     Machine machine = GraphicsMachine();
     Frame frame;
     ChangedRows changed;
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     ASSERT_TRUE(frame.IsGraphics());
     EXPECT_EQ(Marked(changed, ScreenHeight).size(), static_cast<std::size_t>(ScreenHeight)) << "a change of mode is every row";
 
     changed.Clear();
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_FALSE(changed.Any()) << "nothing changed";
 
     machine.Pixel(0, 3) = 1;
     machine.Pixel(319, 150) = 2;
     machine.Pixel(5, 199) = 3;
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_EQ(Marked(changed, ScreenHeight), (std::vector<int>{3, 150, 199}));
     EXPECT_EQ(frame.Graphics(), FrameOf(machine).Graphics());
 
     // Marks add up until they are cleared.
     machine.Pixel(7, 10) = 1;
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_EQ(Marked(changed, ScreenHeight), (std::vector<int>{3, 10, 150, 199}));
 
     changed.Clear();
     machine.Palette[1] = Rgb{0xAA, 0, 0};
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_EQ(Marked(changed, ScreenHeight).size(), static_cast<std::size_t>(ScreenHeight)) << "a new palette is every row";
     EXPECT_EQ(frame.Graphics().Palette, machine.Palette);
 }
@@ -64,23 +64,23 @@ TEST(FrameChanges, TextRowsAndTheCursorsOldAndNewRows) {
     Machine machine;
     Frame frame;
     ChangedRows changed;
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_FALSE(changed.Any()) << "a fresh frame is the fresh machine's text screen";
 
     machine.Cell(79, 7) = TextCell{'Z', 0x0F};
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_EQ(Marked(changed, TextRows), (std::vector<int>{7}));
 
     changed.Clear();
     machine.CursorColumn = 10;
     machine.CursorRow = 20;
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_EQ(Marked(changed, TextRows), (std::vector<int>{0, 20})) << "the cursor left row 0 for row 20";
     EXPECT_EQ(frame.Text(), FrameOf(machine).Text());
 
     changed.Clear();
     machine.Mode = VideoMode::Graphics;
-    UpdateFrame(machine, frame, changed);
+    CaptureChanges(machine, frame, changed);
     EXPECT_TRUE(frame.IsGraphics());
     EXPECT_EQ(Marked(changed, ScreenHeight).size(), static_cast<std::size_t>(ScreenHeight));
 }
@@ -110,7 +110,7 @@ TEST(FrameChanges, ACopyThatFollowsTheMarkedRowsStaysEqualToTheScreen) {
             machine.CursorColumn = static_cast<int>(random() % TextColumns);
             machine.CursorRow = static_cast<int>(random() % TextRows);
         }
-        UpdateFrame(machine, kept, changed);
+        CaptureChanges(machine, kept, changed);
         // The window takes what changed now and then, not at every step.
         if (random() % 3 == 0) {
             CopyChangedRows(kept, shown, changed);

@@ -119,7 +119,7 @@ TEST_F(FrameOutTest, AKeptPictureDrawnWhereRowsChangedIsTheFramesPicture) {
     Frame frame;
     ChangedRows changed;
     const auto show = [&](bool cursor) {
-        UpdateFrame(machine(), frame, changed);
+        CaptureChanges(machine(), frame, changed);
         picture.Update(frame, changed, cursor);
         changed.Clear();
         return same(picture, RgbPictureOf(FrameOf(machine()), cursor));

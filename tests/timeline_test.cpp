@@ -163,7 +163,7 @@ TEST(GameTimeline, KeysAreStampedAtTheVirtualTimeAndAFullBufferDropsWhatIsRecord
     EXPECT_TRUE(timeline.EndDelay(40));
     std::vector<KeyStroke> typed;
     for (int i = 0; i < 20; ++i) typed.push_back(Char(static_cast<char>('a' + i)));
-    timeline.GiveKeys(machine, typed);
+    timeline.DeliverKeys(machine, typed);
     EXPECT_EQ(machine.Keys.Count(), KeyBuffer::Capacity) << "the PC's buffer keeps 15 and drops the rest";
     ASSERT_EQ(timeline.Recording().size(), typed.size()) << "a replay offers the dropped keys too, and drops them";
     for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -171,7 +171,7 @@ TEST(GameTimeline, KeysAreStampedAtTheVirtualTimeAndAFullBufferDropsWhatIsRecord
     }
     EXPECT_FALSE(timeline.EndDelay(0)) << "no key reaches the game at a delay of no time";
     GameTimeline unrecorded;
-    unrecorded.GiveKeys(machine, typed);
+    unrecorded.DeliverKeys(machine, typed);
     EXPECT_TRUE(unrecorded.Recording().empty());
 }
 
@@ -183,11 +183,11 @@ TEST(GameTimeline, TheRecordingStopsAtTheMostKeysAKeyFileHoldsAndStaysReadable) 
     timeline.Record(true);
     // One short of the bound, then the bound and two more in one hand-over.
     const std::vector<KeyStroke> most(MaxScriptKeys - 1, Char('a'));
-    timeline.GiveKeys(machine, most);
+    timeline.DeliverKeys(machine, most);
     EXPECT_FALSE(timeline.RecordingFull());
     EXPECT_EQ(timeline.RecordingRoom(), 1u);
     const std::vector<KeyStroke> three{Char('b'), Char('c'), Char('d')};
-    timeline.GiveKeys(machine, three);
+    timeline.DeliverKeys(machine, three);
     EXPECT_TRUE(timeline.RecordingFull());
     EXPECT_EQ(timeline.RecordingRoom(), 0u);
     ASSERT_EQ(timeline.Recording().size(), MaxScriptKeys);
@@ -286,7 +286,7 @@ private:
     std::string read_;
 };
 
-struct HandOverCase {
+struct DeliveryCase {
     const char* Name;
     std::vector<ScheduledKey> Keys;
     std::uint64_t UntilMs;
@@ -295,12 +295,12 @@ struct HandOverCase {
     std::uint64_t EndMs;
     std::string Sound;  // the sound log, when the case is about it
 };
-void PrintTo(const HandOverCase& row, std::ostream* out) { *out << row.Name; }
+void PrintTo(const DeliveryCase& row, std::ostream* out) { *out << row.Name; }
 
-class HeadlessHandOver : public testing::TestWithParam<HandOverCase> {};
+class HeadlessDelivery : public testing::TestWithParam<DeliveryCase> {};
 
-TEST_P(HeadlessHandOver, KeysReachTheGameWhereEveryHostHandsThemOver) {
-    const HandOverCase& c = GetParam();
+TEST_P(HeadlessDelivery, KeysReachTheGameWhereEveryHostDeliversThem) {
+    const DeliveryCase& c = GetParam();
     HeadlessRun run({.Keys = c.Keys, .UntilMs = c.UntilMs, .KeepToneLog = true});
     Reader reader(run);
     const RunOutcome outcome = run.Run([&] { c.Game(reader); });
@@ -318,21 +318,21 @@ std::vector<ScheduledKey> Letters(std::uint64_t at, int count) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HeadlessHandOver,
+    Cases, HeadlessDelivery,
     testing::Values(
         // A key at the very end of a delay is the game's there.
-        HandOverCase{"EndOfADelay", {{100, Char('a')}}, 1000,
+        DeliveryCase{"EndOfADelay", {{100, Char('a')}}, 1000,
                      [](Reader& r) { Delay(100); r.ReadWaiting(); Delay(50); }, "a@100 ", 150, ""},
-        HandOverCase{"InsideADelayAtItsEnd", {{60, Char('a')}, {99, Char('b')}}, 1000,
+        DeliveryCase{"InsideADelayAtItsEnd", {{60, Char('a')}, {99, Char('b')}}, 1000,
                      [](Reader& r) { Delay(100); r.ReadWaiting(); }, "a@100 b@100 ", 100, ""},
-        HandOverCase{"AfterTheDelayAtTheNext", {{101, Char('a')}}, 1000,
+        DeliveryCase{"AfterTheDelayAtTheNext", {{101, Char('a')}}, 1000,
                      [](Reader& r) { Delay(100); r.ReadWaiting(); Delay(10); r.ReadWaiting(); }, "a@110 ", 110, ""},
-        HandOverCase{"DelayOfNoTime", {{100, Char('a')}}, 1000,
+        DeliveryCase{"DelayOfNoTime", {{100, Char('a')}}, 1000,
                      [](Reader& r) { Delay(100); Delay(0); r.ReadWaiting(); }, "a@100 ", 100, ""},
-        HandOverCase{"AKeyWait", {{700, Char('k')}}, 1000, [](Reader& r) { r.Note(ReadKey()); }, "k@700 ", 700, ""},
+        DeliveryCase{"AKeyWait", {{700, Char('k')}}, 1000, [](Reader& r) { r.Note(ReadKey()); }, "k@700 ", 700, ""},
         // A loop that polls without delays waits for a key at the N-th poll,
         // which finds it.
-        HandOverCase{"TheNthPoll", {{900, Char('y')}}, 5000,
+        DeliveryCase{"TheNthPoll", {{900, Char('y')}}, 5000,
                      [](Reader& r) {
                          int polls = 0;
                          while (!KeyPressed()) ++polls;
@@ -340,18 +340,18 @@ INSTANTIATE_TEST_SUITE_P(
                          r.Say(std::to_string(polls));
                      },
                      "y@900 " + std::to_string(PollsBeforeWaitingForKey - 1), 900, ""},
-        HandOverCase{"AFullBufferDrops", Letters(10, 18), 1000, [](Reader& r) { Delay(10); r.ReadWaiting(); },
+        DeliveryCase{"AFullBufferDrops", Letters(10, 18), 1000, [](Reader& r) { Delay(10); r.ReadWaiting(); },
                      "a@10 b@10 c@10 d@10 e@10 f@10 g@10 h@10 i@10 j@10 k@10 l@10 m@10 n@10 o@10 ", 10, ""},
         // A pause inside a delay holds it: its time runs on after the pause.
-        HandOverCase{"PauseInADelay", {{40, {}, true}, {540, Char('x')}, {560, Char('y')}}, 2000,
+        DeliveryCase{"PauseInADelay", {{40, {}, true}, {540, Char('x')}, {560, Char('y')}}, 2000,
                      [](Reader& r) { Sound(440); Delay(100); r.ReadWaiting(); NoSound(); }, "y@600 ", 600,
                      "0 440\n40 0\n540 440\n600 0\n"},
-        HandOverCase{"PauseInAKeyWait", {{200, {}, true}, {900, Char('a')}, {1000, Char('b')}}, 2000,
+        DeliveryCase{"PauseInAKeyWait", {{200, {}, true}, {900, Char('a')}, {1000, Char('b')}}, 2000,
                      [](Reader& r) { r.Note(ReadKey()); }, "b@1000 ", 1000, ""},
         // A pause whose end comes at the limit holds the game, silent, to it.
-        HandOverCase{"PauseEndingAtTheLimit", {{40, {}, true}, {500, Char('x')}, {501, Char('y')}}, 500,
+        DeliveryCase{"PauseEndingAtTheLimit", {{40, {}, true}, {500, Char('x')}, {501, Char('y')}}, 500,
                      [](Reader& r) { Sound(440); Delay(100); r.ReadWaiting(); Delay(1000); }, "", 500,
                      "0 440\n40 0\n"}),
-    [](const testing::TestParamInfo<HandOverCase>& row) { return std::string(row.param.Name); });
+    [](const testing::TestParamInfo<DeliveryCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Game controllers, as the window reads them: a controller with the
 // standard layout gives the game keys by the window's table (A and Start
 // are Enter, B and Back are ESC, X is y, Y is n, the d-pad's and the left
-// stick's left and right turn the paddle). The stick turns once it is
+// stick's left and right turn the paddle), which page_constants.js brings
+// from the C++. The stick turns once it is
 // pushed halfway, and turns again only after it has come back into its
 // dead zone or gone the other way. Controllers come and go at any time;
 // while one is connected the page looks at it in every display frame, and
@@ -10,10 +11,10 @@
 'use strict';
 
 var ZubZabGamepads = (function () {
-  var Buttons = {0: 'enter', 9: 'enter', 1: 'esc', 8: 'esc', 2: 'y', 3: 'n', 14: 'left', 15: 'right'};
+  var Buttons = ZubZabConstants.GamepadButtons;
   // As the window's, in the stick's own range of -1 to 1.
-  var StickDeadZone = 8000 / 32767;
-  var StickPushed = 16000 / 32767;
+  var StickDeadZone = ZubZabConstants.StickDeadZone / ZubZabConstants.StickRange;
+  var StickPushed = ZubZabConstants.StickPushed / ZubZabConstants.StickRange;
 
   function stickSideAfter(before, x) {
     if (x <= -StickPushed) return 'left';

@@ -12,9 +12,9 @@
 'use strict';
 
 var ZubZabScreenFit = (function () {
-  var PictureHeight = 200;
-  var GraphicsWidth = 320;
-  var PixelShape = 5 / 6;        // width to height of one game pixel at 4:3
+  var PictureHeight = ZubZabConstants.GraphicsHeight;
+  var GraphicsWidth = ZubZabConstants.GraphicsWidth;
+  var PixelShape = 4 * PictureHeight / (3 * GraphicsWidth);  // width to height of one game pixel at 4:3
   var ShapeTolerance = 0.05;     // a whole-number scale may be this far from 4:3
   var WholeAtLeast = 0.75;       // of the largest 4:3 picture, or enlarged smoothly
 

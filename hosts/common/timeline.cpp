@@ -51,7 +51,7 @@ double GameTimeline::StampTone(double now) {
     return std::clamp(deadline_, now - MaxToneStampAgeMs, now + minWaitMs_);
 }
 
-void GameTimeline::GiveKeys(Machine& machine, std::span<const KeyStroke> keys) {
+void GameTimeline::DeliverKeys(Machine& machine, std::span<const KeyStroke> keys) {
     for (const KeyStroke key : keys) {
         if (record_ && RecordingRoom() > 0) {
             recording_.push_back(ScheduledKey{now_, key});

@@ -61,9 +61,9 @@ public:
     double BeginDelay(double now, unsigned ms);
     // Where the chain of delays has got to, on the host's clock.
     double Deadline() const { return deadline_; }
-    // A pause held the game for `ms` of the host's clock: the chain moves
-    // on by as much.
-    void Held(double ms) { deadline_ += ms; }
+    // A pause held the game for `ms` of the host's clock: the chain of
+    // delays moves on by as much (the game's virtual time does not).
+    void HeldOnHostClock(double ms) { deadline_ += ms; }
     // The delay of `ms` ended. True when keys may reach the game now: a
     // delay of no time is no new moment.
     bool EndDelay(unsigned ms);
@@ -76,8 +76,9 @@ public:
     void EndKeyWait(double waitedMs);
     // A wait for a scheduled key ends at its time.
     void WaitedUntil(std::uint64_t virtualMs);
-    // A scheduled pause of `ms` held the game: its time runs on by as much.
-    void PauseLasted(std::uint64_t ms) { now_ += ms; }
+    // A scheduled pause of `ms` held the game: its virtual time runs on by
+    // as much (the host's clock moved on by itself).
+    void HeldOnVirtualClock(std::uint64_t ms) { now_ += ms; }
 
     // A poll found no key. True at the PollsBeforeWaitingForKey-th in a
     // row: the game is waiting for a key, and the host lets time pass.
@@ -102,7 +103,7 @@ public:
     // all that was offered, so that a replay drops the same. A recording
     // keeps at most MaxScriptKeys, all that a key file may hold, so that
     // every reader takes what it writes; it stops there, and says so.
-    void GiveKeys(Machine& machine, std::span<const KeyStroke> keys);
+    void DeliverKeys(Machine& machine, std::span<const KeyStroke> keys);
     void Record(bool record) { record_ = record; }
     const std::vector<ScheduledKey>& Recording() const { return recording_; }
     // How many more keys the recording takes; 0 once it is full.

@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/sdl/game_controllers.h"
 
-#include "hosts/common/key_names.h"
-
 std::optional<KeyStroke> ControllerButtonKey(SDL_GameControllerButton button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return LeftKey;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return RightKey;
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_START: return EnterKey;
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: return EscKey;
-        case SDL_CONTROLLER_BUTTON_X: return PrintableKey('y');
-        case SDL_CONTROLLER_BUTTON_Y: return PrintableKey('n');
+        case SDL_CONTROLLER_BUTTON_A: return ControllerKey(ControllerButton::A);
+        case SDL_CONTROLLER_BUTTON_B: return ControllerKey(ControllerButton::B);
+        case SDL_CONTROLLER_BUTTON_X: return ControllerKey(ControllerButton::X);
+        case SDL_CONTROLLER_BUTTON_Y: return ControllerKey(ControllerButton::Y);
+        case SDL_CONTROLLER_BUTTON_BACK: return ControllerKey(ControllerButton::Back);
+        case SDL_CONTROLLER_BUTTON_START: return ControllerKey(ControllerButton::Start);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ControllerKey(ControllerButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ControllerKey(ControllerButton::DpadRight);
         default: return std::nullopt;
     }
-}
-
-StickSide StickSideAfter(StickSide before, Sint16 x) {
-    if (x <= -StickPushed) return StickSide::Left;
-    if (x >= StickPushed) return StickSide::Right;
-    if (x > -StickDeadZone && x < StickDeadZone) return StickSide::Centre;
-    return before;
 }
 
 GameControllers::GameControllers() : subsystem_(SDL_INIT_GAMECONTROLLER) {}

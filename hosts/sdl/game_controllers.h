@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Game controllers as a few keys of the keyboard: the d-pad and the left
-// stick turn the paddle as Left and Right do, A and Start are Enter (the
-// "any key" of the prompts), B and Back are ESC, X and Y answer the
-// continue prompt as y and n. Any controller that SDL's game controller
+// Game controllers as a few keys of the keyboard, by the table of
+// hosts/common/controller_keys.h. Any controller that SDL's game controller
 // database knows is taken, when the program starts or when it is plugged in.
 
 #include <SDL.h>
@@ -12,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosts/common/controller_keys.h"
 #include "hosts/sdl/sdl_resources.h"
 #include "machine/machine.h"
 
@@ -19,13 +18,6 @@
 // use for.
 std::optional<KeyStroke> ControllerButtonKey(SDL_GameControllerButton button);
 
-// Where the left stick points, across its dead zone: it counts as pushed
-// only well beyond the dead zone and as back only inside it, so a stick
-// held near the edge does not chatter.
-enum class StickSide { Centre, Left, Right };
-constexpr Sint16 StickDeadZone = 8000;   // of 32767; a worn stick rests within it
-constexpr Sint16 StickPushed = 16000;
-StickSide StickSideAfter(StickSide before, Sint16 x);
 
 class GameControllers {
 public:

@@ -49,28 +49,28 @@ void WindowHost::Sleep(Machine& machine, unsigned ms) {
     // picture is not the game's time (after a wait for a key it would
     // lengthen the note that was just started).
     const double begun = Ms(Clock::now());
-    Publish(machine);
+    Capture(machine);
     timeline_.BeginDelay(begun, ms);
     Clock::time_point until = At(timeline_.Deadline());
-    timeline_.Held(InMs(WaitUntil(machine, until, false)).count());
+    timeline_.HeldOnHostClock(InMs(WaitUntil(machine, until, false)).count());
     // Keys that came during the delay, or while the game drew before it,
     // are the game's at its end.
     if (!timeline_.EndDelay(ms)) return;
     PublishNow();
     if (replay_) {
-        HandOverReplayed(machine);
+        DeliverReplayed(machine);
     } else {
-        HandOverTyped(machine);
+        DeliverTyped(machine);
     }
 }
 
 void WindowHost::Poll(Machine& machine) {
-    // A poll takes no time and hands over no typed key: the headless host's
+    // A poll takes no time and delivers no typed key: the headless host's
     // polls find nothing that its delays did not deliver already. A
     // replay's keys at time 0 come at the first poll, before the game has
     // read any key, as the headless host has them waiting at the start.
     if (replay_) {
-        HandOverReplayed(machine);
+        DeliverReplayed(machine);
         if (!machine.Keys.Empty()) {
             timeline_.ResetPolls();
             return;
@@ -82,9 +82,9 @@ void WindowHost::Poll(Machine& machine) {
 
 void WindowHost::WaitForKey(Machine& machine) {
     timeline_.BeginKeyWait();
-    Publish(machine);
+    Capture(machine);
     if (replay_) {
-        HandOverReplayed(machine);
+        DeliverReplayed(machine);
         if (machine.Keys.Empty()) WaitForReplayedKey(machine);
     } else {
         WaitForTypedKey(machine);
@@ -101,11 +101,11 @@ void WindowHost::ToneChanged(const SpeakerState& tone) {
     speaker_.ToneChanged(tone.Divisor, std::clamp(when, now - SpeakerOutput::MaxStampAge, now));
 }
 
-void WindowHost::Publish(const Machine& machine) {
-    if (publishedOnce_ && machine.VideoGeneration == published_) return;
-    link_.Publish(machine);
-    published_ = machine.VideoGeneration;
-    publishedOnce_ = true;
+void WindowHost::Capture(const Machine& machine) {
+    if (capturedOnce_ && machine.VideoGeneration == captured_) return;
+    link_.Capture(machine);
+    captured_ = machine.VideoGeneration;
+    capturedOnce_ = true;
 }
 
 Clock::duration WindowHost::WaitUntil(const Machine& machine, Clock::time_point& until, bool orKey) {
@@ -129,11 +129,11 @@ Clock::duration WindowHost::HoldWhilePaused(const Machine& machine) {
     return Clock::now() - start;
 }
 
-void WindowHost::HandOverTyped(Machine& machine) {
+void WindowHost::DeliverTyped(Machine& machine) {
     const std::span<const KeyStroke> keys = link_.TakeKeys();
     if (keys.empty()) return;
     const std::lock_guard lock(recordingMutex_);
-    timeline_.GiveKeys(machine, keys);
+    timeline_.DeliverKeys(machine, keys);
 }
 
 void WindowHost::WaitForTypedKey(Machine& machine) {
@@ -145,10 +145,10 @@ void WindowHost::WaitForTypedKey(Machine& machine) {
     }
     timeline_.EndKeyWait(InMs(Clock::now() - start - held).count());
     PublishNow();
-    HandOverTyped(machine);
+    DeliverTyped(machine);
 }
 
-void WindowHost::HandOverReplayed(Machine& machine) {
+void WindowHost::DeliverReplayed(Machine& machine) {
     replay_->DeliverDue(
         machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
 }
@@ -168,8 +168,8 @@ void WindowHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
                    const Clock::time_point start = Clock::now();
                    Clock::time_point until = start + std::chrono::milliseconds(length);
                    WaitUntil(machine, until, false);
-                   timeline_.Held(InMs(Clock::now() - start).count());
-                   timeline_.PauseLasted(length);
+                   timeline_.HeldOnHostClock(InMs(Clock::now() - start).count());
+                   timeline_.HeldOnVirtualClock(length);
                });
     replayPaused_ = false;
     link_.SetReplayPaused(false);
@@ -184,7 +184,7 @@ void WindowHost::WaitForReplayedKey(Machine& machine) {
     WaitUntil(machine, until, false);
     timeline_.WaitedUntil(next);
     PublishNow();
-    HandOverReplayed(machine);
+    DeliverReplayed(machine);
 }
 
 void WindowHost::WaitForStop(const Machine& machine) {

@@ -73,7 +73,7 @@ private:
     double Ms(Clock::time_point at) const;
     Clock::time_point At(double ms) const;
     // Hands a frame to the window if the screen changed since the last one.
-    void Publish(const Machine& machine);
+    void Capture(const Machine& machine);
     // Waits until `until` or, with `orKey`, until a key is typed. A pause
     // meanwhile holds the game, moves `until` on by its length and returns it.
     Clock::duration WaitUntil(const Machine& machine, Clock::time_point& until, bool orKey);
@@ -82,11 +82,11 @@ private:
     // The timeline's virtual time, for other threads.
     void PublishNow() { now_.store(timeline_.Now(), std::memory_order_relaxed); }
 
-    // The keys as typed: handed over as they are, and recorded.
-    void HandOverTyped(Machine& machine);
+    // The keys as typed: delivered as they are, and recorded.
+    void DeliverTyped(Machine& machine);
     void WaitForTypedKey(Machine& machine);
     // The keys of a replay: those due by now, pauses included.
-    void HandOverReplayed(Machine& machine);
+    void DeliverReplayed(Machine& machine);
     void WaitForReplayedKey(Machine& machine);
     void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
     // Waits, pauses and all, until the window is closed.
@@ -102,6 +102,6 @@ private:
     std::atomic<std::uint64_t> now_{0};
     std::optional<KeySchedule> replay_;
     bool replayPaused_ = false;     // a pause of the replay's own holds the game
-    std::uint64_t published_ = 0;   // the VideoGeneration handed over last
-    bool publishedOnce_ = false;
+    std::uint64_t captured_ = 0;    // the VideoGeneration captured last
+    bool capturedOnce_ = false;
 };

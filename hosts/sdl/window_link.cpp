@@ -8,7 +8,7 @@ WindowLink::WindowLink() : wakeEvent_(SDL_RegisterEvents(1)) {
     taking_.reserve(KeyBuffer::Slots);
 }
 
-void WindowLink::PressKey(KeyStroke key) {
+void WindowLink::PostKey(KeyStroke key) {
     {
         const std::lock_guard lock(mutex_);
         keys_.push_back(key);
@@ -77,16 +77,16 @@ void WindowLink::WaitWhilePaused() {
     ThrowIfStopped();
 }
 
-void WindowLink::Publish(const Machine& machine) {
+void WindowLink::Capture(const Machine& machine) {
     bool wake = false;
     {
         // Comparing and copying the screen's rows takes microseconds: the
         // window never waits long here.
         const std::lock_guard lock(mutex_);
         ChangedRows now;
-        UpdateFrame(machine, frame_, now);
-        if (!publishedOnce_) now.MarkAll();  // the first frame is news even when blank
-        publishedOnce_ = true;
+        CaptureChanges(machine, frame_, now);
+        if (!capturedOnce_) now.MarkAll();  // the first frame is news even when blank
+        capturedOnce_ = true;
         changed_.Merge(now);
         wake = windowWaiting_ && now.Any();
         if (wake) windowWaiting_ = false;

@@ -37,7 +37,7 @@ public:
     WindowLink& operator=(const WindowLink&) = delete;
 
     // The window's side.
-    void PressKey(KeyStroke key);
+    void PostKey(KeyStroke key);
     void RequestStop(int status);
     // The game stands still from its next wait on while paused.
     void SetPaused(bool paused);
@@ -60,7 +60,7 @@ public:
     bool KeysWaiting() const;
     // Brings the frame kept here up to date with the machine's screen, for
     // the window (what changed of it).
-    void Publish(const Machine& machine);
+    void Capture(const Machine& machine);
     // Waits until `deadline`; sooner when a stop or a pause is asked for,
     // or, with `orKey`, when a key comes in. Throws HostStop on a stop.
     void WaitUntil(Clock::time_point deadline, bool orKey);
@@ -87,7 +87,7 @@ private:
     std::atomic<bool> replayPaused_{false};
     Frame frame_;                    // the screen as the game last handed it over
     ChangedRows changed_;            // its rows that the window has not taken
-    bool publishedOnce_ = false;
+    bool capturedOnce_ = false;
     bool windowWaiting_ = false;     // the window found nothing new and waits to be woken
     bool ended_ = false;
 };

@@ -13,7 +13,7 @@
 #include "hosts/sdl/window_view.h"
 
 // The title counts down the last keys a recording takes (see
-// GameTimeline::GiveKeys): at a held key's 30 a second, more than five
+// GameTimeline::DeliverKeys): at a held key's 30 a second, more than five
 // minutes of them.
 inline constexpr std::size_t RecordingRoomShown = 10'000;
 

@@ -181,7 +181,7 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET: picture_.RedrawAll(); return;
         default: break;
     }
-    for (const KeyStroke key : controllers_.Translate(event)) TakeKey(key);
+    for (const KeyStroke key : controllers_.Translate(event)) AcceptKey(key);
     for (const KeyInput& input : TranslateKeyEvent(event)) {
         switch (input.What) {
             case KeyInput::Kind::ToggleFullScreen:
@@ -189,7 +189,7 @@ void WindowSession::TakeEvent(const SDL_Event& event) {
                 picture_.RedrawAll();
                 break;
             case KeyInput::Kind::Pause: pause_.Pause(); break;
-            case KeyInput::Kind::Stroke: TakeKey(input.Stroke); break;
+            case KeyInput::Kind::Stroke: AcceptKey(input.Stroke); break;
         }
     }
 }
@@ -213,7 +213,7 @@ void WindowSession::TakeWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-void WindowSession::TakeKey(KeyStroke key) {
+void WindowSession::AcceptKey(KeyStroke key) {
     const bool replaying = settings_.Replay.has_value();
     if (replaying && key == EscKey) {
         AskToStop();
@@ -224,7 +224,7 @@ void WindowSession::TakeKey(KeyStroke key) {
         pause_.Resume();
         return;
     }
-    if (!replaying) link_.PressKey(key);
+    if (!replaying) link_.PostKey(key);
 }
 
 void WindowSession::AskToStop() {

@@ -72,7 +72,7 @@ private:
     void TakeWindowEvent(const SDL_WindowEvent& event);
     void AskToStop();
     // A key from the keyboard or a controller.
-    void TakeKey(KeyStroke key);
+    void AcceptKey(KeyStroke key);
     void Look();
     // The title says how many keys the recording still takes, near its end,
     // and a message says once that it is full.

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Writes page_bridge.js: what the page's script must know of the C++ (the
-// bits that pass between web_host.cpp and web_host.js, the cursor's
-// blink, the screen's size, the largest key file), taken from the headers that define them, as
-// an emscripten library object, ZubZabBridge. Runs at build time.
+// Writes what the page's scripts must know of the C++, taken from the
+// headers that define it. Runs at build time.
 //
-//   zubzab-page-bridge OUTPUT.js
+//   zubzab-page-bridge BRIDGE.js PAGE.js
+//
+// BRIDGE.js, for web_host.js: the bits that pass between web_host.cpp and
+// web_host.js, the cursor's blink, the screen's size, the largest key file,
+// as an emscripten library object, ZubZabBridge. PAGE.js, for the page's
+// own scripts: the game controllers' table and thresholds and the
+// graphics screen's size, as a plain object, ZubZabConstants.
 
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 
+#include "hosts/common/controller_keys.h"
 #include "hosts/common/cursor_blink.h"
+#include "hosts/common/key_names.h"
 #include "hosts/common/key_script.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
@@ -24,32 +30,50 @@ struct Constant {
     long long Value;
 };
 
-std::string BridgeScript(std::initializer_list<Constant> constants) {
-    std::string text =
-        "// Written at build time by zubzab-page-bridge (hosts/web/page_bridge_js.cpp)\n"
-        "// from the C++ headers; do not edit.\n"
-        "mergeInto(LibraryManager.library, {\n"
-        "  $ZubZabBridge: {\n";
+constexpr const char* Heading =
+    "// Written at build time by zubzab-page-bridge (hosts/web/page_bridge_js.cpp)\n"
+    "// from the C++ headers; do not edit.\n";
+
+std::string Fields(std::initializer_list<Constant> constants, const std::string& indent) {
+    std::string text;
     for (const Constant& constant : constants) {
-        text += "    " + std::string(constant.Name) + ": " + std::to_string(constant.Value) + ",\n";
+        text += indent + constant.Name + ": " + std::to_string(constant.Value) + ",\n";
     }
-    text += "  },\n});\n";
     return text;
+}
+
+// The controllers' buttons by their index in the standard layout, each
+// with the name of its key as the page's pressKey takes it.
+std::string GamepadButtons() {
+    std::string text = "{";
+    for (const ControllerButton button : AllControllerButtons) {
+        if (text.size() > 1) text += ", ";
+        text += std::to_string(StandardGamepadButton(button)) + ": '" + KeyName(ControllerKey(button)).value() + "'";
+    }
+    return text + "}";
+}
+
+bool Write(const char* path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) std::fprintf(stderr, "zubzab-page-bridge: cannot write %s\n", path);
+    return static_cast<bool>(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: zubzab-page-bridge OUTPUT.js\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: zubzab-page-bridge BRIDGE.js PAGE.js\n", stderr);
         return 2;
     }
-    const std::string text = BridgeScript({
+    const std::string bridge = std::string(Heading) + "mergeInto(LibraryManager.library, {\n  $ZubZabBridge: {\n" + Fields({
         {"WakeOnKey", PageWakeOnKey},
         {"WakeOnRestart", PageWakeOnRestart},
         {"KeyKeepFromPage", PageKeyKeepFromPage},
         {"KeyToggleFullScreen", PageKeyToggleFullScreen},
-        {"KeyTaken", PageKeyTaken},
+        {"KeyAccepted", PageKeyAccepted},
         {"ModifierCtrl", PageModifierCtrl},
         {"ModifierAlt", PageModifierAlt},
         {"ModifierAltGraph", PageModifierAltGraph},
@@ -59,13 +83,14 @@ int main(int argc, char** argv) {
         {"ScreenHeight", ScreenHeight},
         {"MaxKeyFileBytes", static_cast<long long>(MaxKeyFileBytes)},
         {"MaxRecordedKeys", static_cast<long long>(MaxScriptKeys)},
-    });
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "zubzab-page-bridge: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    }, "    ") + "  },\n});\n";
+    const std::string page = std::string(Heading) + "'use strict';\n\nvar ZubZabConstants = {\n" +
+                             "  GamepadButtons: " + GamepadButtons() + ",\n" + Fields({
+                                 {"StickRange", StickRange},
+                                 {"StickDeadZone", StickDeadZone},
+                                 {"StickPushed", StickPushed},
+                                 {"GraphicsWidth", ScreenWidth},
+                                 {"GraphicsHeight", ScreenHeight},
+                             }, "  ") + "};\n";
+    return Write(argv[1], bridge) && Write(argv[2], page) ? 0 : 1;
 }

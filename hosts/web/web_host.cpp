@@ -107,16 +107,16 @@ void WebHost::Sleep(Machine& machine, unsigned ms) {
     if (wait > 0.0 || PageMustYield(now, lastYield_)) Wait(machine, wait, 0);
     if (!timeline_.EndDelay(ms)) return;
     if (replay_) {
-        HandOverReplayed(machine);
+        DeliverReplayed(machine);
     } else {
-        HandOverTyped(machine);
+        DeliverTyped(machine);
     }
 }
 
 void WebHost::Poll(Machine& machine) {
     // As in the window: a replay's keys at time 0 come at the first poll,
     // typed keys only at the end of a delay or in a wait for a key.
-    if (replay_) HandOverReplayed(machine);
+    if (replay_) DeliverReplayed(machine);
     if (!machine.Keys.Empty()) {
         timeline_.ResetPolls();
         return;
@@ -131,7 +131,7 @@ void WebHost::Poll(Machine& machine) {
 void WebHost::WaitForKey(Machine& machine) {
     timeline_.BeginKeyWait();
     if (replay_) {
-        HandOverReplayed(machine);
+        DeliverReplayed(machine);
         if (machine.Keys.Empty()) WaitForReplayedKey(machine);
     } else {
         WaitForTypedKey(machine);
@@ -144,17 +144,17 @@ void WebHost::WaitForTypedKey(Machine& machine) {
     const double start = zubzab_page_now();
     while (inbox_.empty()) Wait(machine, -1.0, PageWakeOnKey);
     timeline_.EndKeyWait(zubzab_page_now() - start);
-    HandOverTyped(machine);
+    DeliverTyped(machine);
 }
 
-void WebHost::HandOverTyped(Machine& machine) {
+void WebHost::DeliverTyped(Machine& machine) {
     const bool wasFull = timeline_.RecordingFull();
-    timeline_.GiveKeys(machine, inbox_);
+    timeline_.DeliverKeys(machine, inbox_);
     inbox_.clear();
     if (timeline_.RecordingFull() && !wasFull) zubzab_page_recording_full();
 }
 
-void WebHost::HandOverReplayed(Machine& machine) {
+void WebHost::DeliverReplayed(Machine& machine) {
     replay_->DeliverDue(
         machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
 }
@@ -169,7 +169,7 @@ void WebHost::WaitForReplayedKey(Machine& machine) {
     const std::uint64_t next = replay_->Next().TimeMs;
     Wait(machine, static_cast<double>(next - timeline_.Now()), 0);
     timeline_.WaitedUntil(next);
-    HandOverReplayed(machine);
+    DeliverReplayed(machine);
 }
 
 // The Pause key of a key file, as zubzab-sim plays it (HoldPaused).
@@ -184,8 +184,8 @@ void WebHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
                    const std::uint64_t length = end->TimeMs - pausedAt;
                    const double start = zubzab_page_now();
                    Wait(machine, static_cast<double>(length), 0);
-                   timeline_.Held(zubzab_page_now() - start);
-                   timeline_.PauseLasted(length);
+                   timeline_.HeldOnHostClock(zubzab_page_now() - start);
+                   timeline_.HeldOnVirtualClock(length);
                });
 }
 
@@ -208,21 +208,21 @@ int WebHost::KeyDown(const PageKeyEvent& event) {
     int flags = 0;
     if (result.KeepFromPage) flags |= PageKeyKeepFromPage;
     if (result.ToggleFullScreen) flags |= PageKeyToggleFullScreen;
-    if (result.Stroke) flags |= Take(*result.Stroke);
+    if (result.Stroke) flags |= AcceptKey(*result.Stroke);
     return flags;
 }
 
-int WebHost::PressNamedKey(std::string_view name) {
+int WebHost::AcceptNamedKey(std::string_view name) {
     if (!running_) return 0;
     const auto key = KeyByName(name);
-    return key ? Take(*key) : 0;
+    return key ? AcceptKey(*key) : 0;
 }
 
-int WebHost::Take(KeyStroke key) {
+int WebHost::AcceptKey(KeyStroke key) {
     // A replay's keys are the game's, not those typed meanwhile.
     if (replay_) return 0;
     inbox_.push_back(key);
-    return PageKeyTaken;
+    return PageKeyAccepted;
 }
 
 void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
@@ -233,7 +233,7 @@ void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
 
 void WebHost::Capture(const Machine& machine) {
     if (captured_ && machine.VideoGeneration == capturedGeneration_) return;
-    UpdateFrame(machine, frame_, changed_);
+    CaptureChanges(machine, frame_, changed_);
     captured_ = true;
     capturedGeneration_ = machine.VideoGeneration;
     ++pictureSerial_;
@@ -283,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int zubzab_web_key(const char* code, const char* key, int m
     return WebHost::Current().KeyDown(event);
 }
 
-EMSCRIPTEN_KEEPALIVE int zubzab_web_named_key(const char* name) { return WebHost::Current().PressNamedKey(name); }
+EMSCRIPTEN_KEEPALIVE int zubzab_web_named_key(const char* name) { return WebHost::Current().AcceptNamedKey(name); }
 
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_serial() { return WebHost::Current().PictureSerial(); }
 

@@ -61,7 +61,7 @@ public:
     // A key from the keyboard; the answer's bits are PageKeyFlags.
     int KeyDown(const PageKeyEvent& event);
     // A key by its script name (key_names.h), from the touch controls.
-    int PressNamedKey(std::string_view name);
+    int AcceptNamedKey(std::string_view name);
     // The frame taken last: a serial number that moves with every new
     // one, and its picture as RGBA pixels for the canvas, of which only the
     // rows that changed since the last call (and the cursor's cell) are
@@ -76,11 +76,11 @@ public:
     static WebHost& Current();
 
 private:
-    // The keys typed since the last hand-over, and recorded.
-    void HandOverTyped(Machine& machine);
+    // The keys typed since the last delivery, into the machine and recorded.
+    void DeliverTyped(Machine& machine);
     void WaitForTypedKey(Machine& machine);
     // The keys of a replay due by now, pauses included.
-    void HandOverReplayed(Machine& machine);
+    void DeliverReplayed(Machine& machine);
     void WaitForReplayedKey(Machine& machine);
     void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
     // Takes a frame of the screen as it stands, for the page, and lets the
@@ -88,11 +88,11 @@ private:
     // happens.
     void Wait(const Machine& machine, double ms, int wakeOn);
     void Capture(const Machine& machine);
-    int Take(KeyStroke key);
+    int AcceptKey(KeyStroke key);
 
     GameTimeline timeline_ = PageTimeline();
     bool running_ = false;
-    std::vector<KeyStroke> inbox_;  // keys from the page, for the next hand-over
+    std::vector<KeyStroke> inbox_;  // keys from the page, for the next delivery
     double lastYield_ = 0.0;
     std::optional<std::vector<ScheduledKey>> nextReplay_;  // what the next run replays
     std::optional<std::vector<ScheduledKey>> watched_;     // what this run replays
@@ -118,5 +118,5 @@ private:
 enum PageKeyFlags : int {
     PageKeyKeepFromPage = 1,
     PageKeyToggleFullScreen = 2,
-    PageKeyTaken = 4,  // the game took it: a wait for a key may end
+    PageKeyAccepted = 4,  // the host kept it for the game: a wait for a key may end
 };

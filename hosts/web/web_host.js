@@ -98,7 +98,7 @@ mergeInto(LibraryManager.library, {
         ZubZabSound.start();
         if (ZubZabPage.resumed()) return;
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
-        if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
+        if (flags & ZubZabBridge.KeyAccepted) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
       };
       Module['restart'] = function() { ZubZabPage.wake(ZubZabBridge.WakeOnRestart); };
       Module['pause'] = ZubZabPage.pause;
@@ -224,7 +224,7 @@ mergeInto(LibraryManager.library, {
       var flags = ZubZabPage.callWithStrings(_zubzab_web_key, [event.code || '', event.key || ''], modifiers);
       if (flags & ZubZabBridge.KeyKeepFromPage) event.preventDefault();
       if ((flags & ZubZabBridge.KeyToggleFullScreen) && Module['onToggleFullScreen']) Module['onToggleFullScreen']();
-      if (flags & ZubZabBridge.KeyTaken) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
+      if (flags & ZubZabBridge.KeyAccepted) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
     },
 
     // A new frame, or the cursor's blink, asks for the next display frame;

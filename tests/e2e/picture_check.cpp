@@ -6,10 +6,13 @@
 // ImageMagick's convert writes them).
 //
 //   zubzab-picture-check FRAME.ppm WINDOW.ppm [--tolerance N] [--expected OUT.ppm]
+//   zubzab-picture-check --layout WIDTHxHEIGHT
 //
 // Prints how many pixels differ by more than N steps in a channel (default
 // 0) and the largest difference; exits 0 when none do, 1 when some do, 2 on
-// bad input.
+// bad input. With --layout, prints "X Y WIDTH HEIGHT", the rectangle that
+// the picture fills in a window of that size, so that the window's tests
+// measure against the window's own layout.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/picture_layout.h"
 #include "hosts/common/picture_scaler.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -78,13 +83,30 @@ bool WritePpm(const std::string& path, const Picture& picture) {
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zubzab-picture-check FRAME.ppm WINDOW.ppm [--tolerance N] [--expected OUT.ppm]\n");
+    std::fprintf(stderr,
+                 "usage: zubzab-picture-check FRAME.ppm WINDOW.ppm [--tolerance N] [--expected OUT.ppm]\n"
+                 "       zubzab-picture-check --layout WIDTHxHEIGHT\n");
     return 2;
+}
+
+int PrintLayout(const std::string& size) {
+    int width = 0, height = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' || width <= 0 ||
+        height <= 0 || width > 100000 || height > 100000) {
+        return Usage();
+    }
+    // The text screen's 640 columns and the graphics screen's 320 share
+    // the one rectangle; only the prescale depends on the source.
+    const PictureRect target = LayOutPicture(width, height, ScreenWidth, ScreenHeight).Target;
+    std::printf("%d %d %d %d\n", target.X, target.Y, target.Width, target.Height);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--layout") return PrintLayout(argv[2]);
     if (argc < 3) return Usage();
     int tolerance = 0;
     std::string expectedPath;

@@ -79,29 +79,20 @@ window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} E
 
 shot() { timeout 20 import -window "$window" "$1" 2>>"$work/import.log" || fail "could not grab the window's picture"; }
 
-# The rectangle the picture should fill in a window of W x H: the largest
-# centred 4:3 one.
-picture_rect() {
-    local w=$1 h=$2 pw ph
-    pw=$w
-    ph=$(((w * 3 + 2) / 4))
-    if [ "$ph" -gt "$h" ]; then
-        ph=$h
-        pw=$(((h * 4 + 1) / 3))
-        [ "$pw" -gt "$w" ] && pw=$w
-    fi
-    echo "$(((w - pw) / 2)) $(((h - ph) / 2)) $pw $ph"
-}
+# The rectangle the picture fills in a window of W x H, "X Y WIDTH HEIGHT",
+# by the window's own layout.
+picture_rect() { "$picture_check" --layout "$1x$2"; }
 
-# analyse SHOT.png: for each text row (80x25 cells of 640x200) and each
-# text colour found in it, "row colour pixels first-column last-column";
-# then "border N", the pixels outside the picture that are not black, and
+# analyse SHOT.png: for each text row (80x25 cells of 640x200, in the
+# window's picture rectangle) and each text colour found in it, "row
+# colour pixels first-column last-column"; then "border N", the pixels outside the picture that are not black, and
 # "total COLOUR N" for the whole picture. Only pixels within a few steps of
 # a colour count: the blended edges of the smooth scaling are left out.
 analyse() {
-    local size
+    local size rect
     size=$(identify -format '%w %h' "$1") || fail "cannot read $1"
-    convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v size="$size" '
+    rect=$(picture_rect "${size% *}" "${size#* }") || fail "no layout for a window of $size"
+    convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v size="$size" -v rect="$rect" '
         function abs(v) { return v < 0 ? -v : v }
         function classify(r, g, b,   i) {
             for (i = 1; i <= n; i++)
@@ -111,10 +102,8 @@ analyse() {
         BEGIN {
             n = split("black white cyan green grey magenta", name, " ")
             split("0 255 85 85 170 255", R, " "); split("0 255 255 255 170 85", G, " "); split("0 255 255 85 170 255", B, " ")
-            split(size, wh, " "); W = wh[1] + 0; H = wh[2] + 0
-            pw = W; ph = int((W * 3 + 2) / 4)
-            if (ph > H) { ph = H; pw = int((H * 4 + 1) / 3); if (pw > W) pw = W }
-            X = int((W - pw) / 2); Y = int((H - ph) / 2)
+            split(size, wh, " "); W = wh[1] + 0
+            split(rect, r, " "); X = r[1] + 0; Y = r[2] + 0; pw = r[3] + 0; ph = r[4] + 0
         }
         {
             x = (NR - 1) % W; y = int((NR - 1) / W)
@@ -141,8 +130,9 @@ text_span() { awk -v r="$2" -v c="$3" '$1 == r && $2 == c { print $4, $5 }' "$1"
 # cursor_lit SHOT.png ROW COLUMN W H: whether the cell's two bottom rows
 # (where the cursor is) are lit.
 cursor_lit() {
-    local x y pw ph cx cy cw ch
-    read -r x y pw ph <<<"$(picture_rect "$4" "$5")"
+    local rect x y pw ph cx cy cw ch
+    rect=$(picture_rect "$4" "$5") || fail "no layout for a window of $4x$5"
+    read -r x y pw ph <<<"$rect"
     cx=$((x + $3 * 8 * pw / 640 + 2))
     cw=$((8 * pw / 640 - 4))
     cy=$((y + ($2 * 8 + 6) * ph / 200 + 1))

@@ -90,7 +90,7 @@ protected:
         SDL_PumpEvents();
         SDL_Event event;
         while (SDL_PollEvent(&event) == 1) {
-            for (const KeyStroke key : controllers_.Translate(event)) link_.PressKey(key);
+            for (const KeyStroke key : controllers_.Translate(event)) link_.PostKey(key);
         }
     }
     void Press(SDL_GameControllerButton button) {

@@ -53,7 +53,7 @@ TEST_F(WindowHostTest, AKeyTypedDuringADelayIsTheGamesAtItsEnd) {
     std::thread window([&] {
         std::this_thread::sleep_for(20ms);
         pressedAt = Clock::now();
-        link.PressKey(RightKey);
+        link.PostKey(RightKey);
     });
     host.Sleep(machine, 300);
     const Clock::time_point delayEnded = Clock::now();
@@ -66,7 +66,7 @@ TEST_F(WindowHostTest, AKeyTypedDuringADelayIsTheGamesAtItsEnd) {
 
 TEST_F(WindowHostTest, AKeyTypedWhileTheGameDrawsWaitsForTheNextDelaysEnd) {
     host.Sleep(machine, 12);
-    link.PressKey(Char('k'));
+    link.PostKey(Char('k'));
     // Neither the polls of a play step nor the start of its delay hand it
     // over: the headless host could not have had it there.
     for (int i = 0; i < 50; ++i) host.Poll(machine);
@@ -79,7 +79,7 @@ TEST_F(WindowHostTest, AKeyTypedWhileTheGameDrawsWaitsForTheNextDelaysEnd) {
 }
 
 TEST_F(WindowHostTest, APollingLoopGetsItsKeyAtThePollWhereTheHeadlessHostJumps) {
-    link.PressKey(Char('n'));
+    link.PostKey(Char('n'));
     for (int i = 1; i < PollsBeforeWaitingForKey; ++i) host.Poll(machine);
     EXPECT_TRUE(machine.Keys.Empty()) << "a plain poll handed the key over";
     host.Poll(machine);
@@ -92,7 +92,7 @@ TEST_F(WindowHostTest, AWaitForAKeyAddsTheTimeWaited) {
     host.Sleep(machine, 40);
     std::thread window([&] {
         std::this_thread::sleep_for(150ms);
-        link.PressKey(EscKey);
+        link.PostKey(EscKey);
     });
     host.WaitForKey(machine);
     window.join();
@@ -105,12 +105,12 @@ TEST_F(WindowHostTest, AWaitForAKeyAddsTheTimeWaited) {
 
 TEST_F(WindowHostTest, KeysAreKeptOnlyWhenARecordingIsAskedFor) {
     WindowHost unrecorded(link, speaker);
-    link.PressKey(Char('z'));
+    link.PostKey(Char('z'));
     unrecorded.Sleep(machine, 5);
     EXPECT_EQ(Buffered(machine), std::vector<KeyStroke>{Char('z')});
     EXPECT_TRUE(unrecorded.Recording().empty());
     EXPECT_EQ(unrecorded.RecordingRoom(), 0u);
-    link.PressKey(Char('z'));
+    link.PostKey(Char('z'));
     host.Sleep(machine, 5);
     EXPECT_EQ(host.RecordingRoom(), MaxScriptKeys - 1) << "the room is a key file's, less the keys recorded";
 }
@@ -134,7 +134,7 @@ TEST_F(WindowHostTest, TheScreenIsHandedOverOnlyWhenItChanged) {
     EXPECT_FALSE(link.TakeFrame(shown, changed)) << "nothing changed, nothing to show";
     machine.Cell(5, 7).Char = 'Z';
     machine.VideoChanged();
-    link.PressKey(EscKey);
+    link.PostKey(EscKey);
     host.WaitForKey(machine);
     changed.Clear();
     ASSERT_TRUE(link.TakeFrame(shown, changed)) << "a wait for a key shows what changed";
@@ -154,7 +154,7 @@ std::thread PauseLater(WindowLink& link, Clock::duration after, Clock::duration 
 }
 
 TEST_F(WindowHostTest, APauseHoldsADelayAndTheClockDoesNotKnowOfIt) {
-    link.PressKey(Char('a'));
+    link.PostKey(Char('a'));
     // The delay is long enough that the pause falls inside it even when
     // the window's thread is woken late on a busy machine.
     std::thread window = PauseLater(link, 10ms, 300ms);
@@ -174,7 +174,7 @@ TEST_F(WindowHostTest, APauseInAWaitForAKeyIsNoTimeWaited) {
     std::thread window = PauseLater(link, 20ms, 600ms);
     std::thread typist([&] {
         std::this_thread::sleep_for(700ms);
-        link.PressKey(Char('y'));
+        link.PostKey(Char('y'));
     });
     host.WaitForKey(machine);
     window.join();
@@ -240,14 +240,14 @@ void TypeInto(WindowLink& link, Exercise& exercise) {
         while (exercise.Phase < phase) std::this_thread::sleep_for(1ms);
     };
     auto type = [&](std::string_view keys) {
-        for (const char c : keys) link.PressKey(Char(c));
+        for (const char c : keys) link.PostKey(Char(c));
     };
     at(1);
     for (const char c : std::string_view("abc")) {
         std::this_thread::sleep_for(40ms);
-        link.PressKey(Char(c));
+        link.PostKey(Char(c));
     }
-    link.PressKey(LeftKey);
+    link.PostKey(LeftKey);
     at(2);
     type("de");
     exercise.Typed = true;
@@ -345,7 +345,7 @@ TEST(WindowSession, AReplayInTheWindowIsTheSameRunAsInTheHeadlessHost) {
         // Typed keys are not the replay's.
         RunInWindow(host, link, std::ref(inWindow), [&] {
             while (inWindow.Phase < 4) std::this_thread::sleep_for(1ms);
-            link.PressKey(Char('q'));
+            link.PostKey(Char('q'));
         });
         EXPECT_TRUE(host.Recording().empty()) << "a replay records nothing";
     }
@@ -380,7 +380,7 @@ TEST(WindowSession, AGamePlayedInTheWindowReplaysBallStepForBallStep) {
         WindowHost host(link, speaker, {.Record = true});
         const auto press = [&](Clock::duration after, std::initializer_list<KeyStroke> strokes) {
             std::this_thread::sleep_for(after);
-            for (const KeyStroke key : strokes) link.PressKey(key);
+            for (const KeyStroke key : strokes) link.PostKey(key);
         };
         RunInWindow(
             host, link, [] { RunProgram(); },

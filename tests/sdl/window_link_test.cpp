@@ -23,9 +23,9 @@ using namespace std::chrono_literals;
 TEST(WindowLink, KeysGoToTheGameInTheOrderTyped) {
     WindowLink link;
     EXPECT_FALSE(link.KeysWaiting());
-    link.PressKey(KeyStroke{'y', 21});
-    link.PressKey(LeftKey);
-    link.PressKey(CtrlBreakKey);
+    link.PostKey(KeyStroke{'y', 21});
+    link.PostKey(LeftKey);
+    link.PostKey(CtrlBreakKey);
     EXPECT_TRUE(link.KeysWaiting());
     const auto keys = link.TakeKeys();
     EXPECT_EQ(std::vector<KeyStroke>(keys.begin(), keys.end()), (std::vector<KeyStroke>{{'y', 21}, LeftKey, CtrlBreakKey}));
@@ -57,7 +57,7 @@ TEST(WindowLink, AWaitForAKeyEndsWithTheKey) {
     WindowLink link;
     std::thread window([&] {
         std::this_thread::sleep_for(20ms);
-        link.PressKey(EscKey);
+        link.PostKey(EscKey);
     });
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     link.WaitUntil(deadline, true);
@@ -99,9 +99,9 @@ TEST(WindowLink, TheWindowGetsWhatChangedOnceAndAllOfTheFirstScreen) {
     EXPECT_FALSE(link.TakeFrame(shown, changed)) << "nothing was handed over yet";
 
     machine.Pixel(3, 4) = 2;
-    link.Publish(machine);
+    link.Capture(machine);
     machine.Pixel(3, 4) = 1;
-    link.Publish(machine);
+    link.Capture(machine);
     ASSERT_TRUE(link.TakeFrame(shown, changed));
     EXPECT_EQ(shown.Graphics(), FrameOf(machine).Graphics()) << "the newest screen, not the first";
     for (int row = 0; row < ScreenHeight; ++row) ASSERT_TRUE(changed.Has(row)) << "the first screen is all new, row " << row;
@@ -110,7 +110,7 @@ TEST(WindowLink, TheWindowGetsWhatChangedOnceAndAllOfTheFirstScreen) {
     changed.Clear();
     machine.Pixel(10, 150) = 3;
     machine.Pixel(319, 199) = 2;
-    link.Publish(machine);
+    link.Capture(machine);
     ASSERT_TRUE(link.TakeFrame(shown, changed));
     EXPECT_EQ(shown.Graphics(), FrameOf(machine).Graphics());
     for (int row = 0; row < ScreenHeight; ++row) {
@@ -134,32 +134,32 @@ TEST(WindowLink, TheGameWakesTheWindowOnlyWhenItWaitsForNews) {
     ChangedRows changed;
 
     // Streaming: the window finds news at every look and wakes on its own.
-    link.Publish(machine);
+    link.Capture(machine);
     ASSERT_TRUE(link.TakeFrame(shown, changed));
     for (int step = 0; step < 5; ++step) {
         machine.Pixel(step, 0) = 1;
-        link.Publish(machine);
+        link.Capture(machine);
         ASSERT_TRUE(link.TakeFrame(shown, changed));
     }
     EXPECT_EQ(WakeUps(link), 0) << "the game woke a window that was looking anyway";
 
     // A window that hurries to show a key's effect asks for the next change.
     link.WakeOnNextChange();
-    link.Publish(machine);
+    link.Capture(machine);
     EXPECT_EQ(WakeUps(link), 0) << "nothing changed yet";
     machine.Pixel(50, 50) = 3;
-    link.Publish(machine);
+    link.Capture(machine);
     EXPECT_EQ(WakeUps(link), 1);
     ASSERT_TRUE(link.TakeFrame(shown, changed));
 
     // The window found nothing and sleeps: the next change wakes it, once.
     EXPECT_FALSE(link.TakeFrame(shown, changed));
-    link.Publish(machine);
+    link.Capture(machine);
     EXPECT_EQ(WakeUps(link), 0) << "nothing changed: nothing to wake for";
     machine.Pixel(100, 100) = 2;
-    link.Publish(machine);
+    link.Capture(machine);
     machine.Pixel(101, 100) = 2;
-    link.Publish(machine);
+    link.Capture(machine);
     EXPECT_EQ(WakeUps(link), 1);
     EXPECT_TRUE(link.TakeFrame(shown, changed));
 }
