@@ -126,6 +126,9 @@ private:
     // A name beside `final` that nobody uses, made and opened (each
     // system's own); -1 with `error` set when none could be.
     static int OpenBeside(const std::string& final, std::string& temporary, int& error);
+    // The name of the part file of a file named `name`: the name, then
+    // `suffix`, in at most `longest` bytes.
+    static std::string PartName(const std::string& name, const std::string& suffix, std::size_t longest);
     // The file is written beside its name, noted for a signal to remove.
     bool OpenPartFile();
     void Fail(const std::string& what, int error);

@@ -27,6 +27,21 @@ std::optional<std::string> OutputOverInputProblem(std::span<const NamedPath> out
     return std::nullopt;
 }
 
+// The name of a part file: the final name, then ".part-" and who writes it.
+// It is in sight, so that one left by a program that was killed outright
+// is seen and removed, and it ends in no name's extension, so that nothing
+// takes it for the file itself. A name too long for the suffix gives up
+// its start, whole characters at a time, so that the part file can be made
+// wherever the final name can.
+std::string OutputFile::PartName(const std::string& name, const std::string& suffix, std::size_t longest) {
+    std::size_t start = 0;
+    while (name.size() - start + suffix.size() > longest && start < name.size()) {
+        ++start;
+        while (start < name.size() && (static_cast<unsigned char>(name[start]) & 0xC0u) == 0x80u) ++start;
+    }
+    return name.substr(start) + suffix;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       final_(std::move(other.final_)),

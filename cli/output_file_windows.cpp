@@ -39,10 +39,38 @@ std::string SystemReason(DWORD error) {
     return reason.empty() ? "error " + std::to_string(error) : reason;
 }
 
+// The standard library's paths would read a narrow name in a code page
+// of their own: a path is taken apart in wide characters.
+fs::path PathOf(const std::string& path) { return fs::path(Wide(path)); }
+std::string NameOf(const fs::path& path) { return Narrow(path.wstring()); }
+
 std::string FolderOf(const std::string& path) {
-    const std::string folder = fs::path(path).parent_path().string();
+    const std::string folder = NameOf(PathOf(path).parent_path());
     return folder.empty() ? "." : folder;
 }
+
+// The errno of a failed CreateFile, for the messages all systems share.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return ENOENT;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EACCES;
+        default: return EIO;
+    }
+}
+
+// Names on Windows' file systems are at most 255 UTF-16 units long, and a
+// name never has fewer UTF-8 bytes than that.
+constexpr std::size_t LongestName = 255;
 
 class Handle {
 public:
@@ -146,19 +174,30 @@ std::string WholePath(const std::string& path) {
 
 }  // namespace
 
+// The part file may be removed while it is open, by the console's Ctrl+C
+// handler on its own thread: it is shared for deletion.
 int OutputFile::OpenBeside(const std::string& final, std::string& temporary, int& error) {
     static std::atomic<unsigned> counter{0};
-    const fs::path target(final);
+    const fs::path target = PathOf(final);
+    const std::string name = NameOf(target.filename());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".part-" +
-                                 std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-        temporary = (target.parent_path() / name).string();
-        const int fd = _wopen(Wide(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                              _S_IREAD | _S_IWRITE);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
+        const std::string suffix = ".part-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        temporary = NameOf(target.parent_path() / Wide(PartName(name, suffix, LongestName)));
+        const HANDLE handle =
+            CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+            if (fd >= 0) return fd;
+            error = errno;
+            CloseHandle(handle);
+            DeleteFileW(Wide(temporary).c_str());
+            temporary.clear();
+            return -1;
+        }
+        error = ErrnoOf(GetLastError());
+        if (error != EEXIST) break;
     }
-    error = errno;
     temporary.clear();
     return -1;
 }

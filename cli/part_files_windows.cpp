@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Part files (part_files.h) in Windows' terms: the console's Ctrl+C,
 // Ctrl+Break and close come to a handler on a thread of the system's, which
-// removes the noted part files and lets the system end the program. While
-// files are put in place (HeldSignals), the handler waits for that to end.
+// removes the noted part files and ends the program at once, as the signal
+// of the same meaning ends it elsewhere, with the status a shell gives for
+// that signal. While files are put in place (HeldSignals), the handler
+// waits for that to end.
 
 #include <windows.h>
 
@@ -12,9 +14,10 @@
 #include <vector>
 
 #include "cli/part_files.h"
+#include "cli/wide_path_windows.h"
 
 struct NotedPartFile::Slot {
-    std::string Path;
+    std::wstring Path;
     bool Noted = false;
 };
 
@@ -32,13 +35,27 @@ std::vector<NotedPartFile::Slot*>& Slots() {
     return slots;
 }
 
-BOOL WINAPI RemoveOnStop(DWORD) {
+// What ends the program elsewhere, by a shell's count (128 + the signal):
+// Ctrl+C is SIGINT, Ctrl+Break the keyboard's other end, SIGQUIT, a console
+// closed a hang-up, SIGHUP, the end of the session SIGTERM.
+constexpr DWORD SignalStatus(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT: return 128 + 2;
+        case CTRL_BREAK_EVENT: return 128 + 3;
+        case CTRL_CLOSE_EVENT: return 128 + 1;
+        default: return 128 + 15;
+    }
+}
+
+BOOL WINAPI RemoveOnStop(DWORD event) {
     const std::lock_guard lock(Lock());
     for (const NotedPartFile::Slot* slot : Slots()) {
-        if (slot->Noted) DeleteFileA(slot->Path.c_str());
+        if (slot->Noted) DeleteFileW(slot->Path.c_str());
     }
-    // The next handler, in the end the system's, ends the program.
-    return FALSE;
+    // Like a signal, and unlike ExitProcess, nothing else runs on the way
+    // out: no thread stopped in the middle holds the end.
+    TerminateProcess(GetCurrentProcess(), SignalStatus(event));
+    return TRUE;
 }
 
 }  // namespace
@@ -57,7 +74,7 @@ NotedPartFile::NotedPartFile(const std::string& path) {
         slot_ = new Slot;
         Slots().push_back(slot_);
     }
-    slot_->Path = path;
+    slot_->Path = Wide(path);
     slot_->Noted = true;
 }
 

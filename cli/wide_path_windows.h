@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Windows' own calls take paths as wide characters; the program's paths are
-// in the code page of the process (UTF-8 where the manifest says so).
+// Windows' own calls take paths as wide characters; the programs' paths are
+// UTF-8 (cli/arguments.h), whatever code page the process has.
 
 #include <string>
 

@@ -11,6 +11,7 @@
 #include "apps/zubzab-sim/level_check.h"
 #include "apps/zubzab-sim/run_outputs.h"
 #include "apps/zubzab-sim/sim_options.h"
+#include "cli/arguments.h"
 #include "cli/part_files.h"
 #include "cli/quoted.h"
 #include "cli/standard_streams.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     // as it was, and no part file beside it.
     RemovePartFilesOnSignals();
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.Error.empty()) {
         Complain(parsed.Error + " (see zubzab-sim --help)");

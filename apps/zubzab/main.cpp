@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/zubzab/window_options.h"
+#include "cli/arguments.h"
 #include "cli/quoted.h"
 #include "cli/standard_streams.h"
 #include "game/program.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
-    ParsedWindowCommandLine parsed = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ParsedWindowCommandLine parsed = ParseWindowCommandLine(ProgramArguments(argc, argv));
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "zubzab: %s (see zubzab --help)\n", parsed.Error.c_str());
         return BadArguments;

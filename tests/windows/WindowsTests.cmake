@@ -38,9 +38,17 @@ if(TARGET zubzab_sdl)
   gtest_discover_tests(zubzab_window_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 endif()
 
-# The Windows forms of the files and streams at the user's edge.
+# The Windows forms of the files and streams at the user's edge, and the
+# programs there, run beside the tests with a console's Ctrl+C pressed in
+# them by press-ctrl-c.
+add_executable(press-ctrl-c ${CMAKE_CURRENT_LIST_DIR}/press_ctrl_c.cpp)
+target_link_options(press-ctrl-c PRIVATE -municode)
 add_executable(zubzab_windows_cli_tests ${CMAKE_CURRENT_LIST_DIR}/output_file_windows_test.cpp)
 target_link_libraries(zubzab_windows_cli_tests PRIVATE zubzab_cli GTest::gtest GTest::gtest_main)
+add_dependencies(zubzab_windows_cli_tests press-ctrl-c zubzab-sim)
+if(TARGET zubzab)
+  add_dependencies(zubzab_windows_cli_tests zubzab)
+endif()
 gtest_discover_tests(zubzab_windows_cli_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 
 file(GLOB web_suite CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*_test.cpp)

@@ -3,8 +3,9 @@
 # zubzab.exe under wine, in a real X server: its picture is zubzab-sim's
 # frame scaled the window's way, it takes keys from xdotool, pauses when it
 # loses the keyboard, and ends on the window manager's close request with
-# status 0, the closing notice on standard output and its recording kept;
-# the native zubzab-sim replays that recording to the window's last picture.
+# status 0, the closing notice on standard output and its recording kept,
+# in a folder whose name no ANSI code page holds; the native zubzab-sim
+# replays that recording to the window's last picture.
 #
 #   window-test.sh WINE_RUN ZUBZAB_EXE NATIVE_ZUBZAB_SIM PICTURE_CHECK
 set -uo pipefail
@@ -76,8 +77,12 @@ focus() {
 # run without a display has none to open windows on, so it goes first.
 "$wine_run" --wineserver -k 2>/dev/null
 "$wine_run" --wineserver -w 2>/dev/null
-# wine starts in the folder of the recording, which it reaches as a drive.
-(cd "$work" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "$wine_run" "$exe" --record game.keys \
+# wine starts in the folder of the recording, which it reaches as a drive;
+# it reads the command line in UTF-8.
+folder=ünïcödé-日本語
+mkdir "$work/$folder"
+(cd "$work" && exec env LC_ALL=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "$wine_run" "$exe" \
+    --record "$folder/game.keys" \
     >"$work/stdout" 2>"$work/stderr") &
 game_pid=$!
 game_window 60 || fail "no window titled ZubZab appeared within 60 s"
@@ -120,7 +125,8 @@ grep -q 'ZubZab version 1.0' "$work/stdout" || fail "the closing notice is not o
 say "the close request ended it with status 0, the closing notice on standard output"
 
 # The recording, replayed natively, ends on the window's last picture.
-[ -s "$work/game.keys" ] || fail "the recording game.keys was not kept"
+[ -s "$work/$folder/game.keys" ] || fail "the recording $folder/game.keys was not kept: $(ls -A "$work" "$work/$folder")"
+mv "$work/$folder/game.keys" "$work/game.keys"
 end=$(sed -n 's/^# the session ended at \([0-9]*\) ms$/\1/p' "$work/game.keys")
 [ -n "$end" ] || fail "the recording does not say when the session ended: $(tail -n 3 "$work/game.keys")"
 grep -q ':left' "$work/game.keys" || fail "the recording holds no Left key: $(cat "$work/game.keys")"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/quoted.h"
@@ -48,38 +49,39 @@ void Report(const SourceError& e) {
 }
 
 // The output may be none of the sources, by any name.
-std::optional<std::string> OutputOverSource(char** argv) {
-    const std::vector<NamedPath> output = {{"the output " + Quoted(argv[1]), argv[1]}};
+std::optional<std::string> OutputOverSource(const std::vector<std::string>& args) {
+    const std::vector<NamedPath> output = {{"the output " + Quoted(args[0]), args[0]}};
     std::vector<NamedPath> sources;
-    for (int i = 2; i < 7; ++i) sources.push_back({"the source " + Quoted(argv[i]), argv[i]});
+    for (std::size_t i = 1; i < 6; ++i) sources.push_back({"the source " + Quoted(args[i]), args[i]});
     return OutputOverInputProblem(output, sources);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
+    if (args.size() != 6) {
         std::cerr << "usage: assetc OUT.cpp DRIVER.txt FONT-8x8.txt SANS.txt LITT.txt LEVELS.pack\n";
         return BadArguments;
     }
-    const std::string out = argv[1];
-    if (auto problem = OutputOverSource(argv)) {
+    const std::string& out = args[0];
+    if (auto problem = OutputOverSource(args)) {
         Report({out, 0, *problem});
         return BadArguments;
     }
     try {
         if (auto problem = OutputPathProblem(out)) throw SourceError{out, 0, Quoted(out) + " " + *problem};
-        const AssetBlob driver = Compile(CompileDriverSource, argv[2]);
-        const AssetBlob bitmap = Compile(CompileBitmapFontSource, argv[3]);
-        const AssetBlob sans = Compile(CompileStrokeFontSource, argv[4]);
-        const AssetBlob litt = Compile(CompileStrokeFontSource, argv[5]);
+        const AssetBlob driver = Compile(CompileDriverSource, args[1]);
+        const AssetBlob bitmap = Compile(CompileBitmapFontSource, args[2]);
+        const AssetBlob sans = Compile(CompileStrokeFontSource, args[3]);
+        const AssetBlob litt = Compile(CompileStrokeFontSource, args[4]);
         // Registered under one number, the second would take the first's place.
         if (ParseStrokeFont(sans)->Number == ParseStrokeFont(litt)->Number) {
-            throw SourceError{argv[5], 0, "font number " + std::to_string(ParseStrokeFont(litt)->Number) +
-                                              " is already " + Quoted(argv[4]) + "'s; each font needs a number of its own"};
+            throw SourceError{args[4], 0, "font number " + std::to_string(ParseStrokeFont(litt)->Number) +
+                                              " is already " + Quoted(args[3]) + "'s; each font needs a number of its own"};
         }
-        const std::string levels = ReadSource(argv[6]);
-        const std::vector<SourceError> levelErrors = LevelPackSourceErrors(levels, argv[6]);
+        const std::string levels = ReadSource(args[5]);
+        const std::vector<SourceError> levelErrors = LevelPackSourceErrors(levels, args[5]);
         if (!levelErrors.empty()) {
             for (const SourceError& error : levelErrors) Report(error);
             return Mistake;
