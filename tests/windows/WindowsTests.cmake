@@ -13,6 +13,7 @@ set(posix_only
   levels_test.cpp            # runs zubzab-sim through the shell
   obstacles_test.cpp         # runs zubzab-sim through the shell
   pinned_pictures_test.cpp   # runs zubzab-sim through the shell
+  sim_check_levels_test.cpp  # runs zubzab-sim through the shell
   sim_cli_test.cpp
   sim_levels_test.cpp        # runs zubzab-sim through the shell
   sim_outputs_test.cpp
