@@ -75,11 +75,11 @@ _sound_pulseaudio() {
 # _sound_pipewire: PipeWire, WirePlumber and the pulse service, on the
 # session bus and with the configuration that sound_server_start made.
 _sound_pipewire() {
-    local bus="unix:path=$SOUND_DIR/bus" tries
+    local bus="unix:path=$SOUND_DIR/bus" _
     _sound_daemon pipewire -c "$SOUND_DIR/pipewire.conf" >>"$SOUND_DIR/server.log" 2>&1 &
     SOUND_PIDS+=($!)
     # Its clients give up at once on a socket that is not there yet.
-    for tries in $(seq 200); do
+    for _ in $(seq 200); do
         [ -S "$SOUND_DIR/pipewire-0" ] && break
         sleep 0.05
     done
