@@ -40,6 +40,9 @@ struct SpeakerOutput::Device {
     SpeakerStream Stream{BlockFor("", false)};
     std::atomic<bool> Open{false};   // read by the game's thread
     std::atomic<bool> Muted{false};  // the program is ending: silence from the next block on
+    // When the card, as last opened, last asked for a block, on the steady
+    // clock; zero until it asked.
+    std::atomic<std::int64_t> LastAskedNs{0};
     SdlSubsystem Audio;
     SdlAudioDevice Card;
     // The card's thread's: SDL's driver and the block, as the card was last
@@ -51,7 +54,20 @@ struct SpeakerOutput::Device {
     // The sound library's side, on the thread of a call.
     bool Start(bool quiet);
     void Stop();
-    bool Lost() const { return Card && SDL_GetAudioDeviceStatus(Card.Id()) == SDL_AUDIO_STOPPED; }
+    // The card's server went away, as the sound library says, or as the
+    // card shows by asking for nothing more. `watchedSince`: since when the
+    // card's thread has looked without a break, so that a program held
+    // still (stopped by the shell, say) does not take its own pause for it.
+    bool Lost(Clock::time_point watchedSince) const {
+        if (!Card) return false;
+        if (SDL_GetAudioDeviceStatus(Card.Id()) == SDL_AUDIO_STOPPED) return true;
+        using std::chrono::duration_cast;
+        using std::chrono::nanoseconds;
+        const nanoseconds last(LastAskedNs.load());
+        if (last == nanoseconds::zero()) return false;
+        const auto quietSince = std::max(last, duration_cast<nanoseconds>(watchedSince.time_since_epoch()));
+        return StoppedAsking(Driver, duration_cast<nanoseconds>(Clock::now().time_since_epoch()) - quietSince);
+    }
     // The card ran dry for the first time where a larger block would keep
     // it going, and what it last sounded has left the server too.
     bool WantsLargerBlock() const {
@@ -99,6 +115,7 @@ bool SpeakerOutput::Device::Start(bool quiet) {
     Driver = driver ? driver : "";
     Block = BlockFor(Driver, RanDry);
     Stream.SetBlock(Block);
+    LastAskedNs.store(0);
     wanted.samples = static_cast<Uint16>(Block);
     wanted.callback = &Device::Fill;
     wanted.userdata = this;
@@ -129,6 +146,7 @@ void SDLCALL SpeakerOutput::Device::Fill(void* self, Uint8* stream, int bytes) {
     const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                           static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
     const auto now = std::chrono::duration_cast<SpeakerStream::Nanos>(Clock::now().time_since_epoch());
+    device.LastAskedNs.store(now.count(), std::memory_order_relaxed);
     device.Stream.Fill(samples, now);
     if (device.Muted.load(std::memory_order_relaxed)) std::fill(samples.begin(), samples.end(), std::int16_t{0});
 }
@@ -212,12 +230,20 @@ void SpeakerOutput::Keep() {
     bool lost = false;
     auto lostAt = Clock::now();
     auto nextTry = lostAt;
+    auto watchedSince = lostAt;
+    auto lookedAt = lostAt;
     while (!Stopping()) {
-        if (!lost && device_->Lost()) {
+        // Back from a break longer than a few looks: this thread, and the
+        // card's with it, were held still, or the card was being opened.
+        if (Clock::now() - lookedAt > 4 * WatchPeriod) watchedSince = Clock::now();
+        lookedAt = Clock::now();
+        if (!lost && device_->Lost(watchedSince)) {
+            // Closed first: a card that does not answer even that is told
+            // of as such, not as a server gone.
+            if (!Within(stop)) return;
             std::fputs("zubzab: the sound server went away; the sound comes back with it\n", stderr);
             lost = true;
             lostAt = Clock::now();
-            if (!Within(stop)) return;
         }
         // A card that ran dry and wants a larger block is closed, and opened
         // again below as a lost one is.

@@ -11,7 +11,8 @@
 // does not answer (frozen, say) never holds the window or the program's
 // end. Such a card is left to itself with one warning, and the game plays
 // on silently. A card whose server went away is opened again, at a silence,
-// once the server is back.
+// once the server is back: the sound library says so of some servers, and
+// of the others the card tells by asking for nothing more.
 
 #include <SDL.h>
 
@@ -62,6 +63,18 @@ public:
     // now and then when our blocks do not fill them.
     static constexpr int BlockFor(std::string_view driver, bool ranDry) {
         return driver == "pipewire" && ranDry ? 1024 : 512;
+    }
+
+    // SDL's PipeWire driver goes on as if playing when its server went
+    // away: the card is just never asked for a block again. So there a card
+    // that has asked for nothing for longer than this is taken to be gone,
+    // and is closed and opened again as a lost one is: longer than any
+    // stall of a working server, shorter than a restart by hand. SDL's
+    // PulseAudio driver tells of a lost server itself; there a server that
+    // is quiet for long is frozen, and may go on.
+    static constexpr auto LongestQuiet = std::chrono::seconds(1);
+    static constexpr bool StoppedAsking(std::string_view driver, std::chrono::nanoseconds quiet) {
+        return driver == "pipewire" && quiet > LongestQuiet;
     }
 
     enum class Card { Open, None };

@@ -7,9 +7,12 @@
 #             key, end within a few seconds on ESC, on the window's closing
 #             and on SIGTERM, write its recording with the key in it, and
 #             say once that the sound card did not answer;
-#   restarted the server ends and comes back while the tune plays; the
-#             game must say so once, and its stream must be back on the
-#             server, and sounding, within a few seconds;
+#   restarted the server ends and comes back while the tune plays, on
+#             PulseAudio, and where it is installed on PipeWire (with its
+#             session manager and pulse service) through SDL's PipeWire
+#             driver, which tells nothing of a server gone; the game must
+#             say so once, and its stream must be back on the server, and
+#             sounding, within a few seconds;
 #   run dry   where PipeWire is installed: the game's blocks come too late
 #             for its server once; the stream must be opened again with
 #             blocks of 1024 instead of 512, and nothing said.
@@ -113,26 +116,41 @@ for when in start play; do
     done
 done
 
-what="restarted while the tune plays"
-sound_server_start pulseaudio || fail "could not start PulseAudio"
-start_game
-sleep 2.5
-xdo key x
-sleep 2
-sound_server_restart || fail "PulseAudio did not come back"
-# The stream on the new server, within a few seconds.
-poll 'pactl list sink-inputs 2>/dev/null | grep -q "application.name = \"ZubZab\""' 10 ||
-    fail "$what: no stream of the game on the server 10 s after its return"
-sound_server_record "$work/after.raw"
-sleep 2
-kill -INT "$SOUND_RECORDER"; wait "$SOUND_RECORDER" 2>/dev/null; SOUND_RECORDER=
-loud=$(od -An -td2 -w2 -v "$work/after.raw" | awk '$1 > 2000 || $1 < -2000 { n++ } END { print n + 0 }')
-[ "$loud" -gt 4800 ] || fail "$what: the stream is back but silent ($loud loud samples in 2 s)"
-end_game esc
-warnings=$(grep -c 'sound server went away' "$work/stderr")
-[ "$warnings" = 1 ] || fail "$what: $warnings warnings that the server went away, not one"
-sound_server_stop
-say "$what: one warning, the sound back within a few seconds"
+# The game's stream on the server, as KIND's server lists it: through
+# SDL's PulseAudio driver on PulseAudio, through its PipeWire driver (the
+# game's own choice there) on PipeWire.
+game_stream() {
+    case $1 in
+        pulseaudio) pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "ZubZab"' ;;
+        pipewire) pactl list sink-inputs 2>/dev/null | grep -q 'node.name = "PC speaker"' ;;
+    esac
+}
+for kind in pulseaudio pipewire; do
+    what="$kind restarted while the tune plays"
+    sound_server_available "$kind" || { say "$what: skipped, $kind is not installed"; continue; }
+    driver=pulseaudio
+    [ "$kind" = pipewire ] && driver=default
+    sound_server_start "$kind" || fail "could not start $kind"
+    xdo keyup Escape 2>/dev/null
+    start_game
+    sleep 2.5
+    xdo key x
+    poll 'game_stream "$kind"' 10 || fail "$what: no stream of the game on the server before the restart"
+    sleep 2
+    sound_server_restart || fail "$what: $kind did not come back"
+    # The stream on the new server, within a few seconds.
+    poll 'game_stream "$kind"' 10 || fail "$what: no stream of the game on the server 10 s after its return"
+    sound_server_record "$work/after.raw"
+    sleep 2
+    kill -INT "$SOUND_RECORDER"; wait "$SOUND_RECORDER" 2>/dev/null; SOUND_RECORDER=
+    loud=$(od -An -td2 -w2 -v "$work/after.raw" | awk '$1 > 2000 || $1 < -2000 { n++ } END { print n + 0 }')
+    [ "$loud" -gt 4800 ] || fail "$what: the stream is back but silent ($loud loud samples in 2 s)"
+    end_game esc
+    warnings=$(grep -c 'sound server went away' "$work/stderr")
+    [ "$warnings" = 1 ] || fail "$what: $warnings warnings that the server went away, not one"
+    sound_server_stop
+    say "$what: one warning, the sound back within a few seconds"
+done
 
 # The block that the stream asks PipeWire for, in samples.
 stream_block() { pactl list sink-inputs 2>/dev/null | sed -n 's|.*node.latency = "\([0-9]*\)/48000".*|\1|p'; }

@@ -9,7 +9,9 @@
 #                                            since the epoch) and the clients' variables
 #   sound_server_record FILE                 records the sink's monitor; sets SOUND_RECORDER
 #   sound_server_stop                        ends the server and its recorder
-#   sound_server_restart                     PulseAudio ends and comes back on the same socket
+#   sound_server_restart                     the server ends and comes back in the same
+#                                            directory (PipeWire: with WirePlumber and its
+#                                            pulse service, on the same session bus)
 #   sound_server_freeze STOP|CONT            the server stops answering (SIGSTOP), or goes on
 #   sound_session ZUBZAB DRIVER OUTDIR KEY...  plays the game through it (below), in
 #                                            three parts: sound_session_open, _keys, _end;
@@ -22,7 +24,9 @@
 # also PipeWire's pulse service) and PIPEWIRE_RUNTIME_DIR (PipeWire's own).
 
 SOUND_DIR=
+SOUND_KIND=
 SOUND_PIDS=()
+SOUND_BUS_PID=
 SOUND_RECORDER=
 SOUND_SINK=zubzab_test
 SOUND_GAME=
@@ -68,14 +72,39 @@ _sound_pulseaudio() {
     SOUND_PIDS+=($!)
 }
 
-# sound_server_restart: a PulseAudio started by sound_server_start ends, and
-# comes back on the same socket; false if it did not.
-sound_server_restart() {
+# _sound_pipewire: PipeWire, WirePlumber and the pulse service, on the
+# session bus and with the configuration that sound_server_start made.
+_sound_pipewire() {
+    local bus="unix:path=$SOUND_DIR/bus" _
+    _sound_daemon pipewire -c "$SOUND_DIR/pipewire.conf" >>"$SOUND_DIR/server.log" 2>&1 &
+    SOUND_PIDS+=($!)
+    # Its clients give up at once on a socket that is not there yet.
+    for _ in $(seq 200); do
+        [ -S "$SOUND_DIR/pipewire-0" ] && break
+        sleep 0.05
+    done
+    _sound_daemon DBUS_SESSION_BUS_ADDRESS="$bus" wireplumber >>"$SOUND_DIR/session.log" 2>&1 &
+    SOUND_PIDS+=($!)
+    _sound_daemon DBUS_SESSION_BUS_ADDRESS="$bus" pipewire-pulse >>"$SOUND_DIR/pulse.log" 2>&1 &
+    SOUND_PIDS+=($!)
+}
+
+# _sound_kill: the server's processes end (the session bus stays).
+_sound_kill() {
     local pid
     for pid in "${SOUND_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${SOUND_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     SOUND_PIDS=()
-    _sound_pulseaudio
+}
+
+# sound_server_restart: the server started by sound_server_start ends, and
+# comes back in the same directory, on the same sockets; false if it did not.
+sound_server_restart() {
+    _sound_kill
+    case $SOUND_KIND in
+        pulseaudio) _sound_pulseaudio ;;
+        pipewire) _sound_pipewire ;;
+    esac
     _sound_wait 20 || return 1
     SOUND_READY_AT=$(date +%s.%N)
 }
@@ -88,6 +117,7 @@ sound_server_freeze() {
 
 sound_server_start() {
     local kind=$1
+    SOUND_KIND=$kind
     SOUND_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zubzab-sound.XXXXXX") || return 1
     mkdir -p "$SOUND_DIR/pulse" "$SOUND_DIR/home" "$SOUND_DIR/config" "$SOUND_DIR/state"
     chmod 700 "$SOUND_DIR" "$SOUND_DIR/pulse"
@@ -95,7 +125,6 @@ sound_server_start() {
     printf 'autospawn = no\n' >"$SOUND_DIR/client.conf"
     export PULSE_SERVER="unix:$SOUND_DIR/pulse/native" PULSE_CLIENTCONFIG="$SOUND_DIR/client.conf"
     export PIPEWIRE_RUNTIME_DIR=$SOUND_DIR
-    local daemon_env=(_sound_daemon)
     case $kind in
         pulseaudio)
             printf 'exit-idle-time = -1\ndefault-sample-rate = 48000\n' >"$SOUND_DIR/daemon.conf"
@@ -138,20 +167,8 @@ context.objects = [
 ]
 EOF
             dbus-daemon --config-file="$SOUND_DIR/bus.conf" --nofork --nopidfile >"$SOUND_DIR/bus.log" 2>&1 &
-            SOUND_PIDS+=($!)
-            local bus="unix:path=$SOUND_DIR/bus"
-            "${daemon_env[@]}" pipewire -c "$SOUND_DIR/pipewire.conf" >"$SOUND_DIR/server.log" 2>&1 &
-            SOUND_PIDS+=($!)
-            # Its clients give up at once on a socket that is not there yet.
-            local tries
-            for tries in $(seq 200); do
-                [ -S "$SOUND_DIR/pipewire-0" ] && break
-                sleep 0.05
-            done
-            "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" wireplumber >"$SOUND_DIR/session.log" 2>&1 &
-            SOUND_PIDS+=($!)
-            "${daemon_env[@]}" DBUS_SESSION_BUS_ADDRESS="$bus" pipewire-pulse >"$SOUND_DIR/pulse.log" 2>&1 &
-            SOUND_PIDS+=($!)
+            SOUND_BUS_PID=$!
+            _sound_pipewire
             ;;
         *) echo "sound server: unknown kind $kind" >&2; return 1 ;;
     esac
@@ -175,12 +192,15 @@ sound_server_stop() {
         wait "$SOUND_RECORDER" 2>/dev/null
         SOUND_RECORDER=
     fi
-    local pid
-    for pid in "${SOUND_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${SOUND_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    SOUND_PIDS=()
+    _sound_kill
+    if [ -n "$SOUND_BUS_PID" ]; then
+        kill "$SOUND_BUS_PID" 2>/dev/null
+        wait "$SOUND_BUS_PID" 2>/dev/null
+        SOUND_BUS_PID=
+    fi
     [ -n "$SOUND_DIR" ] && rm -rf "$SOUND_DIR"
     SOUND_DIR=
+    SOUND_KIND=
     unset PULSE_SERVER PULSE_CLIENTCONFIG PIPEWIRE_RUNTIME_DIR
 }
 

@@ -2,13 +2,16 @@
 // What the sound servers' client libraries read from the environment for
 // the game's stream: ours where the user set nothing, the user's where the
 // user set something (a buffer of their own, say). Windows' servers read
-// none of them.
+// none of them. And when a card that is asked for nothing more has lost its
+// server.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/sdl/speaker_output.h"
@@ -91,3 +94,30 @@ TEST(SpeakerStreamEnvironment, KeepsOneTheUserSetAndSetsTheRest) {
 
 }  // namespace
 #endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Through SDL's PipeWire driver, which goes on as if playing when its
+// server went away, a card quiet for longer than a second is gone; a
+// shorter stall is ridden out. Elsewhere the driver says so itself, and a
+// server that is quiet for long is frozen and may go on.
+TEST(SpeakerOutput, TakesOnlyAPipeWireCardQuietForLongAsGone) {
+    struct Case {
+        std::string_view Driver;
+        std::chrono::nanoseconds Quiet;
+        bool Gone;
+    };
+    const Case cases[] = {
+        {"pipewire", 20ms, false},  {"pipewire", 300ms, false},  {"pipewire", 1s, false},
+        {"pipewire", 1100ms, true}, {"pipewire", 60s, true},     {"pulseaudio", 1100ms, false},
+        {"pulseaudio", 60s, false}, {"alsa", 60s, false},        {"", 60s, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SpeakerOutput::StoppedAsking(c.Driver, c.Quiet), c.Gone)
+            << c.Driver << " quiet for " << std::chrono::duration<double>(c.Quiet).count() << " s";
+    }
+}
+
+}  // namespace
