@@ -132,7 +132,7 @@ async function outputStamp(page) {
     const context = window.__zubzabContexts[0];
     const { contextTime, performanceTime } = context.getOutputTimestamp();
     return { contextTime, performanceTime, keyAt: window.__zubzabKeyAt, baseLatency: context.baseLatency,
-             outputLatency: context.outputLatency };
+             outputLatency: context.outputLatency, currentTime: context.currentTime, now: performance.now() };
   });
 }
 
@@ -146,7 +146,9 @@ async function takeTune(page, stamp) {
   const start = firstSound(samples);
   const firstMs = ((heard.firstFrame + start) / Rate - stamp.contextTime - stamp.outputLatency) * 1000 +
                   stamp.performanceTime;
+  const renderedMs = ((heard.firstFrame + start) / Rate - stamp.currentTime) * 1000 + stamp.now;
   const delay = `the first note ${(firstMs - stamp.keyAt).toFixed(1)} ms after the key, as it left the page ` +
+                `(${(renderedMs - stamp.keyAt).toFixed(1)} ms by the audio clock's place as the page reads it) ` +
                 `(the device: a buffer of ${(stamp.baseLatency * 1000).toFixed(1)} ms, ` +
                 `${(stamp.outputLatency * 1000).toFixed(1)} ms more to its output)`;
   return { samples, start, delay };
