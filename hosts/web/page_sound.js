@@ -14,17 +14,23 @@ mergeInto(LibraryManager.library, {
   $ZubZabSound__deps: ['$ZubZabPage'],
   $ZubZabSound: {
     // From a tone change on the game's timeline to its sound: enough for a
-    // busy page to have sent it before it is due.
+    // busy page to have sent it before it is due. The audio thread renders
+    // a device buffer (the context's base latency) at a time and takes a
+    // message between two of them, so a change placed two buffers ahead is
+    // rendered in time, with the page's own lateness in waking on top.
+    // Where the browser does not say, as much as any device needs.
+    LatencyBuffers: 2,
+    PageLatenessMs: 8,
     LatencyMs: 50,
     // The page's clock and the audio clock drift apart slowly. The changes
     // keep one mapping between them, so that every note is as long as the
     // game timed it, while a change lands this far ahead of the audio
-    // clock; beyond, the mapping starts afresh. So does a start out of
-    // silence that is further off than the audio clock's steps (it moves
-    // a device buffer at a time), where nobody hears it.
+    // clock; beyond, the mapping starts afresh. So does the first change
+    // after the audio clock has stood, in a silence that nobody hears: the
+    // clock only stops in silences longer than any rest of a tune, so that
+    // no phrase moves for it.
     MinLeadMs: 5,
     MaxLeadMs: 150,
-    MaxSilentSlipMs: 20,
 
     audio: null,      // null: not started; false: none to be had
     divisor: 0,       // the tone sounding now, for a late start of the sound
@@ -45,6 +51,13 @@ mergeInto(LibraryManager.library, {
         }));
         // Said when the sound starts.
         ZubZabSound.files.catch(function() {});
+        // Asking after the devices wakes the browser's audio service, so
+        // that the first gesture's audio context opens in a few ms rather
+        // than a tenth of a second late, where the tune's first note waits
+        // for it.
+        if (navigator.mediaDevices && navigator.mediaDevices.enumerateDevices) {
+          navigator.mediaDevices.enumerateDevices().catch(function() {});
+        }
       }
       // The first gesture may start the sound: browsers allow no sooner.
       // A touch counts as one when it ends, a mouse button when pressed.
@@ -60,7 +73,7 @@ mergeInto(LibraryManager.library, {
       var audio = ZubZabSound.audio;
       if (!audio) return;
       if (!heard) {
-        audio.context.suspend();
+        ZubZabSound.stop(audio);
       } else if (!audio.quiet) {
         ZubZabSound.resume(audio);
       }
@@ -100,8 +113,12 @@ mergeInto(LibraryManager.library, {
           context.close();
           throw new Error('this page has no audio worklets');
         }
+        var buffer = context.baseLatency;
         ZubZabSound.audio = audio = {
           context: context, node: null,
+          latencyMs: buffer > 0 ? Math.min(ZubZabSound.LatencyMs, ZubZabSound.LatencyBuffers * buffer * 1000 +
+                                                                 ZubZabSound.PageLatenessMs)
+                                : ZubZabSound.LatencyMs,
           waiting: [],      // changes not sent yet: [divisor, page ms]
           origin: null,     // the mapping: {ms, frame}
           lastFrame: 0,
@@ -138,14 +155,13 @@ mergeInto(LibraryManager.library, {
     },
 
     tone: function(divisor, atMs) {
-      var fromSilence = ZubZabSound.divisor === 0;
       ZubZabSound.divisor = divisor;
       var audio = ZubZabSound.audio;
       if (!audio) return;
       // What is not heard is not kept: the tone sounding when the speaker
       // is heard again starts then.
       if (!ZubZabSound.heard) audio.waiting = [];
-      audio.waiting.push([divisor, atMs, fromSilence]);
+      audio.waiting.push([divisor, atMs]);
       ZubZabSound.send(audio);
     },
 
@@ -161,7 +177,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       var tones = audio.waiting.map(function(change) {
-        return [ZubZabSound.frameOf(audio, change[1], change[2]), change[0]];
+        return [ZubZabSound.frameOf(audio, change[1]), change[0]];
       });
       audio.waiting = [];
       audio.serial += 1;
@@ -170,16 +186,14 @@ mergeInto(LibraryManager.library, {
 
     // The audio clock's frame for a moment of the page's clock, plus the
     // latency; never before a change already placed.
-    frameOf: function(audio, atMs, fromSilence) {
+    frameOf: function(audio, atMs) {
       var context = audio.context;
       var perMs = context.sampleRate / 1000;
       var now = context.currentTime * context.sampleRate;
-      var fresh = Math.round(now + Math.max(atMs - ZubZabPage.now() + ZubZabSound.LatencyMs,
-                                            ZubZabSound.LatencyMs / 2) * perMs);
+      var fresh = Math.round(now + Math.max(atMs - ZubZabPage.now() + audio.latencyMs, audio.latencyMs / 2) * perMs);
       var frame = audio.origin === null ? fresh : audio.origin.frame + Math.round((atMs - audio.origin.ms) * perMs);
       var lead = (frame - now) / perMs;
-      if (audio.origin === null || lead < ZubZabSound.MinLeadMs || lead > ZubZabSound.MaxLeadMs ||
-          (fromSilence && Math.abs(frame - fresh) > ZubZabSound.MaxSilentSlipMs * perMs)) {
+      if (audio.origin === null || lead < ZubZabSound.MinLeadMs || lead > ZubZabSound.MaxLeadMs) {
         audio.origin = {ms: atMs, frame: fresh};
         frame = fresh;
       }
@@ -193,6 +207,13 @@ mergeInto(LibraryManager.library, {
     heardQuiet: function(audio, serial) {
       if (serial !== audio.serial || audio.waiting.length > 0 || audio.context.state !== 'running') return;
       audio.quiet = true;
+      ZubZabSound.stop(audio);
+    },
+
+    // The audio clock stands from here, while the page's runs on: the
+    // mapping between them starts afresh with the next change.
+    stop: function(audio) {
+      audio.origin = null;
       audio.context.suspend();
     },
   },

@@ -8,9 +8,11 @@
 'use strict';
 
 // Silence this long, with nothing left to play, and the page may stop:
-// short, since the bounces of play are seconds apart, and a clock that
-// runs on between them costs as much as one that plays.
-const QuietSeconds = 0.2;
+// longer than the title tune's rests (352 ms), since the audio clock stops
+// with it and a phrase after a stop would start off its beat; short enough
+// that the clock stands between the bounces of play, which are seconds
+// apart, where one that runs on costs as much as one that plays.
+const QuietSeconds = 0.5;
 
 class SpeakerProcessor extends AudioWorkletProcessor {
   constructor(options) {

@@ -16,13 +16,25 @@ export async function installAudioTap(page) {
     const url = URL.createObjectURL(new Blob([recorder], { type: 'text/javascript' }));
     const tap = { chunks: [], rate: 0, ready: false };
     window.__zubzabTap = tap;
+    // The recorder is loaded beside the page's own worklet, so that it is
+    // ready by the time the page's first sound comes out.
+    const modules = new WeakMap();
+    const addModule = AudioWorklet.prototype.addModule;
+    const recorderOf = (worklet) => {
+      if (!modules.has(worklet)) modules.set(worklet, addModule.call(worklet, url));
+      return modules.get(worklet);
+    };
+    AudioWorklet.prototype.addModule = function (...args) {
+      recorderOf(this);
+      return addModule.apply(this, args);
+    };
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
       const result = connect.call(this, target, ...rest);
       if (target instanceof AudioDestinationNode) {
         const source = this;
         tap.rate = source.context.sampleRate;
-        source.context.audioWorklet.addModule(url).then(() => {
+        recorderOf(source.context.audioWorklet).then(() => {
           const node = new AudioWorkletNode(source.context, 'zubzab-tap', { numberOfInputs: 1, numberOfOutputs: 0 });
           node.port.onmessage = (event) => tap.chunks.push(event.data);
           connect.call(source, node);
