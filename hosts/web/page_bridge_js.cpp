@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
         {"ScreenHeight", ScreenHeight},
         {"MaxKeyFileBytes", static_cast<long long>(MaxKeyFileBytes)},
         {"MaxRecordedKeys", static_cast<long long>(MaxScriptKeys)},
+        {"MaxLevelPackBytes", static_cast<long long>(level_pack::MaxFileBytes)},
     });
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << text;
