@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // zubzab for the web page: the program from the introduction to the closing
 // notice, and again whenever the player asks for it. Each run is a fresh
-// ProgramRun, whose screen the page's screen readers can read.
+// ProgramRun, whose screen the page's screen readers can read, playing the
+// levels the page chose last (the ten, or a player's pack).
 
 #include "apps/zubzab-web/readable_screen.h"
 #include "game/program.h"
@@ -12,7 +13,7 @@ int main() {
     WebHost host;
     for (;;) {
         {
-            ProgramRun run(host);
+            ProgramRun run(host, {.Levels = host.LevelsOfNextRun()});
             ReadableScreen readable(run.Hardware());
             host.Run([] { RunProgram(); });
         }

@@ -293,7 +293,10 @@
     showProblem('This browser cannot run the game (it needs WebAssembly).');
     return;
   }
-  ZubZab(game).catch(function (error) {
+  // A level pack's link (levels.js) is read before the game starts, which
+  // then plays it from its first screen.
+  var ready = window.ZubZabLevels ? ZubZabLevels.ready : Promise.resolve();
+  ready.then(function () { return ZubZab(game); }).catch(function (error) {
     loading.hidden = true;
     showProblem('The game could not start: ' + error);
     keep();

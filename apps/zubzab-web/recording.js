@@ -3,9 +3,8 @@
 // does, in the same key files: "Save recording" downloads the session's
 // as zubzab-YYYYMMDD-HHMMSS.keys, and "Watch a recording" plays a key file,
 // chosen or dropped on the page, as zubzab --replay does, from the
-// program's start. Both are in a small panel that the "Recordings" button
-// beside the page's other tools opens over the page, so that the picture
-// keeps all of its room. The game's module comes with its zubzab-open
+// program's start. Both are in a small panel (panel.js) that the
+// "Recordings" button opens. The game's module comes with its zubzab-open
 // event.
 'use strict';
 
@@ -18,18 +17,7 @@
   var pendingKey = 'zubzab-watch';
 
   var style = document.createElement('style');
-  style.textContent =
-    '#recording-panel { position: fixed; z-index: 10; right: 12px; max-width: calc(100vw - 24px);' +
-    ' box-sizing: border-box; padding: 8px; background: #181a20; border: 1px solid #3a3f4a; border-radius: 6px; }' +
-    '#recording-panel[hidden] { display: none; }' +
-    '#recording-panel .row { display: flex; gap: 8px; flex-wrap: wrap; }' +
-    '#recording-note { margin: 6px 0 0; max-width: 40em; }' +
-    '#recording-note[hidden] { display: none; }' +
-    '#recording-note.problem { color: #ff7777; }' +
-    'body.dropping #stage { outline: 2px dashed #55ffff; outline-offset: 2px; }' +
-    // A narrow screen has room for a sign only.
-    '#recordings .short { display: none; }' +
-    '@media (max-width: 480px) { #recordings .long { display: none; } #recordings .short { display: inline; } }';
+  style.textContent = 'body.dropping #stage { outline: 2px dashed #55ffff; outline-offset: 2px; }';
   document.head.appendChild(style);
 
   var toggle = document.createElement('button');
@@ -38,50 +26,30 @@
   toggle.innerHTML = '<span class="long">Recordings</span><span class="short" aria-hidden="true">&#9679;</span>';
   toggle.setAttribute('aria-label', 'Recordings');
   toggle.title = 'Save this session, or watch a key file (or drop one on the page)';
-  toggle.setAttribute('aria-expanded', 'false');
-  toggle.setAttribute('aria-controls', 'recording-panel');
   var panel = document.createElement('div');
   panel.id = 'recording-panel';
   panel.setAttribute('role', 'group');
   panel.setAttribute('aria-label', 'Recordings');
-  panel.hidden = true;
   panel.innerHTML =
     '<div class="row">' +
     '<button id="save-recording" type="button" disabled>Save recording</button>' +
     '<button id="watch-recording" type="button" disabled>Watch a recording</button>' +
     '</div>' +
     '<input id="recording-file" type="file" accept=".keys,text/plain" hidden>' +
-    '<p id="recording-note" role="status" hidden></p>';
-  var tools = document.getElementById('tools') || document.querySelector('header') || document.body;
-  tools.appendChild(toggle);
-  // Next to its button, so that Tab goes from the button into the panel.
-  tools.parentNode.insertBefore(panel, tools.nextSibling);
+    '<p id="recording-note" class="note" role="status" hidden></p>';
+  var shown = ZubZabPanel(toggle, panel);
 
   var save = document.getElementById('save-recording');
   var watch = document.getElementById('watch-recording');
   var picker = document.getElementById('recording-file');
   var note = document.getElementById('recording-note');
 
-  // A panel that closes with the focus in it gives the focus back to its
-  // button.
-  function showPanel(shown) {
-    if (shown) panel.style.top = Math.round(toggle.getBoundingClientRect().bottom + 6) + 'px';
-    var focusInside = panel.contains(document.activeElement);
-    panel.hidden = !shown;
-    toggle.setAttribute('aria-expanded', String(shown));
-    if (!shown && focusInside) toggle.focus();
-  }
-
-  // Pressed from the keyboard (no pointer, no clicks counted), a button
-  // keeps the focus; with the mouse or a finger the keys go back to the game.
-  function byKeyboard(event) { return event.detail === 0; }
-
   // A problem opens the panel to be read; other notes wait in it.
   function say(text, problem) {
     note.textContent = text;
     note.classList.toggle('problem', !!problem);
     note.hidden = !text;
-    if (problem) showPanel(true);
+    if (problem) shown.show(true);
   }
 
   function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
@@ -136,33 +104,13 @@
     });
   }
 
-  toggle.addEventListener('click', function (event) {
-    var keyboard = byKeyboard(event);
-    if (!keyboard) toggle.blur();
-    showPanel(panel.hidden);
-    if (keyboard && !panel.hidden) {
-      var first = panel.querySelector('button:not([disabled])');
-      if (first) first.focus();
-    }
-  });
-  save.addEventListener('click', function (event) {
-    if (!byKeyboard(event)) save.blur();
-    showPanel(false);
+  shown.button(save, function () {
     if (game) download(game.recording(), fileName(new Date()));
   });
-  watch.addEventListener('click', function (event) {
-    if (!byKeyboard(event)) watch.blur();
-    showPanel(false);
+  shown.button(watch, function () {
     picker.value = '';
     picker.click();
   });
-  // Esc closes the panel, wherever the focus is, and is not the game's.
-  window.addEventListener('keydown', function (event) {
-    if (event.key !== 'Escape' || panel.hidden) return;
-    event.preventDefault();
-    event.stopPropagation();
-    showPanel(false);
-  }, true);
   picker.addEventListener('change', function () { open(picker.files[0]); });
 
   function carriesFiles(event) {
@@ -181,8 +129,29 @@
     document.body.classList.remove('dropping');
     if (!carriesFiles(event)) return;
     event.preventDefault();
-    open(event.dataTransfer.files[0]);
+    dropped(event.dataTransfer.files[0]);
   });
+
+  // A dropped file is a level pack (levels.js) when it is named so, or when
+  // it is not named a key file and its first word past comments is
+  // `pack`; otherwise a key file to watch.
+  function dropped(file) {
+    var levels = window.ZubZabLevels;
+    if (!game || !file) return;
+    if (!levels || /\.keys$/i.test(file.name)) {
+      open(file);
+    } else if (/\.pack$/i.test(file.name)) {
+      levels.open(file);
+    } else {
+      file.slice(0, 4096).text().then(function (start) {
+        if (levels.looksLikePack(start)) {
+          levels.open(file);
+        } else {
+          open(file);
+        }
+      }, function (error) { say(file.name + ' cannot be read: ' + error.message, true); });
+    }
+  }
 
   window.addEventListener('zubzab-open', function (event) {
     game = event.detail;
@@ -212,6 +181,6 @@
   window.addEventListener('zubzab-recordingfull', function () {
     say('The recording has stopped at ' + game.maxRecordedKeys + ' keys, the most a key file holds; ' +
       '"Save recording" saves them. The game plays on.');
-    showPanel(true);
+    shown.show(true);
   });
 })();

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         {"ScreenHeight", ScreenHeight},
         {"MaxKeyFileBytes", static_cast<long long>(MaxKeyFileBytes)},
         {"MaxRecordedKeys", static_cast<long long>(MaxScriptKeys)},
+        {"MaxLevelPackBytes", static_cast<long long>(level_pack::MaxFileBytes)},
     }, "    ") + "  },\n});\n";
     const std::string page = std::string(Heading) + "'use strict';\n\nvar ZubZabConstants = {\n" +
                              "  GamepadButtons: " + GamepadButtons() + ",\n" + Fields({
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
                                  {"StickPushed", StickPushed},
                                  {"GraphicsWidth", ScreenWidth},
                                  {"GraphicsHeight", ScreenHeight},
+                                 {"MaxLevelPackBytes", static_cast<long long>(level_pack::MaxFileBytes)},
                              }, "  ") + "};\n";
     return Write(argv[1], bridge) && Write(argv[2], page) ? 0 : 1;
 }

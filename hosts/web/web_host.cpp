@@ -12,6 +12,7 @@
 #include "cli/quoted.h"
 #include "hosts/common/key_names.h"
 #include "hosts/web/page_bridge.h"
+#include "services/builtin_assets.h"
 
 // The page's side (web_host.js).
 extern "C" {
@@ -34,6 +35,23 @@ void zubzab_page_recording_full();
 namespace {
 
 WebHost* current = nullptr;
+
+std::optional<RecordedPack> NamedInRecordings(const LevelPack* pack) {
+    if (pack == nullptr) return std::nullopt;
+    return RecordedPack{pack->Name, pack->Sha256};
+}
+
+// Why a recording of `recorded` cannot be watched with the levels the page
+// plays next, in the page's words: which pack it needs, and where to get it.
+std::optional<std::string> PackProblem(const std::optional<RecordedPack>& recorded, const LevelPack* playing) {
+    if (recorded == NamedInRecordings(playing)) return std::nullopt;
+    if (!recorded) {
+        return "it was recorded with the ten built-in levels, not with the level pack " + Quoted(playing->Name) +
+               ": choose \"The ten levels\" under Levels first";
+    }
+    return "it was recorded with the level pack " + Quoted(recorded->Name) + " (sha256 " + recorded->Sha256 +
+           "): open that pack under Levels first";
+}
 
 }  // namespace
 
@@ -78,7 +96,8 @@ void WebHost::Run(const std::function<void()>& program) {
 void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, PageWakeOnRestart); }
 
 const std::string& WebHost::RecordingText() {
-    recordingText_ = ::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(), timeline_.Now());
+    recordingText_ = ::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(), timeline_.Now(),
+                                     NamedInRecordings(levels_.get()));
     return recordingText_;
 }
 
@@ -87,11 +106,8 @@ const std::string& WebHost::Watch(std::string_view text) {
         std::vector<ScheduledKey> keys;
         std::optional<RecordedPack> pack;
         auto error = ParseKeyFile(text, keys, &pack);
-        // The page plays the ten levels: a recording of another pack would
-        // play as another game.
-        if (!error && pack) {
-            error = "this recording was made with the level pack " + Quoted(pack->Name) + ", which the page does not play";
-        }
+        // With other levels than its own it would play another game.
+        if (!error) error = PackProblem(pack, chosenLevels_.get());
         watchAnswer_ = error.value_or("");
         if (!error) nextReplay_ = std::move(keys);
     } catch (const std::bad_alloc&) {
@@ -99,6 +115,38 @@ const std::string& WebHost::Watch(std::string_view text) {
         watchAnswer_ = "it is too large to be watched here";
     }
     return watchAnswer_;
+}
+
+const std::string& WebHost::ChooseLevels(std::string_view text) {
+    levelsAnswer_.clear();
+    try {
+        ParsedLevelPack parsed = ParseLevelPack(text);
+        for (const LevelPackError& error : parsed.Errors) {
+            levelsAnswer_ += (levelsAnswer_.empty() ? "" : "\n") + LevelPackErrorText(error);
+        }
+        if (parsed.Pack) {
+            chosenLevels_ = std::make_shared<const LevelPack>(std::move(*parsed.Pack));
+            nextReplay_.reset();
+        }
+    } catch (const std::bad_alloc&) {
+        levelsAnswer_ = "it is too large to be played here";
+    }
+    return levelsAnswer_;
+}
+
+void WebHost::ChooseBuiltInLevels() {
+    if (chosenLevels_) nextReplay_.reset();
+    chosenLevels_.reset();
+}
+
+const std::string& WebHost::ChosenLevelsName() const {
+    static const std::string none;
+    return chosenLevels_ ? chosenLevels_->Name : none;
+}
+
+const LevelPack* WebHost::LevelsOfNextRun() {
+    levels_ = chosenLevels_;
+    return levels_ ? levels_.get() : &BuiltInLevelPack();
 }
 
 void WebHost::Sleep(Machine& machine, unsigned ms) {
@@ -311,6 +359,26 @@ EMSCRIPTEN_KEEPALIVE const char* zubzab_web_recording() { return WebHost::Curren
 // replays; otherwise why not, and nothing changes. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zubzab_web_watch(const char* key_file_text) {
     return WebHost::Current().Watch(key_file_text).c_str();
+}
+
+// "" when `pack_text` is a good level pack, which the runs from the next
+// on play; otherwise its errors, one a line, and nothing changes. Null:
+// the ten built-in levels. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_levels(const char* pack_text) {
+    if (pack_text == nullptr) {
+        WebHost::Current().ChooseBuiltInLevels();
+        return "";
+    }
+    return WebHost::Current().ChooseLevels(pack_text).c_str();
+}
+
+// The name of the pack the runs from the next on play; "" for the ten.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_levels_name() { return WebHost::Current().ChosenLevelsName().c_str(); }
+
+// The text of the ten built-in levels, for the page to save or share.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_builtin_levels() {
+    static const std::string text(BuiltInLevelPackText());
+    return text.c_str();
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "services/assets/level_pack.h"
 
 class WebHost final : public Host {
 public:
@@ -49,6 +51,18 @@ public:
     // --replay plays it, and answers "". On a bad file answers the
     // parser's message and changes nothing. Valid until the next call.
     const std::string& Watch(std::string_view text);
+    // Makes the pack `text` the levels of the runs from the next on, as
+    // zubzab --levels plays it, and answers ""; a replay chosen for other
+    // levels is forgotten. On a bad pack answers every error, one a line,
+    // and changes nothing. Valid until the next call.
+    const std::string& ChooseLevels(std::string_view text);
+    // The same for the ten built-in levels.
+    void ChooseBuiltInLevels();
+    // The name of the pack chosen; "" for the ten.
+    const std::string& ChosenLevelsName() const;
+    // The levels of the run about to start, which the host keeps while
+    // that run lives: the pack chosen last, or the ten.
+    const LevelPack* LevelsOfNextRun();
 
     // Host
     void Sleep(Machine& machine, unsigned ms) override;
@@ -97,8 +111,13 @@ private:
     std::optional<std::vector<ScheduledKey>> nextReplay_;  // what the next run replays
     std::optional<std::vector<ScheduledKey>> watched_;     // what this run replays
     std::optional<KeySchedule> replay_;                    // and how far it got
+    // The pack chosen for the runs to come and the one this run plays
+    // (null: the ten), by which their recordings name them.
+    std::shared_ptr<const LevelPack> chosenLevels_;
+    std::shared_ptr<const LevelPack> levels_;
     std::string recordingText_;  // the answers handed to the page
     std::string watchAnswer_;
+    std::string levelsAnswer_;
 
     void ConvertRows(int first, int end);  // picture rows into rgba_
 

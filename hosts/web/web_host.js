@@ -8,7 +8,9 @@
 // It gets pressKey(name), restart(), pause() and setMuted(on) on the module
 // in return, and for recordings recording() (the session's keys as a key
 // file) and watch(text) ("" when the next run replays that key file, else
-// why not). Other scripts of the page hear of the module and its runs
+// why not); for level packs levels(text) ("" when the runs from the next
+// on play that pack, else its errors; null: the ten), levelsName() and
+// builtInLevels() (the text of the ten). Other scripts of the page hear of the module and its runs
 // through events on the window whose detail is the module: zubzab-open
 // (before the first run), zubzab-programstart, zubzab-programend and
 // zubzab-recordingfull (the session's recording has stopped at its bound).
@@ -107,7 +109,13 @@ mergeInto(LibraryManager.library, {
         ZubZabPage.followSound();
       };
       Module['recording'] = function() { return UTF8ToString(_zubzab_web_recording()); };
-      Module['watch'] = ZubZabPage.watch;
+      Module['watch'] = function(text) { return ZubZabPage.onHeap(_zubzab_web_watch, text); };
+      Module['levels'] = function(text) {
+        return text === null ? UTF8ToString(_zubzab_web_levels(0)) : ZubZabPage.onHeap(_zubzab_web_levels, text);
+      };
+      Module['levelsName'] = function() { return UTF8ToString(_zubzab_web_levels_name()); };
+      Module['builtInLevels'] = function() { return UTF8ToString(_zubzab_web_builtin_levels()); };
+      Module['maxLevelPackBytes'] = ZubZabBridge.MaxLevelPackBytes;
       Module['maxKeyFileBytes'] = ZubZabBridge.MaxKeyFileBytes;
       Module['maxRecordedKeys'] = ZubZabBridge.MaxRecordedKeys;
       ZubZabPage.announce('zubzab-open');
@@ -117,15 +125,16 @@ mergeInto(LibraryManager.library, {
       window.dispatchEvent(new CustomEvent(name, {detail: Module}));
     },
 
-    // A key file may be far larger than the stack: it goes on the heap.
-    watch: function(text) {
+    // A key file or a level pack may be far larger than the stack: it goes
+    // on the heap, and `exported` answers in words.
+    onHeap: function(exported, text) {
       text = String(text);
       var size = lengthBytesUTF8(text) + 1;
       var pointer = _malloc(size);
-      if (!pointer) return 'it is too large to be watched here';
+      if (!pointer) return 'it is too large to be read here';
       try {
         stringToUTF8(text, pointer, size);
-        return UTF8ToString(_zubzab_web_watch(pointer));
+        return UTF8ToString(exported(pointer));
       } finally {
         _free(pointer);
       }

@@ -426,6 +426,7 @@ describe("the page's own keys and switches", () => {
 
       const buttons = [
         { id: 'mute', state: () => page.$eval('#mute', (b) => b.getAttribute('aria-pressed')) },
+        { id: 'levels', state: () => page.$eval('#levels-panel', (panel) => panel.hidden) },
         { id: 'recordings', state: () => page.$eval('#recording-panel', (panel) => panel.hidden) },
         { id: 'save-recording', before: openPanel, state: () => page.evaluate(() => __saved) },
         { id: 'watch-recording', before: openPanel, chooses: true },
@@ -458,12 +459,12 @@ describe("the page's own keys and switches", () => {
       if (!(await page.$eval('#recording-panel', (panel) => panel.hidden))) await page.click('#recordings');
       await page.focus('#full');
       const path = [];
-      for (const key of ['Tab', 'Tab', 'Enter', 'Tab', 'Escape', 'Escape']) {
+      for (const key of ['Tab', 'Tab', 'Tab', 'Enter', 'Tab', 'Escape', 'Escape']) {
         await page.keyboard.press(key);
         await sleep(50);
         path.push(`${key}:${await focused()}`);
       }
-      assert.deepEqual(path, ['Tab:mute', 'Tab:recordings', 'Enter:save-recording', 'Tab:watch-recording',
+      assert.deepEqual(path, ['Tab:mute', 'Tab:levels', 'Tab:recordings', 'Enter:save-recording', 'Tab:watch-recording',
         'Escape:recordings', 'Escape:']);
       assert.equal(await page.$eval('#recording-panel', (panel) => panel.hidden), true);
       assert.deepEqual(await gameKeys(), keys, 'Tab, Enter or Esc reached the game');
@@ -496,7 +497,7 @@ describe("the page's own keys and switches", () => {
     });
     try {
       assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
-      assert.deepEqual((await pageLayout(tab.page)).tools.map((b) => b.id), ['mute', 'recordings']);
+      assert.deepEqual((await pageLayout(tab.page)).tools.map((b) => b.id), ['mute', 'levels', 'recordings']);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.page.close();

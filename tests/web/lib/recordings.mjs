@@ -48,9 +48,9 @@ export async function dropFile(page, selector, file) {
 }
 
 // zubzab-sim's frames of a replay of `keysFile`, one for each millisecond
-// from `fromMs` to `toMs`.
-export function simFrames(sim, folder, keysFile, fromMs, toMs) {
-  const args = ['--keys-file', keysFile, '--until', String(toMs + 1)];
+// from `fromMs` to `toMs` (`extra`: more of its arguments, as --levels).
+export function simFrames(sim, folder, keysFile, fromMs, toMs, extra = []) {
+  const args = [...extra, '--keys-file', keysFile, '--until', String(toMs + 1)];
   const times = [];
   for (let t = Math.max(0, fromMs); t <= toMs; ++t) {
     times.push(t);
@@ -72,9 +72,9 @@ export function framesLike(frames, picture) {
 }
 
 // zubzab-sim's ball steps of a replay of `keysFile` (as simTrace's).
-export function simTraceOfFile(sim, folder, keysFile, untilMs) {
+export function simTraceOfFile(sim, folder, keysFile, untilMs, extra = []) {
   const file = path.join(folder, 'replay-trace.txt');
-  runSim(sim, ['--keys-file', keysFile, '--until', String(untilMs), '--trace', file]);
+  runSim(sim, [...extra, '--keys-file', keysFile, '--until', String(untilMs), '--trace', file]);
   return fs.readFileSync(file, 'utf8').trim().split('\n').map((line) => {
     const field = (name) => line.match(new RegExp(`\\b${name}=([^ ]+)`))[1];
     const [x, y] = field('ball').split(',').map(Number);
