@@ -73,8 +73,8 @@ check "the package's AppStream entry is valid" appstreamcli validate --no-net "$
 check "every version in the package is $version" "$here/tests/release/check-versions.sh" \
   "$work/deb/usr/games/zubzab" "$work/deb/usr/games/zubzab-sim" "$work/deb/usr/share/metainfo/org.zubzab.ZubZab.metainfo.xml" \
   "$work/deb/usr/share/man/man6/zubzab.6.gz" "$work/deb/usr/share/man/man6/zubzab-sim.6.gz"
-# Compressed, as Debian's documentation is.
-check "the package's doc folder holds NEWS.md" bash -c "zcat '$work/deb/usr/share/doc/zubzab/NEWS.md.gz' | cmp - '$here/NEWS.md'"
+# Left uncompressed, as the level guide beside it is (debian/rules).
+check "the package's doc folder holds NEWS.md" cmp "$work/deb/usr/share/doc/zubzab/NEWS.md" "$here/NEWS.md"
 # The packaged runner plays as the built one does.
 run_sim() { # run_sim SIM FOLDER [WRAPPER]
   mkdir -p "$2" && cp "$here/tests/fixtures/clear-level-1.keys" "$2/"
