@@ -322,9 +322,9 @@ constexpr int QuietBefore = 240;
 class SinkClock {
 public:
     SinkClock() : reader_([this] { Read(); }) {}
-    explicit SinkClock(const std::string& source)
+    SinkClock(const std::string& source, int fragmentMs)
         : recorder_(std::make_unique<MonitorRecorder>(
-              source, 2, [this](std::span<const std::int16_t> samples, double arrivedMs, double playedMs) {
+              source, fragmentMs, [this](std::span<const std::int16_t> samples, double arrivedMs, double playedMs) {
                   const std::lock_guard<std::mutex> lock(mutex_);
                   const long long first = samples_;
                   for (const std::int16_t sample : samples) Take(sample);
@@ -554,12 +554,12 @@ private:
 
 }  // namespace
 
-int MeasureClickLatency(int count, double seconds, const std::string& monitor) {
+int MeasureClickLatency(int count, double seconds, const std::string& monitor, int fragmentMs) {
     std::optional<SinkClock> sink;
     if (monitor.empty()) {
         sink.emplace();
     } else {
-        sink.emplace(monitor);
+        sink.emplace(monitor, fragmentMs);
     }
     const XConnection x;
     Display* display = x.Get();
@@ -631,11 +631,11 @@ int MeasureClickLatency(int count, double seconds, const std::string& monitor) {
                 byServer ? "as the sink played them, by the server's timing" : "by the reads' arrival");
     if (latencies.empty()) return 1;
     for (std::size_t i = 0; i < latencies.size(); ++i) std::printf("bounce %zu: %.1f ms\n", i + 1, latencies[i]);
-    const auto figure = [](const char* what, const std::vector<double>& values) {
+    const auto figure = [](const char* what, const std::vector<double>& values, const char* unit = "bounces") {
         if (values.empty()) return;
-        std::printf("%s: median %.1f ms, p90 %.1f ms, min %.1f, max %.1f (%zu bounces)\n", what, Percentile(values, 0.5),
+        std::printf("%s: median %.1f ms, p90 %.1f ms, min %.1f, max %.1f (%zu %s)\n", what, Percentile(values, 0.5),
                     Percentile(values, 0.9), *std::min_element(values.begin(), values.end()),
-                    *std::max_element(values.begin(), values.end()), values.size());
+                    *std::max_element(values.begin(), values.end()), values.size(), unit);
     };
     figure("picture to sound (the turning step's first picture to the click's first sample)", latencies);
     // What a measurement by the first picture with the ball risen and by the
@@ -651,7 +651,7 @@ int MeasureClickLatency(int count, double seconds, const std::string& monitor) {
             later.push_back(played[i] - arrived[i]);
             std::printf("played after arrival, click %zu: %.1f ms\n", i + 1, later.back());
         }
-        figure("a click played after the reads' arrival put it", later);
+        figure("a click played after the reads' arrival put it", later, "clicks");
     }
     return 0;
 }

@@ -19,7 +19,9 @@ int MeasureKeyLatency(int count);
 // (raw 16-bit mono 48 kHz, as parec records it; a click is timed by the
 // reads' arrival), or, with `monitor` (a sink's monitor source), from the
 // sound server itself, a click timed as the sink played it by the server's
-// timing, and by arrival as well. Until `count` bounces or `seconds`;
+// timing, and by arrival as well, in fragments of `fragmentMs`: a
+// PipeWire server runs its graph in periods no longer than the shortest
+// that a client asks for, so a short one shortens the game's as well. Until `count` bounces or `seconds`;
 // prints the median and p90 of each. ZUBZAB_MEASURE_TRACE set: every look
 // at the ball, bounce and click on standard error.
-int MeasureClickLatency(int count, double seconds, const std::string& monitor);
+int MeasureClickLatency(int count, double seconds, const std::string& monitor, int fragmentMs);
