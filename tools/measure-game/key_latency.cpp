@@ -502,14 +502,19 @@ public:
             paddleLeft_ = *view.PaddleLeft;
             paddleSeen_ = true;
         }
-        if (!view.BallY || !view.BallX) return std::nullopt;
+        if (!view.BallY || !view.BallX) {
+            // Hidden (the paddle drawn over it, a turn below the band): the
+            // pictures before and after it do not tell its steps between.
+            ballMissed_ = true;
+            return std::nullopt;
+        }
         std::optional<BounceSeen> bounce;
         if (ballSeen_) {
             // One picture on from the last: a ball put back for a new attempt is not.
             const bool near = std::abs(*view.BallY - ballY_) <= 4 && std::abs(*view.BallX - ballX_) <= 4;
             if (*view.BallY < ballY_ && falling_ && near && ballY_ >= BounceFrom) {
                 bounce = BounceSeen{at, std::nullopt};
-                if (ShowsTurningStep(static_cast<int>(ballX_), static_cast<int>(ballY_), static_cast<int>(*view.BallX),
+                if (!ballMissed_ && ShowsTurningStep(static_cast<int>(ballX_), static_cast<int>(ballY_), static_cast<int>(*view.BallX),
                                      static_cast<int>(*view.BallY))) {
                     bounce->TurningAtMs = rowSince_;
                 }
@@ -517,7 +522,8 @@ public:
             if (*view.BallY != ballY_) falling_ = *view.BallY > ballY_;
             if (*view.BallX != ballX_) ballWay_ = *view.BallX > ballX_ ? 1 : -1;
         }
-        if (!ballSeen_ || *view.BallY != ballY_ || *view.BallX != ballX_) rowSince_ = at;
+        if (!ballSeen_ || ballMissed_ || *view.BallY != ballY_ || *view.BallX != ballX_) rowSince_ = at;
+        ballMissed_ = false;
         ballX_ = *view.BallX;
         ballY_ = *view.BallY;
         ballSeen_ = true;
@@ -547,6 +553,7 @@ private:
     bool paddleSeen_ = false, ballSeen_ = false;
     double paddleLeft_ = 0, ballX_ = 0, ballY_ = 0;
     double rowSince_ = 0;  // the first picture of the ball where it is now
+    bool ballMissed_ = false;  // the last look did not find the ball
     int paddleWay_ = 0, ballWay_ = 0;
     bool falling_ = false;
     double lastKey_ = 0;
