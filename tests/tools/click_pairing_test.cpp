@@ -53,4 +53,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoClicksAtAll", {1000}, {}, {}, 1}),
     [](const testing::TestParamInfo<Case>& param) { return param.param.Name; });
 
+// The ball seen falling, then rising: was the falling picture the one of
+// the row it turned on?
+TEST(ShowsTurningStepTest, TellsWhetherTheLowestRowWasShown) {
+    struct Seen {
+        const char* What;
+        int FallX, FallY, RiseX, RiseY;
+        bool Turning;
+    };
+    for (const Seen& s : {
+             Seen{"the very next step, up one row", 100, 172, 101, 171, true},
+             Seen{"two steps, both up", 100, 172, 98, 170, true},
+             Seen{"one step down that no picture showed, one up", 100, 172, 102, 172, false},
+             Seen{"two down unseen, one up", 100, 171, 103, 172, false},
+             Seen{"leftwards, one step up", 100, 172, 99, 171, true},
+             Seen{"the same column: not one step on", 100, 172, 100, 171, false},
+         }) {
+        EXPECT_EQ(ShowsTurningStep(s.FallX, s.FallY, s.RiseX, s.RiseY), s.Turning) << s.What;
+    }
+}
+
 }  // namespace

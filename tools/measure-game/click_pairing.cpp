@@ -2,6 +2,7 @@
 #include "tools/measure-game/click_pairing.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -12,6 +13,12 @@ std::size_t RunStart(const std::vector<double>& clicks, std::size_t click) {
 }
 
 }  // namespace
+
+bool ShowsTurningStep(int fallX, int fallY, int riseX, int riseY) {
+    const int steps = std::abs(riseX - fallX);
+    // Of these steps, (steps + riseY - fallY) / 2 went down.
+    return steps >= 1 && steps + riseY - fallY == 0;
+}
 
 ClickPairing PairClicks(const std::vector<double>& bounces, const std::vector<double>& clicks) {
     ClickPairing pairing;

@@ -33,6 +33,16 @@ struct ClickPairing {
     std::size_t Ambiguous = 0;        // bounces left out as above
 };
 
+// The ball moves one pixel on each axis per step, and the window shows
+// only some of its steps (about 60 pictures a second against steps of 12
+// and 18 ms). Between a picture of the ball falling at (fallX, fallY) and
+// the next, of it rising at (riseX, riseY), it took |riseX - fallX| steps
+// (no wall between): true if none of them went down, so that the falling
+// picture already showed the ball at the row it turned on, the turning
+// step's picture. The click comes one step (12 ms) after that step, in the
+// step that draws the ball risen.
+bool ShowsTurningStep(int fallX, int fallY, int riseX, int riseY);
+
 // Bounces' pictures and clicks' first samples, in ms on one clock, each in
 // time order.
 ClickPairing PairClicks(const std::vector<double>& bounces, const std::vector<double>& clicks);

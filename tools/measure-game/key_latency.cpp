@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
 #include <optional>
 #include <mutex>
 #include <random>
@@ -28,6 +31,7 @@
 
 #include "hosts/common/picture_layout.h"
 #include "tools/measure-game/click_pairing.h"
+#include "tools/measure-game/monitor_recorder.h"
 #include "tools/measure-game/window_probe.h"
 
 namespace {
@@ -304,22 +308,37 @@ constexpr double SinkRate = 48000;
 constexpr int Loud = 1000;
 constexpr int QuietBefore = 240;
 
-// The sink's samples as they come through standard input (raw 16-bit mono
-// at 48 kHz, from a recorder with small fragments), each given its time on
-// the steady clock. The recorder holds samples back a little and unevenly,
-// and an idle sink may send nothing for a while: a sample's time is the
-// earliest that the reads of the half second after it put it at, as the
-// sink's pace is the system clock's.
+// The sink's samples, each given its time on the steady clock, in two ways.
+// - By their arrival, through standard input (raw 16-bit mono at 48 kHz,
+//   from a recorder with small fragments) or from the server: the recorder
+//   holds samples back a little and unevenly, and an idle sink may send
+//   nothing for a while, so a sample's time is the earliest that the reads
+//   of the half second after it put it at, as the sink's pace is the system
+//   clock's. That is when the sink let the sample be seen, which may be
+//   before it played it: a sink that hands over its period whole shows its
+//   first sample a period early.
+// - Recorded from the server itself (MonitorRecorder), by the server's own
+//   timing: when the sink played it.
 class SinkClock {
 public:
     SinkClock() : reader_([this] { Read(); }) {}
+    SinkClock(const std::string& source, int fragmentMs)
+        : recorder_(std::make_unique<MonitorRecorder>(
+              source, fragmentMs, [this](std::span<const std::int16_t> samples, double arrivedMs, double playedMs) {
+                  const std::lock_guard<std::mutex> lock(mutex_);
+                  const long long first = samples_;
+                  for (const std::int16_t sample : samples) Take(sample);
+                  reads_.push_back({arrivedMs, samples_, first, playedMs});
+              })) {}
     SinkClock(const SinkClock&) = delete;
     SinkClock& operator=(const SinkClock&) = delete;
     ~SinkClock() {
+        recorder_.reset();
         stop_ = true;
-        reader_.join();
+        if (reader_.joinable()) reader_.join();
     }
-    // Where every click started in the sink, on the steady clock (ms).
+    // Where every click started in the sink by the reads' arrivals, on the
+    // steady clock (ms).
     std::vector<double> Onsets() {
         const std::lock_guard<std::mutex> lock(mutex_);
         std::vector<double> times;
@@ -331,6 +350,20 @@ public:
                 earliest = std::min(earliest, later->AtMs - static_cast<double>(later->Samples - sample) * 1000.0 / SinkRate);
             }
             if (earliest < 1e300) times.push_back(earliest);
+        }
+        return times;
+    }
+    // The same by the server's timing, where it was given (empty otherwise;
+    // NaN for a click whose read the server did not time).
+    std::vector<double> PlayedOnsets() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<double> times;
+        if (!recorder_) return times;
+        auto read = reads_.begin();
+        for (long long sample : onsets_) {
+            while (read != reads_.end() && read->Samples <= sample) ++read;
+            if (read == reads_.end()) break;
+            times.push_back(read->PlayedMs + static_cast<double>(sample - read->First) * 1000.0 / SinkRate);
         }
         return times;
     }
@@ -349,8 +382,9 @@ private:
             const double now = NowMs();
             if (got <= 0) return;
             const std::lock_guard<std::mutex> lock(mutex_);
+            const long long first = samples_;
             for (ssize_t i = 0; i < got / 2; ++i) Take(block[static_cast<std::size_t>(i)]);
-            reads_.push_back({now, samples_});
+            reads_.push_back({now, samples_, first, std::nan("")});
         }
     }
     void Take(std::int16_t sample) {
@@ -370,9 +404,12 @@ private:
     struct Arrival {
         double AtMs;
         long long Samples;  // all read by then
+        long long First;    // the read's first sample
+        double PlayedMs;    // when the sink played that one, by the server
     };
     std::vector<Arrival> reads_;
     std::atomic<bool> stop_{false};
+    std::unique_ptr<MonitorRecorder> recorder_;
     std::thread reader_;
 };
 
@@ -444,29 +481,49 @@ BandView ReadBand(BandPixels& pixels) {
     return view;
 }
 
+// One bounce as the window showed it: the first picture with the ball
+// risen again, and the first picture of the row it turned on, when one
+// showed it (ShowsTurningStep).
+struct BounceSeen {
+    double RisenAtMs = 0;
+    std::optional<double> TurningAtMs;
+};
+
 // Keeps the ball in play: the paddle is turned towards where the ball comes
-// down, and every turn of a falling ball near the paddle is a bounce, seen
-// at the first picture that shows the ball higher again.
+// down, and every turn of a falling ball near the paddle is a bounce.
 class Player {
 public:
     explicit Player(Display* display) : display_(display) {}
 
-    // A new look at the band at `at` (ms); true if it shows a bounce.
-    bool Look(const BandView& view, double at) {
+    // A new look at the band at `at` (ms), if it shows a bounce.
+    std::optional<BounceSeen> Look(const BandView& view, double at) {
         if (view.PaddleLeft) {
             if (paddleSeen_ && *view.PaddleLeft != paddleLeft_) paddleWay_ = *view.PaddleLeft > paddleLeft_ ? 1 : -1;
             paddleLeft_ = *view.PaddleLeft;
             paddleSeen_ = true;
         }
-        if (!view.BallY || !view.BallX) return false;
-        bool bounce = false;
+        if (!view.BallY || !view.BallX) {
+            // Hidden (the paddle drawn over it, a turn below the band): the
+            // pictures before and after it do not tell its steps between.
+            ballMissed_ = true;
+            return std::nullopt;
+        }
+        std::optional<BounceSeen> bounce;
         if (ballSeen_) {
             // One picture on from the last: a ball put back for a new attempt is not.
             const bool near = std::abs(*view.BallY - ballY_) <= 4 && std::abs(*view.BallX - ballX_) <= 4;
-            if (*view.BallY < ballY_ && falling_ && near && ballY_ >= BounceFrom) bounce = true;
+            if (*view.BallY < ballY_ && falling_ && near && ballY_ >= BounceFrom) {
+                bounce = BounceSeen{at, std::nullopt};
+                if (!ballMissed_ && ShowsTurningStep(static_cast<int>(ballX_), static_cast<int>(ballY_), static_cast<int>(*view.BallX),
+                                     static_cast<int>(*view.BallY))) {
+                    bounce->TurningAtMs = rowSince_;
+                }
+            }
             if (*view.BallY != ballY_) falling_ = *view.BallY > ballY_;
             if (*view.BallX != ballX_) ballWay_ = *view.BallX > ballX_ ? 1 : -1;
         }
+        if (!ballSeen_ || ballMissed_ || *view.BallY != ballY_ || *view.BallX != ballX_) rowSince_ = at;
+        ballMissed_ = false;
         ballX_ = *view.BallX;
         ballY_ = *view.BallY;
         ballSeen_ = true;
@@ -495,6 +552,8 @@ private:
     Display* display_;
     bool paddleSeen_ = false, ballSeen_ = false;
     double paddleLeft_ = 0, ballX_ = 0, ballY_ = 0;
+    double rowSince_ = 0;  // the first picture of the ball where it is now
+    bool ballMissed_ = false;  // the last look did not find the ball
     int paddleWay_ = 0, ballWay_ = 0;
     bool falling_ = false;
     double lastKey_ = 0;
@@ -502,8 +561,13 @@ private:
 
 }  // namespace
 
-int MeasureClickLatency(int count, double seconds) {
-    SinkClock sink;
+int MeasureClickLatency(int count, double seconds, const std::string& monitor, int fragmentMs) {
+    std::optional<SinkClock> sink;
+    if (monitor.empty()) {
+        sink.emplace();
+    } else {
+        sink.emplace(monitor, fragmentMs);
+    }
     const XConnection x;
     Display* display = x.Get();
     int damageEvent = 0, damageError = 0;
@@ -517,7 +581,7 @@ int MeasureClickLatency(int count, double seconds) {
     RowGrabber grabber(display, *window);
     BandPixels pixels;
     Player player(display);
-    std::vector<double> bounces;
+    std::vector<BounceSeen> bounces;
     const bool trace = std::getenv("ZUBZAB_MEASURE_TRACE") != nullptr;
     const double started = NowMs();
     double pictureAt = -1e9, lastPaddleSeen = started, lastGameKey = 0;
@@ -534,7 +598,7 @@ int MeasureClickLatency(int count, double seconds) {
             const std::optional<BandView> view = ReadBand(pixels);
             if (view->PaddleLeft) lastPaddleSeen = now;
             if (trace && view->BallY) std::fprintf(stderr, "ball %.1f %.0f %.0f paddle %.0f\n", now - started, *view->BallX, *view->BallY, view->PaddleLeft.value_or(-1));
-            if (player.Look(*view, pictureAt)) bounces.push_back(pictureAt);
+            if (const std::optional<BounceSeen> bounce = player.Look(*view, pictureAt)) bounces.push_back(*bounce);
         }
         if (now - lastPaddleSeen > 1500 && now - lastGameKey > 1500) {
             TypeKey(display, XK_x, false);
@@ -543,21 +607,58 @@ int MeasureClickLatency(int count, double seconds) {
     }
     XDamageDestroy(display, damage);
     usleep(400000);  // the last click's way through the server
-    const std::vector<double> onsets = sink.Onsets();
-    const ClickPairing pairing = PairClicks(bounces, onsets);
+    const std::vector<double> arrived = sink->Onsets();
+    const std::vector<double> played = sink->PlayedOnsets();
+    const bool byServer = !played.empty() && std::none_of(played.begin(), played.end(), [](double t) { return std::isnan(t); });
+    const std::vector<double>& onsets = byServer ? played : arrived;
+    std::vector<double> turning, risen, risenAfterTurning;
+    for (const BounceSeen& bounce : bounces) {
+        risen.push_back(bounce.RisenAtMs);
+        if (bounce.TurningAtMs) {
+            turning.push_back(*bounce.TurningAtMs);
+            risenAfterTurning.push_back(bounce.RisenAtMs - *bounce.TurningAtMs);
+        }
+    }
+    const ClickPairing pairing = PairClicks(turning, onsets);
     const std::vector<double>& latencies = pairing.LatenciesMs;
     if (trace) {
-        for (double bounce : bounces) std::fprintf(stderr, "bounce %.1f\n", bounce - started);
-        for (double onset : onsets) std::fprintf(stderr, "click %.1f\n", onset - started);
+        for (const BounceSeen& bounce : bounces) {
+            std::fprintf(stderr, "bounce %.1f turning %.1f\n", bounce.RisenAtMs - started,
+                         bounce.TurningAtMs.value_or(started - 1) - started);
+        }
+        for (std::size_t i = 0; i < arrived.size(); ++i) {
+            std::fprintf(stderr, "click %.1f played %.1f\n", arrived[i] - started,
+                         (i < played.size() ? played[i] : std::nan("")) - started);
+        }
     }
-    std::printf("picture to sound: %zu bounces seen, %zu paired with their click in the sink, %zu with none, %zu left out "
-                "as the ball touched something for steps around it (%lld samples recorded)\n",
-                bounces.size(), latencies.size(), pairing.Unheard, pairing.Ambiguous, sink.Samples());
+    std::printf("picture to sound: %zu bounces seen, %zu with a picture of the turning step, %zu of those paired with their "
+                "click in the sink, %zu with none, %zu left out as the ball touched something for steps around it (%lld "
+                "samples recorded; clicks timed %s)\n",
+                bounces.size(), turning.size(), latencies.size(), pairing.Unheard, pairing.Ambiguous, sink->Samples(),
+                byServer ? "as the sink played them, by the server's timing" : "by the reads' arrival");
     if (latencies.empty()) return 1;
     for (std::size_t i = 0; i < latencies.size(); ++i) std::printf("bounce %zu: %.1f ms\n", i + 1, latencies[i]);
-    std::printf("picture to sound (the bounce's first picture to the click's first sample): median %.1f ms, p90 %.1f ms, "
-                "min %.1f, max %.1f\n",
-                Percentile(latencies, 0.5), Percentile(latencies, 0.9), *std::min_element(latencies.begin(), latencies.end()),
-                *std::max_element(latencies.begin(), latencies.end()));
+    const auto figure = [](const char* what, const std::vector<double>& values, const char* unit = "bounces") {
+        if (values.empty()) return;
+        std::printf("%s: median %.1f ms, p90 %.1f ms, min %.1f, max %.1f (%zu %s)\n", what, Percentile(values, 0.5),
+                    Percentile(values, 0.9), *std::min_element(values.begin(), values.end()),
+                    *std::max_element(values.begin(), values.end()), values.size(), unit);
+    };
+    figure("picture to sound (the turning step's first picture to the click's first sample)", latencies);
+    // What a measurement by the first picture with the ball risen and by the
+    // reads' arrival leaves out, in its two parts.
+    figure("by the reads' arrival, the turning step's picture to the click", PairClicks(turning, arrived).LatenciesMs);
+    const std::vector<double> before = PairClicks(risen, arrived).LatenciesMs;
+    for (std::size_t i = 0; i < before.size(); ++i) std::printf("risen and arrived, bounce %zu: %.1f ms\n", i + 1, before[i]);
+    figure("by the reads' arrival, the first picture with the ball risen to the click", before);
+    figure("the first picture with the ball risen, after the turning step's", risenAfterTurning);
+    if (byServer) {
+        std::vector<double> later;
+        for (std::size_t i = 0; i < played.size() && i < arrived.size(); ++i) {
+            later.push_back(played[i] - arrived[i]);
+            std::printf("played after arrival, click %zu: %.1f ms\n", i + 1, later.back());
+        }
+        figure("a click played after the reads' arrival put it", later, "clicks");
+    }
     return 0;
 }

@@ -14,9 +14,11 @@
 //   zubzab-game-measure start-up COUNT PROGRAM    from exec to the introduction's text in the window, COUNT times
 //   zubzab-game-measure latency COUNT             key to picture in play: COUNT steering keys typed, each timed
 //                                                 until the window shows the paddle turning
-//   zubzab-game-measure click-latency COUNT [SECONDS]
-//                                                 picture to sound in play: each bounce's first picture against
-//                                                 its click's first sample in the sink, read from standard input
+//   zubzab-game-measure click-latency COUNT [SECONDS [MONITOR [FRAGMENT_MS]]]
+//                                                 picture to sound in play: each bounce's turning step's picture
+//                                                 against its click's first sample in the sink, read from
+//                                                 standard input, or from the server's MONITOR source and
+//                                                 timed as the sink played it
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,7 +59,8 @@ int Usage() {
                  "       zubzab-game-measure screen NAME=SHOT.txt...\n"
                  "       zubzab-game-measure start-up COUNT PROGRAM\n"
                  "       zubzab-game-measure latency COUNT\n"
-                 "       zubzab-game-measure click-latency COUNT [SECONDS] <SINK.raw\n");
+                 "       zubzab-game-measure click-latency COUNT [SECONDS] <SINK.raw\n"
+                 "       zubzab-game-measure click-latency COUNT SECONDS MONITOR [FRAGMENT_MS]\n");
     return 2;
 }
 
@@ -262,9 +265,12 @@ int main(int argc, char** argv) {
         if (what == "sink" && argc == 5) return RunAudioSink(argv[2], argv[3], std::string(argv[4]) == "paced");
         if (what == "screen") return WhichScreen(std::vector<std::string>(argv + 2, argv + argc));
         if (what == "latency" && argc == 3 && std::atoi(argv[2]) >= 1) return MeasureKeyLatency(std::atoi(argv[2]));
-        if (what == "click-latency" && argc >= 3 && argc <= 4 && std::atoi(argv[2]) >= 1) {
-            const double seconds = argc == 4 ? std::atof(argv[3]) : 300;
-            if (seconds > 0) return MeasureClickLatency(std::atoi(argv[2]), seconds);
+        if (what == "click-latency" && argc >= 3 && argc <= 6 && std::atoi(argv[2]) >= 1) {
+            const double seconds = argc >= 4 ? std::atof(argv[3]) : 300;
+            const int fragmentMs = argc == 6 ? std::atoi(argv[5]) : 2;
+            if (seconds > 0 && fragmentMs >= 1 && fragmentMs <= 500) {
+                return MeasureClickLatency(std::atoi(argv[2]), seconds, argc >= 5 ? argv[4] : "", fragmentMs);
+            }
         }
         if (what == "start-up" && argc >= 4 && std::atoi(argv[2]) >= 1) return StartUp(std::atoi(argv[2]), argv + 3);
     } catch (const std::exception& failure) {
