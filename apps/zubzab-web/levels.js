@@ -53,13 +53,7 @@ var ZubZabLevels = (function () {
   var linkField = document.getElementById('pack-link');
   var note = document.getElementById('levels-note');
 
-  // A problem opens the panel to be read; other notes wait in it.
-  function say(text, problem) {
-    note.textContent = text;
-    note.classList.toggle('problem', !!problem);
-    note.hidden = !text;
-    if (problem) panel.show(true);
-  }
+  function say(text, problem) { panel.say(note, text, problem); }
 
   function packName() { return game.levelsName(); }
 
@@ -145,16 +139,6 @@ var ZubZabLevels = (function () {
       return /^pack(\s|"|$)/.test(line);
     }
     return false;
-  }
-
-  function download(text, name) {
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
   }
 
   function inForceText() { return inForce ? inForce.text : game.builtInLevels(); }
@@ -252,7 +236,7 @@ var ZubZabLevels = (function () {
     showInForce();
     startAnew('the ten levels of the game');
   });
-  panel.button(saveButton, function () { download(inForceText(), fileName()); });
+  panel.button(saveButton, function () { ZubZabPanel.download(inForceText(), fileName()); });
   // The link goes to the clipboard where the page may write there; it is
   // shown in any case, to be copied by hand.
   panel.button(shareButton, function () {

@@ -62,6 +62,14 @@ var ZubZabPanel = (function () {
         toggle.setAttribute('aria-expanded', String(shown));
         if (!shown && focusInside) toggle.focus();
       },
+      // Writes `text` into the panel's `note` (empty: none); a problem
+      // opens the panel to be read, other notes wait in it.
+      say: function (note, text, problem) {
+        note.textContent = text;
+        note.classList.toggle('problem', !!problem);
+        note.hidden = !text;
+        if (problem) panel.show(true);
+      },
       // A button of the panel: `action` after the panel has closed (or
       // with it open, when `staysOpen`).
       button: function (button, action, staysOpen) {
@@ -85,3 +93,14 @@ var ZubZabPanel = (function () {
     return panel;
   };
 })();
+
+// A text the player keeps, saved as the file `name` in the downloads.
+ZubZabPanel.download = function (text, name) {
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+};

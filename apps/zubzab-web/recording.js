@@ -44,13 +44,7 @@
   var picker = document.getElementById('recording-file');
   var note = document.getElementById('recording-note');
 
-  // A problem opens the panel to be read; other notes wait in it.
-  function say(text, problem) {
-    note.textContent = text;
-    note.classList.toggle('problem', !!problem);
-    note.hidden = !text;
-    if (problem) shown.show(true);
-  }
+  function say(text, problem) { shown.say(note, text, problem); }
 
   function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
 
@@ -58,16 +52,6 @@
   function fileName(when) {
     return 'zubzab-' + when.getFullYear() + twoDigits(when.getMonth() + 1) + twoDigits(when.getDate()) + '-' +
         twoDigits(when.getHours()) + twoDigits(when.getMinutes()) + twoDigits(when.getSeconds()) + '.keys';
-  }
-
-  function download(text, name) {
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
   }
 
   function watchText(text, name) {
@@ -105,7 +89,7 @@
   }
 
   shown.button(save, function () {
-    if (game) download(game.recording(), fileName(new Date()));
+    if (game) ZubZabPanel.download(game.recording(), fileName(new Date()));
   });
   shown.button(watch, function () {
     picker.value = '';
