@@ -157,9 +157,9 @@
     onPauseChange: function (paused) {
       document.title = paused ? 'ZubZab (paused)' : 'ZubZab';
     },
-    onPictureDrawn: function (box) {
+    onPictureDrawn: function (box, image) {
       if (!loading.hidden) loading.hidden = true;
-      fit.drawn(box);
+      fit.drawn(box, image);
       readSoon();
       keep();
     },

@@ -6,9 +6,13 @@
 // screen gets sx/2 by sy and the same box), with the shape within a few
 // per cent of 4:3, and the canvas is placed on whole device pixels and
 // shown with hard edges. Where it does not, the page does as the window
-// does: the picture is enlarged by whole numbers with hard edges into a
-// second canvas, which is then shown smoothly at the exact 4:3 size, so
-// that rows and columns are all alike and only their edges are blended.
+// does: the picture is enlarged by whole numbers with hard edges and then
+// smoothly to the exact 4:3 size, so that rows and columns are all alike
+// and only their edges are blended. Both are drawn in one pass into one
+// canvas of the picture's size in device pixels (page_canvas.js); a
+// browser without WebGL2 shows the game's canvas itself with hard edges,
+// and for the smooth sizes enlarges it by whole numbers into a second
+// canvas that it shows smoothly.
 'use strict';
 
 var ZubZabScreenFit = (function () {
@@ -45,6 +49,8 @@ var ZubZabScreenFit = (function () {
   function ScreenFit(stage, screen, view) {
     var fit = null;
     var viewContext = null;
+    var sharp = ZubZabSharpCanvas(view);
+    stage.dataset.canvas = sharp ? 'webgl2' : '2d';
 
     // The smooth picture's canvas: the game's picture enlarged by whole
     // numbers with hard edges, never more than the picture on the page.
@@ -60,8 +66,13 @@ var ZubZabScreenFit = (function () {
       return {px: px, py: py};
     }
 
-    function drawn(box) {
-      if (!fit || fit.whole) return;
+    function drawn(box, image) {
+      if (!fit) return;
+      if (sharp) {
+        sharp.show(image, box);
+        return;
+      }
+      if (fit.whole) return;
       var scale = prescale();
       viewContext.drawImage(screen, box.x, box.y, box.width, box.height,
                             box.x * scale.px, box.y * scale.py, box.width * scale.px, box.height * scale.py);
@@ -87,12 +98,20 @@ var ZubZabScreenFit = (function () {
       var box = stage.getBoundingClientRect();
       var dpr = window.devicePixelRatio || 1;
       fit = choose(Math.floor(box.width * dpr), Math.floor(box.height * dpr));
-      var shown = fit.whole ? screen : view;
-      screen.hidden = !fit.whole;
-      view.hidden = fit.whole;
+      var shown = sharp || !fit.whole ? view : screen;
+      screen.hidden = shown !== screen;
+      view.hidden = shown !== view;
       place(shown, box, dpr);
       stage.dataset.scale = fit.whole ? fit.sx + 'x' + fit.sy : 'smooth';
-      if (!fit.whole) drawn({x: 0, y: 0, width: screen.width, height: screen.height});
+      if (sharp) {
+        if (view.width !== fit.width || view.height !== fit.height) {
+          view.width = fit.width;
+          view.height = fit.height;
+        }
+        sharp.showAll(screen);
+      } else if (!fit.whole) {
+        drawn({x: 0, y: 0, width: screen.width, height: screen.height});
+      }
     }
 
     new ResizeObserver(refit).observe(stage);
@@ -111,7 +130,8 @@ var ZubZabScreenFit = (function () {
     refit();
 
     // A box of the game's canvas has changed (all of it when the canvas
-    // changed its size, from text to graphics and back).
+    // changed its size, from text to graphics and back); `image` is the
+    // whole picture as it was put there.
     return {drawn: drawn};
   }
 

@@ -4,7 +4,7 @@
 // the game's script as an emscripten library; the page (index.html) hands
 // in its canvas and hears of the program's start and end through the
 // module's settings: canvas, muted, onProgramStart(), onProgramEnd(status),
-// onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(box).
+// onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(box, image).
 // It gets pressKey(name), restart(), pause() and setMuted(on) on the module
 // in return, and for recordings recording() (the session's keys as a key
 // file) and watch(text) ("" when the next run replays that key file, else
@@ -287,7 +287,7 @@ mergeInto(LibraryManager.library, {
 
     putBox: function(image, box) {
       ZubZabPage.context2d.putImageData(image, 0, 0, box.x, box.y, box.width, box.height);
-      if (Module['onPictureDrawn']) Module['onPictureDrawn'](box);
+      if (Module['onPictureDrawn']) Module['onPictureDrawn'](box, image);
     },
 
     // The game's picture as the canvas takes it, kept from frame to frame:

@@ -15,7 +15,7 @@ import { after, describe, it } from 'node:test';
 
 import { browserFixture } from './lib/browser_fixture.mjs';
 import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
-import { measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
+import { checkerboardAlong, measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
 
 const shotFolder = process.env.ZUBZAB_WEB_SHOTS || null;
 
@@ -226,8 +226,77 @@ describe('every game pixel the same whole number of device pixels', () => {
     });
   }
 
-  it('where no whole number fits, enlarges by whole numbers and smooths the rest, as the window does', { timeout: 30000 }, async () => {
-    const tab = await openOn({ viewport: { width: 1366, height: 768 } });
+  // Without WebGL2 the page draws with the 2D canvas alone: as if the
+  // browser had none.
+  const withoutWebGL2 = (page) => page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const Sizes = [
+    { name: 'where no whole number fits, 1366x768', viewport: { width: 1366, height: 768 }, whole: false },
+    { name: 'where no whole number fits, 1280x800 at 125 %', viewport: { width: 1024, height: 640, deviceScaleFactor: 1.25 }, whole: false },
+    { name: 'at a whole number, 1920x1080', viewport: { width: 1920, height: 1080 }, whole: true },
+  ];
+  for (const canvasKind of ['webgl2', '2d']) {
+    for (const { name, viewport, whole } of Sizes) {
+      it(`${name}, drawn with ${canvasKind === 'webgl2' ? 'WebGL2' : 'the 2D canvas alone'}: whole columns and rows, blended only at their edges`,
+        { timeout: 30000 }, async () => {
+          const tab = await openGamePage(fixture.chromium.browser, fixture.site.url,
+            { viewport, beforeLoad: canvasKind === '2d' ? withoutWebGL2 : undefined });
+          try {
+            const { page } = tab;
+            assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+            await page.keyboard.press('Space');
+            assert.ok((await waitForPicture(page, shots.title, 10000)).equal, 'no title screen');
+            assert.equal(await page.evaluate(() => document.getElementById('stage').dataset.canvas), canvasKind);
+            await paintCheckerboard(page);
+            await sleep(100);
+            const layout = await pageLayout(page);
+            assert.equal(/^\d+x\d+$/.test(layout.scale), whole, `scale ${layout.scale}`);
+            const dpr = layout.dpr;
+            const { shot } = await measureGamePixels(page, layout.canvas, dpr);
+            const left = Math.round(layout.canvas.left * dpr), top = Math.round(layout.canvas.top * dpr);
+            const width = Math.round(layout.canvas.width * dpr), height = Math.round(layout.canvas.height * dpr);
+            const row = checkerboardAlong(shot, { horizontal: true, start: left, size: width, count: 320,
+              line: 100, at: top + Math.floor(100.5 * height / 200) });
+            const column = checkerboardAlong(shot, { horizontal: false, start: top, size: height, count: 200,
+              line: 160, at: left + Math.floor(160.5 * width / 320) });
+            for (const [along, seen, count] of [['columns', row, 320], ['rows', column, 200]]) {
+              assert.deepEqual(seen.wrong.slice(0, 5), [], `${seen.wrong.length} pixels of the ${along} neither the game's nor a blend at an edge`);
+              assert.equal(seen.runs.length, count, `${seen.runs.length} ${along} seen`);
+              if (whole) {
+                assert.equal(seen.blended, 0, `${seen.blended} blended pixels across the ${along}`);
+                assert.equal(new Set(seen.runs).size, 1, `uneven ${along}: ${[...new Set(seen.runs)]}`);
+              } else {
+                // Smooth, not hard-edged at uneven widths; in one pass,
+                // one device pixel at an edge, and two at most through
+                // the browser's own smoothing of the second canvas.
+                assert.ok(seen.blended > 0, `no blended pixels across the ${along}`);
+                const widest = canvasKind === 'webgl2' ? 1 : 2;
+                assert.ok(seen.widestSeam <= widest, `${seen.widestSeam} blended pixels side by side across the ${along}`);
+              }
+            }
+            if (canvasKind === 'webgl2') {
+              // One canvas of the picture's size in device pixels, the game's own hidden.
+              const shown = await page.evaluate(() => ({ screen: document.getElementById('screen').hidden,
+                view: document.getElementById('view').hidden, size: [document.getElementById('view').width, document.getElementById('view').height] }));
+              assert.deepEqual(shown, { screen: true, view: false, size: [width, height] });
+            }
+            console.log(`# ${name}, ${canvasKind}: ${width}x${height} device pixels (${layout.scale}); columns ${[...new Set(row.runs)].sort()} ` +
+              `device pixels wide and ${row.blended} blended (${row.widestSeam} side by side at most); ` +
+              `rows ${[...new Set(column.runs)].sort()} high and ${column.blended} blended (${column.widestSeam})`);
+            assert.deepEqual(tab.problems, []);
+          } finally {
+            await tab.page.close();
+          }
+        });
+    }
+  }
+
+  it('without WebGL2, where no whole number fits, enlarges by whole numbers into a second canvas and smooths the rest', { timeout: 30000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1366, height: 768 }, beforeLoad: withoutWebGL2 });
     try {
       const { page } = tab;
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');

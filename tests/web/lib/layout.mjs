@@ -42,7 +42,8 @@ export async function pageLayout(page) {
 const Colours = [[255, 0, 255], [0, 255, 0]];
 
 // Paints the game's canvas with a checkerboard of its own pixels (the game
-// draws over it again only where its picture changes).
+// draws over it again only where its picture changes), and lays the page
+// out again, which shows all of the game's canvas anew.
 export async function paintCheckerboard(page) {
   await page.evaluate((colours) => {
     const canvas = document.getElementById('screen');
@@ -55,6 +56,7 @@ export async function paintCheckerboard(page) {
       }
     }
     context.putImageData(image, 0, 0);
+    window.dispatchEvent(new Event('resize'));
   }, Colours);
 }
 
@@ -94,4 +96,49 @@ export async function measureGamePixels(page, canvas, dpr) {
   const columns = runsAlong(shot, middleRow, true);
   const rows = runsAlong(shot, middleColumn, false);
   return { columns: columns.runs, rows: rows.runs, blended: { columns: columns.blended, rows: rows.blended }, shot };
+}
+
+// The checkerboard seen along the middle of one game row (or column) of
+// the screenshot, at any scale: `start` and `size` are the picture's place
+// and size in device pixels along the line, `count` the game's pixels
+// across it. A device pixel more than one device pixel from the edge of
+// its game pixel must be that game pixel's colour; one nearer may also be
+// a blend of it and its neighbour across the edge, each channel between
+// theirs. Returns the pure runs' widths, the blended pixels, the most of
+// them side by side, and the pixels that are neither.
+export function checkerboardAlong(shot, { horizontal, start, size, count, line, at }) {
+  // `line`: the game row (or column) that the line runs along, `at` its
+  // place in device pixels.
+  const colourOf = (k) => Colours[(k + line) & 1];
+  const runs = [];
+  let blended = 0;
+  let seam = 0;
+  let widestSeam = 0;
+  const wrong = [];
+  let last = -1;
+  for (let i = 0; i < size; ++i) {
+    const x = horizontal ? start + i : at;
+    const y = horizontal ? at : start + i;
+    const o = (y * shot.width + x) * 3;
+    const rgb = [shot.rgb[o], shot.rgb[o + 1], shot.rgb[o + 2]];
+    const u = (i + 0.5) * count / size;
+    const k = Math.min(count - 1, Math.floor(u));
+    const own = colourOf(k);
+    if (own.every((v, c) => v === rgb[c])) {
+      if (last === k) runs[runs.length - 1] += 1;
+      else runs.push(1);
+      last = k;
+      seam = 0;
+      continue;
+    }
+    last = -1;
+    widestSeam = Math.max(widestSeam, ++seam);
+    const towards = u - k < 0.5 ? k - 1 : k + 1;
+    const fromEdge = Math.min(u - k, k + 1 - u) * size / count;
+    const other = colourOf(towards);
+    const between = rgb.every((v, c) => v >= Math.min(own[c], other[c]) && v <= Math.max(own[c], other[c]));
+    if (fromEdge <= 1 && towards >= 0 && towards < count && between) blended += 1;
+    else wrong.push({ at: i, rgb, fromEdge: Number(fromEdge.toFixed(2)) });
+  }
+  return { runs, blended, widestSeam, wrong };
 }
