@@ -6,13 +6,11 @@
 // screen gets sx/2 by sy and the same box), with the shape within a few
 // per cent of 4:3, and the canvas is placed on whole device pixels and
 // shown with hard edges. Where it does not, the page does as the window
-// does: the picture is enlarged by whole numbers with hard edges and then
-// smoothly to the exact 4:3 size, so that rows and columns are all alike
-// and only their edges are blended. Both are drawn in one pass into one
-// canvas of the picture's size in device pixels (page_canvas.js); a
-// browser without WebGL2 shows the game's canvas itself with hard edges,
-// and for the smooth sizes enlarges it by whole numbers into a second
-// canvas that it shows smoothly.
+// does: enlarged by whole numbers with hard edges, then smoothly to the
+// exact 4:3 size, so rows and columns are all alike and only their edges
+// are blended. Both in one canvas of the picture's device pixels
+// (page_canvas.js); without WebGL2, the game's canvas itself, or for
+// the smooth sizes a second canvas that it is enlarged into.
 'use strict';
 
 var ZubZabScreenFit = (function () {
@@ -108,7 +106,7 @@ var ZubZabScreenFit = (function () {
           view.width = fit.width;
           view.height = fit.height;
         }
-        sharp.showAll(screen);
+        sharp.show(screen);
       } else if (!fit.whole) {
         drawn({x: 0, y: 0, width: screen.width, height: screen.height});
       }
@@ -130,8 +128,7 @@ var ZubZabScreenFit = (function () {
     refit();
 
     // A box of the game's canvas has changed (all of it when the canvas
-    // changed its size, from text to graphics and back); `image` is the
-    // whole picture as it was put there.
+    // changed its size, from text to graphics and back); `image`: all of it.
     return {drawn: drawn};
   }
 

@@ -36,6 +36,8 @@ export async function launchChromium({ args: more = [] } = {}) {
   const args = [
     '--headless',
     '--disable-gpu',
+    // WebGL drawn by the CPU, as on a machine without a graphics card.
+    '--enable-unsafe-swiftshader',
     '--disable-quic',
     '--no-first-run',
     '--disable-background-networking',
