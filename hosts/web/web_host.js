@@ -35,6 +35,7 @@ mergeInto(LibraryManager.library, {
     shownSerial: 0,
     shownCursor: false,
     drawPending: false,
+    frameRequested: false,
     blinkTimer: null,
     running: false,
 
@@ -172,10 +173,19 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // A wait that ends within the next two display frames ends in the
+    // animation frame nearest its time, where its picture is drawn too:
+    // the page wakes once a frame. Half a frame early or late keeps each
+    // tone on the game's timeline (GameTimeline::StampTone). A longer
+    // wait sleeps on a timer until it is that near.
+    frameMs: 16,
+    lastFrame: 0,
     schedule: function() {
       var w = ZubZabPage.waiting;
-      if (w.timer !== null) clearTimeout(w.timer);
-      w.timer = setTimeout(ZubZabPage.check, w.deadline - ZubZabPage.now());
+      clearTimeout(w.timer);
+      var left = w.deadline - ZubZabPage.now();
+      w.byFrame = left <= 34;
+      w.timer = w.byFrame ? ZubZabPage.requestFrame() : setTimeout(ZubZabPage.check, left - 17);
     },
 
     // Ends the wait once its time has come, unless the game is held:
@@ -185,7 +195,7 @@ mergeInto(LibraryManager.library, {
       if (!w || ZubZabPage.held !== 0) return;
       if (w.deadline === Infinity) return;
       // Timers count whole milliseconds; less than one left is on time.
-      if (w.deadline - ZubZabPage.now() >= 1) {
+      if (w.deadline - ZubZabPage.now() >= (w.byFrame ? ZubZabPage.frameMs / 2 : 1)) {
         ZubZabPage.schedule();
         return;
       }
@@ -239,9 +249,29 @@ mergeInto(LibraryManager.library, {
     // A new frame, or the cursor's blink, asks for the next display frame;
     // a page with nothing new to show asks for none.
     requestDraw: function() {
-      if (ZubZabPage.drawPending) return;
       ZubZabPage.drawPending = true;
-      requestAnimationFrame(ZubZabPage.draw);
+      ZubZabPage.requestFrame();
+    },
+
+    requestFrame: function() {
+      if (ZubZabPage.frameRequested) return;
+      ZubZabPage.frameRequested = true;
+      requestAnimationFrame(ZubZabPage.frame);
+    },
+
+    // A display frame: the game's step if its wait ends by now, then the
+    // newest picture. The next frame is asked for after both, once, if
+    // either needs it (meanwhile one counts as asked for); a held game
+    // waits for none.
+    frame: function(t) {
+      ZubZabPage.frameMs = Math.min(20, Math.max(4, t - ZubZabPage.lastFrame));
+      ZubZabPage.lastFrame = t;
+      var w = ZubZabPage.waiting;
+      if (w && w.byFrame) ZubZabPage.check();
+      if (ZubZabPage.drawPending) ZubZabPage.draw();
+      ZubZabPage.frameRequested = false;
+      w = ZubZabPage.waiting;
+      if (ZubZabPage.drawPending || (w && w.byFrame && !ZubZabPage.held)) ZubZabPage.requestFrame();
     },
 
     // The newest frame on the canvas, when there is one it has not shown
