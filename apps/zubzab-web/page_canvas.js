@@ -12,8 +12,7 @@ var ZubZabSharpCanvas = function (canvas) {
   function set() {
     var p = gl.createProgram();
     [[gl.VERTEX_SHADER, 'void main(){gl_Position=vec4(float((gl_VertexID&1)*4-1),float((gl_VertexID&2)*2-1),0,1);}'],
-     // Read between two texels only within half a pixel of the picture
-     // enlarged s times of their edge: one texel elsewhere.
+     // Between two texels only within half a pixel (of s) of their edge.
      [gl.FRAGMENT_SHADER, 'precision highp float;uniform sampler2D t;uniform vec2 n,s;out vec4 o;void main(){vec2 k=vec2(textureSize(t,0)),' +
       'u=vec2(gl_FragCoord.x,n.y-gl_FragCoord.y)/n*k,f=fract(u)-.5,r=.5-.5/s;o=texture(t,(floor(u)+.5+(f-clamp(f,-r,r))*s)/k);}']
     ].forEach(function (part) {
@@ -47,17 +46,14 @@ var ZubZabSharpCanvas = function (canvas) {
   function show(image, box) {
     if (gl.isContextLost()) return;
     var T = gl.TEXTURE_2D, A = gl.RGBA, B = gl.UNSIGNED_BYTE;
+    gl.pixelStorei(gl.UNPACK_ROW_LENGTH, box ? image.width : 0);
     if (!box || image.width !== w || image.height !== h) {
       w = image.width;
       h = image.height;
-      gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
       if (box) gl.texImage2D(T, 0, gl.RGBA8, w, h, 0, A, B, null);
       else gl.texImage2D(T, 0, gl.RGBA8, A, B, source = image);
     }
-    if (box) {
-      gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
-      gl.texSubImage2D(T, 0, box.x, box.y, box.width, box.height, A, B, image.data, (box.y * w + box.x) * 4);
-    }
+    if (box) gl.texSubImage2D(T, 0, box.x, box.y, box.width, box.height, A, B, image.data, (box.y * w + box.x) * 4);
     if (!due) queueMicrotask(draw);
     due = true;
   }

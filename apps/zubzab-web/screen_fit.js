@@ -102,10 +102,8 @@ var ZubZabScreenFit = (function () {
       place(shown, box, dpr);
       stage.dataset.scale = fit.whole ? fit.sx + 'x' + fit.sy : 'smooth';
       if (sharp) {
-        if (view.width !== fit.width || view.height !== fit.height) {
-          view.width = fit.width;
-          view.height = fit.height;
-        }
+        view.width = fit.width;
+        view.height = fit.height;
         sharp.show(screen);
       } else if (!fit.whole) {
         drawn({x: 0, y: 0, width: screen.width, height: screen.height});
