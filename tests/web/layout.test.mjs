@@ -14,7 +14,7 @@ import path from 'node:path';
 import { after, describe, it } from 'node:test';
 
 import { browserFixture } from './lib/browser_fixture.mjs';
-import { openGamePage, sleep, waitForPicture } from './lib/game_page.mjs';
+import { openGamePage, sleep, waitForPicture, withoutWebGL2 } from './lib/game_page.mjs';
 import { checkerboardAlong, measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
 
 const shotFolder = process.env.ZUBZAB_WEB_SHOTS || null;
@@ -226,14 +226,6 @@ describe('every game pixel the same whole number of device pixels', () => {
     });
   }
 
-  // Without WebGL2 the page draws with the 2D canvas alone: as if the
-  // browser had none.
-  const withoutWebGL2 = (page) => page.evaluateOnNewDocument(() => {
-    const getContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
-    };
-  });
   const Sizes = [
     { name: 'where no whole number fits, 1366x768', viewport: { width: 1366, height: 768 }, whole: false },
     { name: 'where no whole number fits, 1280x800 at 125 %', viewport: { width: 1024, height: 640, deviceScaleFactor: 1.25 }, whole: false },

@@ -10,7 +10,8 @@
 // Run by scripts/measure-web; not a test.
 //
 //   node measure.mjs OUT_DIR      (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for the tests)
-//   ZUBZAB_MEASURE=site,startup,network,layout,screenshots,cpu,sidebyside,pace   the parts to run (default: all)
+//   ZUBZAB_MEASURE=site,firstvisit,startup,network,layout,columns,screenshots,cpu,wakes,sidebyside,pace
+//                  the parts to run (default: all); ZUBZAB_MEASURE_ROUNDS: rounds side by side (default 3)
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,8 +22,8 @@ import { fileURLToPath } from 'node:url';
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
 import { launchChromium } from './lib/chromium.mjs';
-import { pageLayout } from './lib/layout.mjs';
-import { openGamePage, sleep, startWatching, stopWatching, takeSamples, waitForPicture } from './lib/game_page.mjs';
+import { checkerboardAlong, measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
+import { openGamePage, sleep, startWatching, stopWatching, takeSamples, waitForPicture, withoutWebGL2 } from './lib/game_page.mjs';
 import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
 import { serveSite } from './lib/site_server.mjs';
 
@@ -40,7 +41,8 @@ const sd = (xs) => Math.sqrt(xs.reduce((a, x) => a + (x - mean(xs)) ** 2, 0) / M
 const spread = (xs, digits = 1, unit = '') =>
   `${mean(xs).toFixed(digits)}${unit} ± ${sd(xs).toFixed(digits)} (min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)}, n=${xs.length})`;
 const report = {};
-const sections = (process.env.ZUBZAB_MEASURE || 'site,startup,network,layout,screenshots,cpu,sidebyside,pace').split(',');
+const sections = (process.env.ZUBZAB_MEASURE || 'site,firstvisit,startup,network,layout,columns,screenshots,cpu,wakes,sidebyside,pace').split(',');
+const rounds = Number(process.env.ZUBZAB_MEASURE_ROUNDS || 3);
 const wanted = (section) => sections.includes(section);
 const say = (line) => console.log(line);
 
@@ -168,7 +170,7 @@ async function sideBySide() {
     const { canvas, scale } = await pageLayout(page);
     await page.keyboard.press('Space');
     await waitForPicture(page, shots.title, 5000);
-    const phases = { bare: [], bareListening: [], title: [], play: [], playMuted: [] };
+    const phases = { bare: [], bareListening: [], title: [], play: [], playMuted: [], play2d: [] };
     // The bare canvas alone, and with a listener for controllers as any
     // page with hot-plug needs one: the browser then polls for controllers
     // on a thread of its own.
@@ -188,7 +190,20 @@ async function sideBySide() {
       await bare.close();
       return share;
     };
-    for (let round = 0; round < 3; ++round) {
+    // The same play drawn without WebGL2 (the 2D canvas alone, and for
+    // the smooth sizes its second canvas), in a tab of its own.
+    const measure2d = async () => {
+      const other = await openGamePage(chromium.browser, site.url, { viewport, beforeLoad: withoutWebGL2 });
+      await waitForPicture(other.page, shots.intro, 10000);
+      await other.page.keyboard.press('Space');
+      await waitForPicture(other.page, shots.title, 5000);
+      await other.page.keyboard.press('Enter');
+      await sleep(1500);
+      const share = await cpuShare(browserPid, 5);
+      await other.page.close();
+      return share;
+    };
+    for (let round = 0; round < rounds; ++round) {
       phases.bare.push(await measureBare(false));
       phases.bareListening.push(await measureBare(true));
       await page.bringToFront();
@@ -211,6 +226,9 @@ async function sideBySide() {
       await page.keyboard.press('Escape');
       await waitForPicture(page, shots.title, 5000);
       await toggleMute(page);
+      phases.play2d.push(await measure2d());
+      await page.bringToFront();
+      if ((await page.title()).includes('paused')) await page.keyboard.press('x');
     }
     const key = `${viewport.width}x${viewport.height}`;
     report.sideBySide[key] = { canvas: [canvas.width, canvas.height], scale, phases };
@@ -220,10 +238,18 @@ async function sideBySide() {
     cpuLine('the title, its tune playing', phases.title);
     cpuLine('play', phases.play);
     cpuLine('play, muted', phases.playMuted);
+    cpuLine('play drawn without WebGL2', phases.play2d);
     const ratio = mean(phases.play.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
     const mutedRatio = mean(phases.playMuted.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
     const listeningRatio = mean(phases.bareListening.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
+    const totals = (name) => phases[name].map((p) => p.total);
+    const againstListening = mean(totals('play')) / mean(totals('bareListening'));
+    // Each round's play against the same round's listening bare canvas.
+    const perRound = phases.play.map((p, k) => p.total / phases.bareListening[k].total);
+    const ratio2d = mean(totals('play2d')) / mean(totals('bareListening'));
     say(`      play / bare canvas: ${ratio.toFixed(2)}; muted: ${mutedRatio.toFixed(2)}; the bare canvas listening for controllers: ${listeningRatio.toFixed(2)}`);
+    say(`      play / the bare canvas listening: ${againstListening.toFixed(2)} (by round ${spread(perRound, 2)}); ` +
+      `without WebGL2: ${ratio2d.toFixed(2)}`);
     await page.close();
   }
 }
@@ -238,6 +264,36 @@ try {
   report.site = { files: sizes, total, gzipped };
   say(`== The site: ${total} bytes (${(total / 1024).toFixed(1)} KiB) uncompressed, ${gzipped} bytes gzipped`);
   for (const f of files) say(`   ${f}: ${sizes[f]} bytes`);
+  }
+
+  // --- What a first visit downloads ----------------------------------------
+  // A fresh profile opens the page and stays until its service worker has
+  // kept the site: every file that the server sent, by its size as sent
+  // here (uncompressed) and as a server that compresses would send it.
+  if (wanted('firstvisit')) {
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    const before = site.requests.length;
+    await page.goto(site.url);
+    await waitForPicture(page, shots.intro, 30000);
+    await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+    await sleep(3000);
+    const sent = site.requests.slice(before).filter((r) => r.status === 200);
+    const fileOf = (url) => path.join(siteFolder, decodeURIComponent(new URL(url, site.url).pathname).replace(/\/$/, '/index.html'));
+    let raw = 0;
+    let gzipped = 0;
+    const counts = {};
+    for (const r of sent) {
+      const body = fs.readFileSync(fileOf(r.url));
+      raw += body.length;
+      gzipped += zlib.gzipSync(body, { level: 9 }).length;
+      counts[r.url] = (counts[r.url] || 0) + 1;
+    }
+    const twice = Object.entries(counts).filter(([, n]) => n > 1).map(([u, n]) => `${u} ${n}x`);
+    report.firstVisit = { requests: sent.length, raw, gzipped, twice };
+    say(`== A first visit: ${sent.length} files sent, ${raw} bytes (${gzipped} gzipped); sent more than once: ${twice.join(', ') || 'none'}`);
+    await context.close();
   }
 
   // --- From opening the page to the introduction on the canvas -----------
@@ -324,6 +380,46 @@ try {
     }
   }
 
+  // --- Columns and rows at eight screens ------------------------------------
+  // The game's title painted over with a checkerboard of its own pixels,
+  // and the browser's screenshot read along the middle of row 100 and of
+  // column 160: the widths of the pure columns and rows in device pixels,
+  // and the blended pixels between them (and the most side by side).
+  if (wanted('columns')) {
+    const phone = (width, height, deviceScaleFactor) => ({ width, height, deviceScaleFactor, isMobile: true, hasTouch: true });
+    say('== Columns and rows at eight screens: pure widths in device pixels (how many of each), blended pixels (most side by side)');
+    report.columns = [];
+    const histogram = (runs) => Object.entries(runs.reduce((h, r) => ({ ...h, [r]: (h[r] || 0) + 1 }), {}))
+      .map(([w, n]) => `${w}:${n}`).join(' ');
+    for (const [name, viewport] of [
+      ['390x844@3', phone(390, 844, 3)], ['844x390@3', phone(844, 390, 3)], ['667x375@2', phone(667, 375, 2)],
+      ['820x1180@2', { width: 820, height: 1180, deviceScaleFactor: 2, hasTouch: true }], ['1366x768@1', { width: 1366, height: 768 }],
+      ['1280x800@1.25', { width: 1024, height: 640, deviceScaleFactor: 1.25 }], ['1920x1080@1', { width: 1920, height: 1080 }],
+      ['3840x2160@2', { width: 1920, height: 1080, deviceScaleFactor: 2 }],
+    ]) {
+      for (const kind of ['webgl2', '2d']) {
+        const tab = await openGamePage(chromium.browser, site.url, { viewport, beforeLoad: kind === '2d' ? withoutWebGL2 : undefined });
+        const { page } = tab;
+        await waitForPicture(page, shots.intro, 10000);
+        await page.keyboard.press('Space');
+        await waitForPicture(page, shots.title, 5000);
+        await paintCheckerboard(page);
+        await sleep(200);
+        const layout = await pageLayout(page);
+        const dpr = layout.dpr;
+        const { shot } = await measureGamePixels(page, layout.canvas, dpr);
+        const left = Math.round(layout.canvas.left * dpr), top = Math.round(layout.canvas.top * dpr);
+        const width = Math.round(layout.canvas.width * dpr), height = Math.round(layout.canvas.height * dpr);
+        const row = checkerboardAlong(shot, { horizontal: true, start: left, size: width, count: 320, line: 100, at: top + Math.floor(100.5 * height / 200) });
+        const column = checkerboardAlong(shot, { horizontal: false, start: top, size: height, count: 200, line: 160, at: left + Math.floor(160.5 * width / 320) });
+        report.columns.push({ name, kind, size: [width, height], scale: layout.scale, row, column });
+        say(`   ${name} ${kind}: ${width}x${height} (${layout.scale}); columns ${histogram(row.runs)}, ${row.blended} blended (${row.widestSeam}), ` +
+          `${row.wrong.length} wrong; rows ${histogram(column.runs)}, ${column.blended} blended (${column.widestSeam}), ${column.wrong.length} wrong`);
+        await page.close();
+      }
+    }
+  }
+
   // --- Screenshots --------------------------------------------------------
   if (wanted('screenshots')) {
   for (const [name, viewport] of [
@@ -381,6 +477,46 @@ try {
   cpuLine('the title waiting, its tune playing, 5 s each', title);
   cpuLine('play, 5 s each', play);
   await page.close();
+  }
+
+  // --- How often the page wakes in play ------------------------------------
+  // Timer callbacks, animation frames and messages that run, counted in
+  // the page over 5 s of play.
+  if (wanted('wakes')) {
+    const tab = await openGamePage(chromium.browser, site.url, {
+      viewport: { width: 1280, height: 800 },
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        const counts = window.__zubzabWakes = { timers: 0, frames: 0, messages: 0 };
+        const setTimer = window.setTimeout;
+        window.setTimeout = (f, ...rest) => setTimer((...a) => { counts.timers += 1; return f(...a); }, ...rest);
+        const frame = window.requestAnimationFrame;
+        window.requestAnimationFrame = (f) => frame((t) => { counts.frames += 1; return f(t); });
+        const setter = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage').set;
+        Object.defineProperty(MessagePort.prototype, 'onmessage', {
+          set(f) { setter.call(this, (e) => { counts.messages += 1; return f(e); }); },
+        });
+      }),
+    });
+    const { page } = tab;
+    await waitForPicture(page, shots.intro, 10000);
+    await page.keyboard.press('Space');
+    await waitForPicture(page, shots.title, 5000);
+    const runs = [];
+    for (let game = 0; game < 3; ++game) {
+      await page.keyboard.press('Enter');
+      await sleep(1500);
+      const a = await page.evaluate(() => ({ ...window.__zubzabWakes, t: performance.now() }));
+      await sleep(5000);
+      const b = await page.evaluate(() => ({ ...window.__zubzabWakes, t: performance.now() }));
+      const per = (k) => (b[k] - a[k]) / ((b.t - a.t) / 1000);
+      runs.push({ timers: per('timers'), frames: per('frames'), messages: per('messages') });
+      await page.keyboard.press('Escape');
+      await waitForPicture(page, shots.title, 5000);
+    }
+    report.wakes = runs;
+    say(`== The page's wakes in play, a second: timers ${spread(runs.map((r) => r.timers))}, animation frames ` +
+      `${spread(runs.map((r) => r.frames))}, messages ${spread(runs.map((r) => r.messages))}`);
+    await page.close();
   }
 
   if (wanted('sidebyside')) await sideBySide();

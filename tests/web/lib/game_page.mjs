@@ -30,6 +30,15 @@ export async function openGamePage(browser, siteUrl, { viewport, beforeLoad } = 
   return { page, problems, messages };
 }
 
+// Before the page loads: a browser without WebGL2, whose canvases give
+// none, so that the page draws with the 2D canvas alone.
+export const withoutWebGL2 = (page) => page.evaluateOnNewDocument(() => {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+  };
+});
+
 // The canvas as it holds its pixels (not as it is scaled on the page): RGB.
 // Read through a copy: the page's own canvas is not set up for reading
 // back, and the browser would say so in the console.
