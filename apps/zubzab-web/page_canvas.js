@@ -2,17 +2,19 @@
 // The picture in one canvas, in one pass on the graphics card: enlarged by
 // the next whole number up with hard edges, then smoothly down by the rest,
 // so one device pixel at each edge is blended (none at a whole size). Null
-// without WebGL2.
+// without WebGL2 or where the CPU draws it, at many times the 2D's cost.
 'use strict';
 
 var ZubZabSharpCanvas = function (canvas) {
-  var gl = canvas.getContext('webgl2', {alpha: false, antialias: false, depth: false});
+  var gl = document.createElement('canvas').getContext('webgl2');
+  var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+  if (!gl || info && /SwiftShader|llvmpipe|softpipe|Software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) return null;
+  gl = canvas.getContext('webgl2', {alpha: false, antialias: false, depth: false});
   if (!gl) return null;
   var w, h, at, source, due;
   function set() {
     var p = gl.createProgram();
     [[gl.VERTEX_SHADER, 'void main(){gl_Position=vec4(float((gl_VertexID&1)*4-1),float((gl_VertexID&2)*2-1),0,1);}'],
-     // Between two texels only within half a pixel (of s) of their edge.
      [gl.FRAGMENT_SHADER, 'precision highp float;uniform sampler2D t;uniform vec2 n,s;out vec4 o;void main(){vec2 k=vec2(textureSize(t,0)),' +
       'u=vec2(gl_FragCoord.x,n.y-gl_FragCoord.y)/n*k,f=fract(u)-.5,r=.5-.5/s;o=texture(t,(floor(u)+.5+(f-clamp(f,-r,r))*s)/k);}']
     ].forEach(function (part) {
@@ -33,7 +35,7 @@ var ZubZabSharpCanvas = function (canvas) {
   }
   if (!set()) return null;
 
-  // Once a display frame, after the task that changed the picture.
+  // Once a frame, after the task that changed the picture.
   function draw() {
     due = false;
     if (!w || gl.isContextLost()) return;
@@ -57,7 +59,7 @@ var ZubZabSharpCanvas = function (canvas) {
     if (!due) queueMicrotask(draw);
     due = true;
   }
-  // A lost context (the graphics card was reset) comes back empty.
+  // A lost context (the card was reset) comes back empty.
   canvas.addEventListener('webglcontextlost', function (event) { event.preventDefault(); });
   canvas.addEventListener('webglcontextrestored', function () { if (set() && source) show(source); });
   return {show: show};

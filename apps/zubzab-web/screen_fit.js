@@ -6,11 +6,9 @@
 // screen gets sx/2 by sy and the same box), with the shape within a few
 // per cent of 4:3, and the canvas is placed on whole device pixels and
 // shown with hard edges. Where it does not, the page does as the window
-// does: enlarged by whole numbers with hard edges, then smoothly to the
-// exact 4:3 size, so rows and columns are all alike and only their edges
-// are blended. Both in one canvas of the picture's device pixels
-// (page_canvas.js); without WebGL2, the game's canvas itself, or for
-// the smooth sizes a second canvas that it is enlarged into.
+// does: by whole numbers with hard edges, then smoothly to 4:3, in one
+// canvas (page_canvas.js); else the game's canvas itself, or for the
+// smooth sizes a second canvas that it is enlarged into.
 'use strict';
 
 var ZubZabScreenFit = (function () {
@@ -126,7 +124,7 @@ var ZubZabScreenFit = (function () {
     refit();
 
     // A box of the game's canvas has changed (all of it when the canvas
-    // changed its size, from text to graphics and back); `image`: all of it.
+    // changed its size, from text to graphics and back).
     return {drawn: drawn};
   }
 

@@ -14,7 +14,7 @@ import path from 'node:path';
 import { after, describe, it } from 'node:test';
 
 import { browserFixture } from './lib/browser_fixture.mjs';
-import { openGamePage, sleep, waitForPicture, withoutWebGL2 } from './lib/game_page.mjs';
+import { openGamePage, sleep, waitForPicture, withoutWebGL2, withWebGL2 } from './lib/game_page.mjs';
 import { checkerboardAlong, measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
 
 const shotFolder = process.env.ZUBZAB_WEB_SHOTS || null;
@@ -236,7 +236,7 @@ describe('every game pixel the same whole number of device pixels', () => {
       it(`${name}, drawn with ${canvasKind === 'webgl2' ? 'WebGL2' : 'the 2D canvas alone'}: whole columns and rows, blended only at their edges`,
         { timeout: 30000 }, async () => {
           const tab = await openGamePage(fixture.chromium.browser, fixture.site.url,
-            { viewport, beforeLoad: canvasKind === '2d' ? withoutWebGL2 : undefined });
+            { viewport, beforeLoad: canvasKind === '2d' ? withoutWebGL2 : withWebGL2 });
           try {
             const { page } = tab;
             assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
@@ -286,6 +286,17 @@ describe('every game pixel the same whole number of device pixels', () => {
         });
     }
   }
+
+  it('where the CPU draws WebGL2, as here, draws with the 2D canvas', { timeout: 30000 }, async () => {
+    const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1366, height: 768 } });
+    try {
+      assert.ok((await waitForPicture(tab.page, shots.intro, 10000)).equal, 'no introduction');
+      assert.equal(await tab.page.evaluate(() => document.getElementById('stage').dataset.canvas), '2d');
+      assert.deepEqual(tab.problems, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
 
   it('without WebGL2, where no whole number fits, enlarges by whole numbers into a second canvas and smooths the rest', { timeout: 30000 }, async () => {
     const tab = await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1366, height: 768 }, beforeLoad: withoutWebGL2 });

@@ -23,7 +23,7 @@ import { PredefinedNetworkConditions } from 'puppeteer-core';
 
 import { launchChromium } from './lib/chromium.mjs';
 import { checkerboardAlong, measureGamePixels, pageLayout, paintCheckerboard } from './lib/layout.mjs';
-import { openGamePage, sleep, startWatching, stopWatching, takeSamples, waitForPicture, withoutWebGL2 } from './lib/game_page.mjs';
+import { openGamePage, sleep, startWatching, stopWatching, takeSamples, waitForPicture, withoutWebGL2, withWebGL2 } from './lib/game_page.mjs';
 import { findSim, gamesOf, paletteOf, simShot, simTrace } from './lib/sim.mjs';
 import { serveSite } from './lib/site_server.mjs';
 
@@ -170,7 +170,7 @@ async function sideBySide() {
     const { canvas, scale } = await pageLayout(page);
     await page.keyboard.press('Space');
     await waitForPicture(page, shots.title, 5000);
-    const phases = { bare: [], bareListening: [], title: [], play: [], playMuted: [], play2d: [] };
+    const phases = { bare: [], bareListening: [], title: [], play: [], playMuted: [], playGL: [] };
     // The bare canvas alone, and with a listener for controllers as any
     // page with hot-plug needs one: the browser then polls for controllers
     // on a thread of its own.
@@ -190,10 +190,11 @@ async function sideBySide() {
       await bare.close();
       return share;
     };
-    // The same play drawn without WebGL2 (the 2D canvas alone, and for
-    // the smooth sizes its second canvas), in a tab of its own.
-    const measure2d = async () => {
-      const other = await openGamePage(chromium.browser, site.url, { viewport, beforeLoad: withoutWebGL2 });
+    // The same play drawn with WebGL2 although the CPU draws it here (the
+    // page would not), in a tab of its own: what the sharp canvas costs
+    // without a graphics card.
+    const measureGL = async () => {
+      const other = await openGamePage(chromium.browser, site.url, { viewport, beforeLoad: withWebGL2 });
       await waitForPicture(other.page, shots.intro, 10000);
       await other.page.keyboard.press('Space');
       await waitForPicture(other.page, shots.title, 5000);
@@ -226,7 +227,7 @@ async function sideBySide() {
       await page.keyboard.press('Escape');
       await waitForPicture(page, shots.title, 5000);
       await toggleMute(page);
-      phases.play2d.push(await measure2d());
+      phases.playGL.push(await measureGL());
       await page.bringToFront();
       if ((await page.title()).includes('paused')) await page.keyboard.press('x');
     }
@@ -238,7 +239,7 @@ async function sideBySide() {
     cpuLine('the title, its tune playing', phases.title);
     cpuLine('play', phases.play);
     cpuLine('play, muted', phases.playMuted);
-    cpuLine('play drawn without WebGL2', phases.play2d);
+    cpuLine('play drawn with WebGL2 by the CPU', phases.playGL);
     const ratio = mean(phases.play.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
     const mutedRatio = mean(phases.playMuted.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
     const listeningRatio = mean(phases.bareListening.map((p) => p.total)) / mean(phases.bare.map((p) => p.total));
@@ -246,10 +247,10 @@ async function sideBySide() {
     const againstListening = mean(totals('play')) / mean(totals('bareListening'));
     // Each round's play against the same round's listening bare canvas.
     const perRound = phases.play.map((p, k) => p.total / phases.bareListening[k].total);
-    const ratio2d = mean(totals('play2d')) / mean(totals('bareListening'));
+    const ratioGL = mean(totals('playGL')) / mean(totals('bareListening'));
     say(`      play / bare canvas: ${ratio.toFixed(2)}; muted: ${mutedRatio.toFixed(2)}; the bare canvas listening for controllers: ${listeningRatio.toFixed(2)}`);
     say(`      play / the bare canvas listening: ${againstListening.toFixed(2)} (by round ${spread(perRound, 2)}); ` +
-      `without WebGL2: ${ratio2d.toFixed(2)}`);
+      `with WebGL2 drawn by the CPU: ${ratioGL.toFixed(2)}`);
     await page.close();
   }
 }
@@ -398,7 +399,7 @@ try {
       ['3840x2160@2', { width: 1920, height: 1080, deviceScaleFactor: 2 }],
     ]) {
       for (const kind of ['webgl2', '2d']) {
-        const tab = await openGamePage(chromium.browser, site.url, { viewport, beforeLoad: kind === '2d' ? withoutWebGL2 : undefined });
+        const tab = await openGamePage(chromium.browser, site.url, { viewport, beforeLoad: kind === '2d' ? withoutWebGL2 : withWebGL2 });
         const { page } = tab;
         await waitForPicture(page, shots.intro, 10000);
         await page.keyboard.press('Space');

@@ -39,6 +39,16 @@ export const withoutWebGL2 = (page) => page.evaluateOnNewDocument(() => {
   };
 });
 
+// Before the page loads: WebGL2 that does not say what draws it, as a
+// graphics card's would, so that the page draws with it even here, where
+// the CPU draws it.
+export const withWebGL2 = (page) => page.evaluateOnNewDocument(() => {
+  const getExtension = WebGL2RenderingContext.prototype.getExtension;
+  WebGL2RenderingContext.prototype.getExtension = function (name) {
+    return name === 'WEBGL_debug_renderer_info' ? null : getExtension.call(this, name);
+  };
+});
+
 // The canvas as it holds its pixels (not as it is scaled on the page): RGB.
 // Read through a copy: the page's own canvas is not set up for reading
 // back, and the browser would say so in the console.
