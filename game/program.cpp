@@ -50,6 +50,7 @@ void RunGame() {
         }
         PlayFanfare();
         PlayGame();
+        if (OneGameOnly()) Halt(0);
         AfterGame();
     }
 }

@@ -40,6 +40,8 @@ ProgramRun& ProgramRun::Current() {
 
 int FirstLevel() { return ProgramRun::Current().Settings().FirstLevel; }
 
+bool OneGameOnly() { return ProgramRun::Current().Settings().OneGame; }
+
 const LevelPack& PackInForce() { return *ProgramRun::Current().Settings().Levels; }
 
 int LastLevel() { return static_cast<int>(PackInForce().Levels.size()); }

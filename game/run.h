@@ -35,6 +35,10 @@ struct RunSettings {
     // Where the first game starts: 1 for the game as it always was; a
     // runner may warp ahead to a later level of the pack.
     int FirstLevel = 1;
+    // Whether the program ends when its first game ends, won or lost, as
+    // when a level is tried from the page's level editor: the player goes
+    // back to the editor, not to the title screen.
+    bool OneGame = false;
     // A test puts damaged data here to walk the registration's failure path.
     GraphicsAssets Assets = BuiltInGraphicsAssets();
 };
@@ -80,6 +84,7 @@ private:
 // For the game's own code: what the run in progress was set up with, and
 // the ball step's hook.
 int FirstLevel();
+bool OneGameOnly();
 // The pack whose levels the run plays, and its number of levels: a game
 // is won when the last one is cleared (Level is then one more).
 const LevelPack& PackInForce();

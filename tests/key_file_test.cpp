@@ -185,3 +185,45 @@ TEST(KeyFilePack, ThePackLineReadsBackAsItsPack) {
     ASSERT_EQ(ParseKeyFile(plain, read, &named), std::nullopt);
     EXPECT_EQ(named, std::nullopt);
 }
+
+// A recording of a game that starts past level 1 says where, in a line of
+// its own after the heading, which reads back as that level; readers of
+// keys alone skip it, and a damaged line is refused with its line number.
+TEST(KeyFileFirstLevel, TheLineReadsBackAsItsLevel) {
+    const std::vector<ScheduledKey> keys = {{.TimeMs = 100, .Key = {'x', 0x2D}}};
+    const std::string plain = KeyFileText("heading", keys, "end");
+    for (const int level : {1, 2, 10, 99}) {
+        const std::string text = StartingAtLevel(plain, level);
+        EXPECT_EQ(text.find("# from level") == std::string::npos, level == 1) << text;
+        int read = 0;
+        ASSERT_EQ(RecordedFirstLevel(text, read), std::nullopt) << text;
+        EXPECT_EQ(read, level);
+        std::vector<ScheduledKey> parsed;
+        ASSERT_EQ(ParseKeyFile(text, parsed), std::nullopt) << text;
+        EXPECT_EQ(parsed, keys);
+    }
+    EXPECT_EQ(StartingAtLevel(plain, 3).substr(0, 30), "# heading\n# from level 3 (zubz");
+}
+
+TEST(KeyFileFirstLevel, ADamagedOrSecondLineIsRefused) {
+    struct Case {
+        const char* Text;
+        const char* Message;
+    };
+    for (const Case& c : {
+             Case{"# h\n# from level \n", "line 2: the line that says where the game starts is damaged; it reads # from level N"},
+             Case{"# from level 0\n", "line 1: the line that says where the game starts is damaged; it reads # from level N"},
+             Case{"# from level 3x\n", "line 1: the line that says where the game starts is damaged; it reads # from level N"},
+             Case{"# from level 12345\n", "line 1: the line that says where the game starts is damaged; it reads # from level N"},
+             Case{"# from level 2\n100:x\n# from level 2\n", "line 3: a second line that says where the game starts"},
+         }) {
+        int level = 7;
+        const auto error = RecordedFirstLevel(c.Text, level);
+        ASSERT_TRUE(error.has_value()) << c.Text;
+        EXPECT_EQ(*error, c.Message);
+        EXPECT_EQ(level, 7) << "a refused file sets no level";
+    }
+    int level = 0;
+    ASSERT_EQ(RecordedFirstLevel("# from level 4\r\n100:x\r\n", level), std::nullopt);
+    EXPECT_EQ(level, 4) << "a file with CR LF line ends";
+}

@@ -20,8 +20,8 @@ protected:
     void SetUp() override { RecordSteps(); }
 
     // A fresh run whose first game starts at `level`, its steps recorded.
-    void StartAt(int level) {
-        StartRun({.FirstLevel = level});
+    void StartAt(int level, bool oneGame = false) {
+        StartRun({.FirstLevel = level, .OneGame = oneGame});
         steps.clear();
         RecordSteps();
     }
@@ -193,6 +193,29 @@ TEST_P(ContinueAfterAGame, AtTheLevelOrBackToLevel1) {
 INSTANTIATE_TEST_SUITE_P(Answers, ContinueAfterAGame,
                          ::testing::Values(AnswerCase{"y", 5}, AnswerCase{"Y", 5}, AnswerCase{"n", 1},
                                            AnswerCase{"N", 1}));
+
+// A run of one game, as the page's level editor tries a level: the program
+// ends where that game ends, given up or won, and asks for nothing more.
+TEST_F(ScriptedPlay, OneGameGivenUpEndsTheProgramWithoutTheContinuePrompt) {
+    StartAt(5, true);
+    Schedule("100:x,1000:x,3000:esc,5000:y,6000:x");
+    const RunOutcome outcome = Play(9000);
+    EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_LT(outcome.TimeMs, 5000u) << "no prompt waits for an answer";
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().Level, 5);
+    EXPECT_EQ(steps.back().Level, 5);
+}
+
+TEST_F(ScriptedPlay, OneGameWonEndsTheProgramAfterTheLastLevel) {
+    StartAt(10, true);
+    ScheduleFile("clear-level-10.keys");
+    const RunOutcome outcome = Play(40000);
+    EXPECT_EQ(outcome.End, RunEnd::ProgramEnded);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().Level, 11) << "the program ended with the game won";
+}
 
 TEST_F(ScriptedPlay, APauseInPlayHoldsTheGameAndChangesNothingButTheClock) {
     const std::vector<ScheduledKey> keys = FixtureKeys("clear-level-1.keys");

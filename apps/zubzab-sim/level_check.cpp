@@ -82,37 +82,10 @@ std::vector<Warning> WarningsOf(const LevelPack& pack, int level) {
     return warnings;
 }
 
-std::string Seconds(std::uint64_t ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%llu.%03llu s", static_cast<unsigned long long>(ms / 1000),
-                  static_cast<unsigned long long>(ms % 1000));
-    return text;
-}
-
 std::string WallSeconds(Clock::duration took) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f s", std::chrono::duration<double>(took).count());
     return text;
-}
-
-std::string Verdict(const LevelSearchResult& found, std::uint64_t boundMs) {
-    const std::string ways = std::to_string(found.Effort.WaysFollowed);
-    switch (found.End) {
-        case LevelSearchEnd::Cleared:
-            return "cleared after " + Seconds(found.ClearedAtMs - found.LevelStartMs) + " of play, at " +
-                   Seconds(found.ClearedAtMs) + " of the game";
-        case LevelSearchEnd::NoWayLeft:
-            return "not cleared: the search followed every way the paddle sent the ball (" + ways + "), up to " +
-                   Seconds(found.Effort.PlayedMs) + " of play, and none leaves the level";
-        case LevelSearchEnd::WaysSetAside:
-            return "not cleared: no clear found in the " + ways + " ways of the ball followed, up to " +
-                   Seconds(found.Effort.PlayedMs) + " of play; others like them were not followed";
-        case LevelSearchEnd::BoundReached:
-            return "not cleared: no clear found within " + Seconds(boundMs) + " of play (" + ways +
-                   " ways of the ball followed)";
-        case LevelSearchEnd::LevelNotReached: break;
-    }
-    return "not cleared: the game never came to it";
 }
 
 // The line on standard error that shows the search as it goes: rewritten
@@ -129,7 +102,7 @@ public:
         Show("level " + std::to_string(level) + " of " + std::to_string(last) + ": " +
              std::to_string(progress.WaysFollowed) + " ways of the ball followed, " +
              std::to_string(progress.WaysWaiting) + " waiting, " + std::to_string(progress.Runs) + " runs, " +
-             Seconds(progress.PlayedMs) + " of play of " + Seconds(boundMs));
+             PlayTimeText(progress.PlayedMs) + " of play of " + PlayTimeText(boundMs));
     }
 
     void Done(const std::string& line) {
@@ -209,7 +182,7 @@ int CheckLevels(const LevelCheckOptions& options) {
             [&](const LevelSearchProgress& now) { progress.Searching(level, last, now, options.BoundMs); });
         const Clock::duration took = Clock::now() - began;
 
-        const std::string verdict = Verdict(found, options.BoundMs);
+        const std::string verdict = LevelSearchVerdict(found, options.BoundMs);
         if (found.Cleared() && chained) {
             report += "# " + name + ": " + verdict + "\n" + KeyLines(found.Keys, keys.size(), "");
             game = found.Keys;

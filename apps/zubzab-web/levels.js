@@ -8,6 +8,9 @@
 // plays its pack from the program's start. A pack chosen while a run plays
 // starts a fresh program; the pack in force stays over reloads of the tab,
 // so that a recording of it can be watched. The panel is panel.js's.
+// The level editor plays its pack from a level with playFrom, whose one
+// game ends back in the editor, and loads the level check (check.js) with
+// loadCheck.
 'use strict';
 
 var ZubZabLevels = (function () {
@@ -21,6 +24,12 @@ var ZubZabLevels = (function () {
   var game = null;
   var running = false;
   var inForce = null;  // {text, from} of the pack chosen; null: the ten
+  // The level editor's runs: the one asked for, which starts when the run
+  // that plays has ended, and the one that plays, whose end goes back to
+  // the editor: {onBack} each.
+  var editorNext = null;
+  var editorRun = null;
+  var checkScript = null;
 
   var toggle = document.createElement('button');
   toggle.id = 'levels';
@@ -99,12 +108,15 @@ var ZubZabLevels = (function () {
     location.reload();
   }
 
-  // Answers whether the pack `text`, from `from`, now plays.
+  // Answers whether the pack `text`, from `from`, now plays; if not, the
+  // panel says why, and so does refused.
+  var refused = '';
   function choose(text, from) {
     // The game takes the file as one C string.
     var answer = text.indexOf('\0') >= 0 ? 'it holds a NUL byte, which no level pack does' : game.levels(text);
     if (answer) {
-      say(from + ' cannot be played:\n' + answer, true);
+      refused = from + ' cannot be played:\n' + answer;
+      say(refused, true);
       return false;
     }
     inForce = {text: text, from: from};
@@ -280,12 +292,80 @@ var ZubZabLevels = (function () {
     }
     showInForce();
   });
-  window.addEventListener('zubzab-programstart', function () { running = true; });
-  window.addEventListener('zubzab-programend', function () { running = false; });
+  window.addEventListener('zubzab-programstart', function () {
+    running = true;
+    editorRun = editorNext;
+    editorNext = null;
+  });
+
+  // The level editor's "Play": the pack `text` from its level `levelIndex`
+  // (0 is the first), one game in a fresh run of the program, in place of
+  // the run that plays. When that game ends, won, lost or left with ESC,
+  // onBack() is called instead of offering to play again. Answers "" when
+  // it starts, else why not (the panel says it too).
+  function playFrom(text, levelIndex, onBack) {
+    if (!game) return 'The game has not loaded yet.';
+    if (!choose(String(text), 'The level editor\'s pack')) return refused;
+    showInForce();
+    var answer = game.playOneGameFrom(Math.floor(Number(levelIndex)) + 1);
+    if (answer) {
+      say('The level cannot be played: ' + answer, true);
+      return answer;
+    }
+    forgetLink();
+    remember();
+    editorNext = {onBack: typeof onBack === 'function' ? onBack : function () {}};
+    if (running) {
+      game.endRun();
+    } else {
+      game.restart();
+    }
+    return '';
+  }
+
+  // The end of a run, heard before the page offers to play again: the
+  // answer says what the page does then. 'again': the editor's next run
+  // starts at once; 'back': the editor's game ended and its onBack was
+  // called, and the page offers to play again without taking the keys;
+  // '': as always.
+  function runEnded() {
+    running = false;
+    var back = editorRun;
+    editorRun = null;
+    if (editorNext) {
+      // The program is waiting for a restart once this has returned.
+      setTimeout(function () { game.restart(); }, 0);
+      return 'again';
+    }
+    if (!back) return '';
+    back.onBack();
+    return 'back';
+  }
+
+  // check.js, loaded when it is first wanted: a promise of ZubZabCheck.
+  function loadCheck() {
+    if (!checkScript) {
+      checkScript = new Promise(function (resolve, reject) {
+        var script = document.createElement('script');
+        script.src = 'check.js';
+        script.onload = function () { resolve(window.ZubZabCheck); };
+        script.onerror = function () {
+          checkScript = null;
+          script.remove();
+          reject(new Error('the level check could not be loaded'));
+        };
+        document.head.appendChild(script);
+      });
+    }
+    return checkScript;
+  }
 
   return {
     open: open,
     looksLikePack: looksLikePack,
+    playFrom: playFrom,
+    runEnded: runEnded,
+    loadCheck: loadCheck,
     // The game starts once the link's pack is known.
     ready: linked.then(function (result) { linked.result = result; }),
   };

@@ -145,6 +145,9 @@
       root.classList.remove('ended');
     },
     onProgramEnd: function () {
+      // The level editor's runs end in the editor (levels.js).
+      var editor = window.ZubZabLevels ? ZubZabLevels.runEnded() : '';
+      if (editor === 'again') return;
       // The closing notice, while the program's screen is still there.
       if (readTimer !== null) clearTimeout(readTimer);
       readScreen();
@@ -152,7 +155,7 @@
       if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
       root.classList.add('ended');
       end.hidden = false;
-      again.focus();
+      if (editor !== 'back') again.focus();
     },
     onPauseChange: function (paused) {
       document.title = paused ? 'ZubZab (paused)' : 'ZubZab';

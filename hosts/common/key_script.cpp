@@ -132,6 +132,46 @@ std::string RecordedPackLine(const RecordedPack& pack) {
     return std::string(PackLineStart) + "\"" + name + "\" sha256 " + pack.Sha256;
 }
 
+namespace {
+constexpr std::string_view FirstLevelLineStart = "# from level ";
+}  // namespace
+
+std::string FirstLevelLine(int level) {
+    const std::string number = std::to_string(level);
+    return std::string(FirstLevelLineStart) + number + " (zubzab-sim --warp " + number + ")";
+}
+
+std::string StartingAtLevel(std::string keyFile, int level) {
+    if (level <= 1) return keyFile;
+    const auto headingEnd = keyFile.find('\n');
+    const std::size_t at = headingEnd == std::string::npos ? keyFile.size() : headingEnd + 1;
+    return keyFile.insert(at, FirstLevelLine(level) + "\n");
+}
+
+std::optional<std::string> RecordedFirstLevel(std::string_view contents, int& level) {
+    int found = 0;
+    int number = 0;
+    while (!contents.empty()) {
+        ++number;
+        const auto newline = contents.find('\n');
+        std::string_view line = contents.substr(0, newline);
+        contents = newline == std::string_view::npos ? std::string_view{} : contents.substr(newline + 1);
+        if (!line.starts_with(FirstLevelLineStart)) continue;
+        const auto lineNumber = "line " + std::to_string(number) + ": ";
+        if (found != 0) return lineNumber + "a second line that says where the game starts";
+        line.remove_prefix(FirstLevelLineStart.size());
+        const std::string_view digits = line.substr(0, line.find_first_not_of("0123456789"));
+        const std::string_view rest = line.substr(digits.size());
+        const bool endsWell = rest.empty() || rest == "\r" || rest.starts_with(' ');
+        if (digits.empty() || digits.size() > 4 || digits.front() == '0' || !endsWell) {
+            return lineNumber + "the line that says where the game starts is damaged; it reads # from level N";
+        }
+        for (const char digit : digits) found = found * 10 + (digit - '0');
+    }
+    level = found == 0 ? 1 : found;
+    return std::nullopt;
+}
+
 std::optional<std::string> RecordedPackProblem(const std::optional<RecordedPack>& recorded,
                                                const std::optional<RecordedPack>& playing) {
     if (recorded == playing) return std::nullopt;

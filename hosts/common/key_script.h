@@ -61,6 +61,18 @@ struct RecordedPack {
 // The comment line that names `pack`, without its line end.
 std::string RecordedPackLine(const RecordedPack& pack);
 
+// Where the game of a recording starts when not at level 1 (a run warped
+// ahead, or a level tried from the page's level editor): a comment line of
+// its own after the heading, `# from level N`, which readers of keys alone
+// skip (zubzab-sim replays such a file with --warp N).
+std::string FirstLevelLine(int level);
+// `keyFile` (as KeyFileText writes it) with that line after its heading;
+// unchanged for level 1.
+std::string StartingAtLevel(std::string keyFile, int level);
+// The level that the line of `contents` names, 1 without one; a damaged
+// line, or a second one, answers why, as a message that names its line.
+std::optional<std::string> RecordedFirstLevel(std::string_view contents, int& level);
+
 // Why a recording made with `recorded` cannot be played with `playing`
 // (nullopt for either: the ten built-in levels): a message that says which
 // pack it needs; nullopt when they are the same.

@@ -336,3 +336,30 @@ LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
                   : setAside ? LevelSearchEnd::WaysSetAside
                              : LevelSearchEnd::NoWayLeft);
 }
+
+std::string PlayTimeText(std::uint64_t ms) {
+    // Without printf, which the page's build would carry for this alone.
+    std::string thousandths = std::to_string(ms % 1000);
+    thousandths.insert(0, 3 - thousandths.size(), '0');
+    return std::to_string(ms / 1000) + "." + thousandths + " s";
+}
+
+std::string LevelSearchVerdict(const LevelSearchResult& found, std::uint64_t boundMs) {
+    const std::string ways = std::to_string(found.Effort.WaysFollowed);
+    switch (found.End) {
+        case LevelSearchEnd::Cleared:
+            return "cleared after " + PlayTimeText(found.ClearedAtMs - found.LevelStartMs) + " of play, at " +
+                   PlayTimeText(found.ClearedAtMs) + " of the game";
+        case LevelSearchEnd::NoWayLeft:
+            return "not cleared: the search followed every way the paddle sent the ball (" + ways + "), up to " +
+                   PlayTimeText(found.Effort.PlayedMs) + " of play, and none leaves the level";
+        case LevelSearchEnd::WaysSetAside:
+            return "not cleared: no clear found in the " + ways + " ways of the ball followed, up to " +
+                   PlayTimeText(found.Effort.PlayedMs) + " of play; others like them were not followed";
+        case LevelSearchEnd::BoundReached:
+            return "not cleared: no clear found within " + PlayTimeText(boundMs) + " of play (" + ways +
+                   " ways of the ball followed)";
+        case LevelSearchEnd::LevelNotReached: break;
+    }
+    return "not cleared: the game never came to it";
+}

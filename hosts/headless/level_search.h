@@ -76,3 +76,9 @@ struct LevelSearchResult {
 // `onProgress` hears how the search stands as it goes.
 LevelSearchResult SearchLevel(const LevelSearchSettings& settings,
                               const std::function<void(const LevelSearchProgress&)>& onProgress = {});
+
+// A game time as "12.345 s".
+std::string PlayTimeText(std::uint64_t ms);
+// What the search came to, in the checker's words: "cleared after ..." or
+// "not cleared: ..." and why, for a search bound to `boundMs` of play.
+std::string LevelSearchVerdict(const LevelSearchResult& found, std::uint64_t boundMs);

@@ -53,6 +53,15 @@ std::optional<std::string> PackProblem(const std::optional<RecordedPack>& record
            "): open that pack under Levels first";
 }
 
+// Why a game cannot start at `level` of `playing` (null: the ten), after
+// `what`.
+std::optional<std::string> LevelProblem(int level, const LevelPack* playing, const std::string& what) {
+    const int last = static_cast<int>((playing ? *playing : BuiltInLevelPack()).Levels.size());
+    if (level >= 1 && level <= last) return std::nullopt;
+    return what + std::to_string(level) + ", and the levels played have " + std::to_string(last) + " (1 to " +
+           std::to_string(last) + ")";
+}
+
 }  // namespace
 
 WebHost::WebHost() {
@@ -81,12 +90,15 @@ void WebHost::Run(const std::function<void()>& program) {
         program();
     } catch (const ProgramHalt&) {
         // The end of every run: ProgramEnding has told the page.
+    } catch (const HostStop&) {
+        // Ended by the page (EndRun).
     } catch (const std::exception& failure) {
         // A fault of the program, not its end: the page says so where a
         // developer looks, and offers to start again all the same.
         emscripten_console_error((std::string("zubzab: ") + failure.what()).c_str());
         status = 1;
     }
+    ending_ = false;
     if (!running_) return;
     zubzab_page_tone(0, zubzab_page_now());
     running_ = false;
@@ -96,8 +108,9 @@ void WebHost::Run(const std::function<void()>& program) {
 void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, PageWakeOnRestart); }
 
 const std::string& WebHost::RecordingText() {
-    recordingText_ = ::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(), timeline_.Now(),
-                                     NamedInRecordings(levels_.get()));
+    recordingText_ = StartingAtLevel(::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(),
+                                                     timeline_.Now(), NamedInRecordings(levels_.get())),
+                                     firstLevel_);
     return recordingText_;
 }
 
@@ -105,11 +118,18 @@ const std::string& WebHost::Watch(std::string_view text) {
     try {
         std::vector<ScheduledKey> keys;
         std::optional<RecordedPack> pack;
+        int firstLevel = 1;
         auto error = ParseKeyFile(text, keys, &pack);
+        if (!error) error = RecordedFirstLevel(text, firstLevel);
         // With other levels than its own it would play another game.
         if (!error) error = PackProblem(pack, chosenLevels_.get());
+        if (!error) error = LevelProblem(firstLevel, chosenLevels_.get(), "it starts at level ");
         watchAnswer_ = error.value_or("");
-        if (!error) nextReplay_ = std::move(keys);
+        if (!error) {
+            nextReplay_ = std::move(keys);
+            nextFirstLevel_ = firstLevel;
+            nextOneGame_ = false;
+        }
     } catch (const std::bad_alloc&) {
         // The game as it was, and the file refused.
         watchAnswer_ = "it is too large to be watched here";
@@ -126,7 +146,7 @@ const std::string& WebHost::ChooseLevels(std::string_view text) {
         }
         if (parsed.Pack) {
             chosenLevels_ = std::make_shared<const LevelPack>(std::move(*parsed.Pack));
-            nextReplay_.reset();
+            ForgetNextRun();
         }
     } catch (const std::bad_alloc&) {
         levelsAnswer_ = "it is too large to be played here";
@@ -135,8 +155,28 @@ const std::string& WebHost::ChooseLevels(std::string_view text) {
 }
 
 void WebHost::ChooseBuiltInLevels() {
-    if (chosenLevels_) nextReplay_.reset();
+    if (chosenLevels_) ForgetNextRun();
     chosenLevels_.reset();
+}
+
+void WebHost::ForgetNextRun() {
+    nextReplay_.reset();
+    nextFirstLevel_ = 1;
+    nextOneGame_ = false;
+}
+
+const std::string& WebHost::PlayOneGameFrom(int level) {
+    levelsAnswer_ = LevelProblem(level, chosenLevels_.get(), "there is no level ").value_or("");
+    if (levelsAnswer_.empty()) {
+        nextReplay_.reset();
+        nextFirstLevel_ = level;
+        nextOneGame_ = true;
+    }
+    return levelsAnswer_;
+}
+
+void WebHost::EndRun() {
+    if (running_) ending_ = true;
 }
 
 const std::string& WebHost::ChosenLevelsName() const {
@@ -144,9 +184,15 @@ const std::string& WebHost::ChosenLevelsName() const {
     return chosenLevels_ ? chosenLevels_->Name : none;
 }
 
-const LevelPack* WebHost::LevelsOfNextRun() {
+WebHost::NextRun WebHost::TakeNextRun() {
     levels_ = chosenLevels_;
-    return levels_ ? levels_.get() : &BuiltInLevelPack();
+    firstLevel_ = nextFirstLevel_;
+    const NextRun next{.Levels = levels_ ? levels_.get() : &BuiltInLevelPack(),
+                       .FirstLevel = firstLevel_,
+                       .OneGame = nextOneGame_};
+    nextFirstLevel_ = 1;
+    nextOneGame_ = false;
+    return next;
 }
 
 void WebHost::Sleep(Machine& machine, unsigned ms) {
@@ -275,8 +321,9 @@ int WebHost::AcceptKey(KeyStroke key) {
 
 void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
     Capture(machine);
-    zubzab_page_wait(ms, wakeOn);
+    if (!ending_) zubzab_page_wait(ms, wakeOn);
     lastYield_ = zubzab_page_now();
+    if (ending_) throw HostStop{};
 }
 
 void WebHost::Capture(const Machine& machine) {
@@ -371,6 +418,15 @@ EMSCRIPTEN_KEEPALIVE const char* zubzab_web_levels(const char* pack_text) {
     }
     return WebHost::Current().ChooseLevels(pack_text).c_str();
 }
+
+// "" when the next run is one game from `level` of the levels chosen
+// (WebHost::PlayOneGameFrom); otherwise why not. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_one_game_from(int level) {
+    return WebHost::Current().PlayOneGameFrom(level).c_str();
+}
+
+// Ends the run that plays at its next wait; the page wakes that wait.
+EMSCRIPTEN_KEEPALIVE void zubzab_web_end_run() { WebHost::Current().EndRun(); }
 
 // The name of the pack the runs from the next on play; "" for the ten.
 EMSCRIPTEN_KEEPALIVE const char* zubzab_web_levels_name() { return WebHost::Current().ChosenLevelsName().c_str(); }

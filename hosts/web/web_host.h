@@ -60,9 +60,23 @@ public:
     void ChooseBuiltInLevels();
     // The name of the pack chosen; "" for the ten.
     const std::string& ChosenLevelsName() const;
-    // The levels of the run about to start, which the host keeps while
-    // that run lives: the pack chosen last, or the ten.
-    const LevelPack* LevelsOfNextRun();
+    // Makes the next run one game from `level` of the levels chosen, which
+    // ends the program when it ends (a level tried from the level editor),
+    // and answers ""; a replay chosen is forgotten. A level the pack does
+    // not have answers why, and changes nothing. Valid until the next call.
+    const std::string& PlayOneGameFrom(int level);
+    // How the run about to start is set up: the levels chosen last (or the
+    // ten), which the host keeps while that run lives, where its first game
+    // starts and whether it plays only that one.
+    struct NextRun {
+        const LevelPack* Levels = nullptr;
+        int FirstLevel = 1;
+        bool OneGame = false;
+    };
+    NextRun TakeNextRun();
+    // Ends the run that plays at its next wait, as if its program had
+    // ended, so that the page can start another at once.
+    void EndRun();
 
     // Host
     void Sleep(Machine& machine, unsigned ms) override;
@@ -97,6 +111,8 @@ private:
     void DeliverReplayed(Machine& machine);
     void WaitForReplayedKey(Machine& machine);
     void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
+    // What was chosen for the next run besides its levels.
+    void ForgetNextRun();
     // Takes a frame of the screen as it stands, for the page, and lets the
     // page run for `ms` (< 0: no limit) or until something in `wakeOn`
     // happens.
@@ -111,6 +127,10 @@ private:
     std::optional<std::vector<ScheduledKey>> nextReplay_;  // what the next run replays
     std::optional<std::vector<ScheduledKey>> watched_;     // what this run replays
     std::optional<KeySchedule> replay_;                    // and how far it got
+    int nextFirstLevel_ = 1;  // where the next run's first game starts
+    bool nextOneGame_ = false;
+    int firstLevel_ = 1;      // and this run's, which its recording says
+    bool ending_ = false;     // EndRun was asked for
     // The pack chosen for the runs to come and the one this run plays
     // (null: the ten), by which their recordings name them.
     std::shared_ptr<const LevelPack> chosenLevels_;

@@ -10,7 +10,10 @@
 // file) and watch(text) ("" when the next run replays that key file, else
 // why not); for level packs levels(text) ("" when the runs from the next
 // on play that pack, else its errors; null: the ten), levelsName() and
-// builtInLevels() (the text of the ten). Other scripts of the page hear of the module and its runs
+// builtInLevels() (the text of the ten); playOneGameFrom(level) ("" when
+// the next run is one game from that level of the pack, 1 first, which
+// ends the program when it ends; else why not) and endRun() (the run that
+// plays ends at once, as if its program had ended). Other scripts of the page hear of the module and its runs
 // through events on the window whose detail is the module: zubzab-open
 // (before the first run), zubzab-programstart, zubzab-programend and
 // zubzab-recordingfull (the session's recording has stopped at its bound).
@@ -113,6 +116,12 @@ mergeInto(LibraryManager.library, {
       Module['watch'] = function(text) { return ZubZabPage.onHeap(_zubzab_web_watch, text); };
       Module['levels'] = function(text) {
         return text === null ? UTF8ToString(_zubzab_web_levels(0)) : ZubZabPage.onHeap(_zubzab_web_levels, text);
+      };
+      Module['playOneGameFrom'] = function(level) { return UTF8ToString(_zubzab_web_one_game_from(level)); };
+      Module['endRun'] = function() {
+        if (!ZubZabPage.running) return;
+        _zubzab_web_end_run();
+        if (ZubZabPage.waiting) ZubZabPage.finish();
       };
       Module['levelsName'] = function() { return UTF8ToString(_zubzab_web_levels_name()); };
       Module['builtInLevels'] = function() { return UTF8ToString(_zubzab_web_builtin_levels()); };

@@ -135,6 +135,12 @@ describe('offline', () => {
       // The page's own fetches to a server that has gone would fail; the
       // game's files must come from what was kept.
       await playsOffline(tab, site.url);
+      // The level check too, loaded only now: its script, its worker and
+      // the program in the worker.
+      const checked = await page.evaluate(async (pack) => (await ZubZabLevels.loadCheck()).run(pack, 0),
+        'pack "Offline"\nlevel\nCutGoalGap 160\n');
+      assert.equal(checked.cleared, true, `the level check offline: ${checked.message}`);
+      assert.deepEqual(tab.problems.filter((p) => !/sw\.js/.test(p)), []);
       // The page by its own name too.
       await page.goto(`${site.url}index.html`, { waitUntil: 'load' });
       assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction offline at index.html');
