@@ -39,6 +39,7 @@ var ZubZabLevels = (function () {
     '<button id="builtin-pack" type="button" disabled>The ten levels</button>' +
     '<button id="save-pack" type="button" disabled>Save</button>' +
     '<button id="share-pack" type="button" disabled>Share</button>' +
+    '<button id="edit-pack" type="button" disabled>Edit</button>' +
     '</div>' +
     '<input id="pack-file" type="file" accept=".pack,text/plain" hidden>' +
     '<input id="pack-link" type="text" readonly aria-label="Link to the pack" hidden>' +
@@ -49,6 +50,7 @@ var ZubZabLevels = (function () {
   var builtIn = document.getElementById('builtin-pack');
   var saveButton = document.getElementById('save-pack');
   var shareButton = document.getElementById('share-pack');
+  var editButton = document.getElementById('edit-pack');
   var picker = document.getElementById('pack-file');
   var linkField = document.getElementById('pack-link');
   var note = document.getElementById('levels-note');
@@ -237,6 +239,20 @@ var ZubZabLevels = (function () {
     startAnew('the ten levels of the game');
   });
   panel.button(saveButton, function () { ZubZabPanel.download(inForceText(), fileName()); });
+  // The editor is a script of its own, deflated, run when first wanted.
+  panel.button(editButton, function () {
+    var edit = function () { ZubZabEditor.open(game, inForceText()); };
+    if (window.ZubZabEditor) return edit();
+    fetch('editor.js.deflate').then(function (response) {
+      if (!response.ok) throw new Error(response.statusText);
+      return new Response(response.body.pipeThrough(new DecompressionStream('deflate-raw'))).text();
+    }).then(function (code) {
+      var script = document.createElement('script');
+      script.textContent = code;
+      document.head.appendChild(script);
+      edit();
+    }).catch(function (error) { say('The editor could not be loaded: ' + error.message, true); });
+  });
   // The link goes to the clipboard where the page may write there; it is
   // shown in any case, to be copied by hand.
   panel.button(shareButton, function () {
@@ -263,7 +279,7 @@ var ZubZabLevels = (function () {
   // here.
   window.addEventListener('zubzab-open', function (event) {
     game = event.detail;
-    [openButton, saveButton, shareButton].forEach(function (button) { button.disabled = false; });
+    [openButton, saveButton, shareButton, editButton].forEach(function (button) { button.disabled = false; });
     var stored = null;
     try {
       stored = JSON.parse(sessionStorage.getItem(inForceKey));
