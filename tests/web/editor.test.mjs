@@ -216,6 +216,59 @@ describe('the level editor', () => {
     assert.deepEqual(await picture(page), good);
   });
 
+  it('adds, removes and moves levels as whole blocks of the text', { timeout: 20000 }, async () => {
+    const { page } = tab;
+    const three = 'pack "Three"\n# the head\nlevel\nCutGoalGap 60\nlevel # second\nCutGoalGap 160\nlevel\nCutGoalGap 260\n';
+    const cases = [
+      { level: '2', press: 'up', text: 'pack "Three"\n# the head\nlevel # second\nCutGoalGap 160\nlevel\nCutGoalGap 60\nlevel\nCutGoalGap 260\n', now: '1' },
+      { level: '2', press: 'down', text: 'pack "Three"\n# the head\nlevel\nCutGoalGap 60\nlevel\nCutGoalGap 260\nlevel # second\nCutGoalGap 160\n', now: '3' },
+      { level: '1', press: 'up', text: three, now: '1' },
+      { level: '3', press: 'down', text: three, now: '3' },
+      { level: '2', press: 'remove', text: 'pack "Three"\n# the head\nlevel\nCutGoalGap 60\nlevel\nCutGoalGap 260\n', now: '2' },
+      { level: '1', press: 'add', text: 'pack "Three"\n# the head\nlevel\nCutGoalGap 60\nlevel\nCutGoalGap 160\nlevel # second\nCutGoalGap 160\nlevel\nCutGoalGap 260\n', now: '2' },
+    ];
+    for (const { level, press, text, now } of cases) {
+      await page.$eval('#ed-text', (area, text) => { area.value = text; area.dispatchEvent(new Event('input')); }, three);
+      await page.select('#ed-level', level);
+      await page.click(`#ed-${press}`);
+      assert.equal(await editorText(page), text, `${press} on level ${level}`);
+      assert.equal(await page.$eval('#ed-level', (select) => select.value), now, `the level edited after ${press} on ${level}`);
+      assert.equal(await page.$eval('#ed-level', (select) => select.length), text.split('\nlevel').length - 1);
+    }
+    // A pack of one level keeps it.
+    const one = 'pack "One"\nlevel\nCutGoalGap 60\n';
+    await page.$eval('#ed-text', (area, text) => { area.value = text; area.dispatchEvent(new Event('input')); }, one);
+    await page.click('#ed-remove');
+    assert.equal(await editorText(page), one);
+  });
+
+  it("hands the text and the level to the page's Play and Check", { timeout: 20000 }, async () => {
+    const { page } = tab;
+    await page.click('#ed-close');
+    await page.evaluate(() => {
+      window.asked = [];
+      ZubZabLevels.playFrom = (text, level, onBack) => { window.asked.push(['play', text, level]); window.back = onBack; };
+      window.ZubZabCheck = { run: (text, level, onProgress) => {
+        window.asked.push(['check', text, level]);
+        onProgress(0.5);
+        return Promise.resolve({ cleared: false, recording: null, message: 'Level 2 was not cleared.' });
+      } };
+    });
+    await page.click('#levels');
+    await page.click('#edit-pack');
+    const text = 'pack "Two"\nlevel\nCutGoalGap 60\nlevel\nCutGoalGap 260\n';
+    await page.$eval('#ed-text', (area, text) => { area.value = text; area.dispatchEvent(new Event('input')); }, text);
+    await page.select('#ed-level', '2');
+    await page.click('#ed-play');
+    assert.equal(await page.$eval('#editor', (element) => element.hidden), true, 'the editor stays over the game');
+    await page.evaluate(() => window.back());
+    assert.equal(await page.$eval('#editor', (element) => element.hidden), false, 'the editor is not back');
+    await page.click('#ed-check');
+    await sleep(50);
+    assert.deepEqual(await page.evaluate(() => window.asked), [['play', text, 1], ['check', text, 1]]);
+    assert.equal(await page.$eval('#ed-errors', (element) => element.textContent), 'Level 2 was not cleared.');
+  });
+
   it('refuses a dropped file larger than any pack, and keeps the text', { timeout: 20000 }, async () => {
     const { page } = tab;
     const before = await editorText(page);
@@ -227,5 +280,16 @@ describe('the level editor', () => {
     assert.equal(said, `big.pack is too large to be a level pack (${10 * 1024 * 1024} bytes, at most ${256 * 1024}).`);
     assert.equal(await editorText(page), before);
     assert.equal(await page.evaluate(() => location.hash), '', 'the dropped file reached the page');
+  });
+
+  it('keeps the pack being edited over a reload', { timeout: 30000 }, async () => {
+    const { page } = tab;
+    const before = await editorText(page);
+    await page.reload({ waitUntil: 'load' });
+    assert.ok((await waitForPicture(page, shots.intro, 10000)).equal, 'no introduction');
+    await page.click('#levels');
+    await page.click('#edit-pack');
+    await page.waitForSelector('#editor:not([hidden])', { timeout: 5000 });
+    assert.equal(await editorText(page), before);
   });
 });
