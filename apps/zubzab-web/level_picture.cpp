@@ -8,7 +8,6 @@
 
 #include "game/play/play.h"
 #include "game/run.h"
-#include "machine/frame.h"
 #include "services/assets/level_pack.h"
 
 namespace {
@@ -45,15 +44,13 @@ const std::string& LevelPicture::Draw(std::string_view text, int level) {
             ShowLevelStart();
         } catch (...) {
         }
-        const auto frame = std::make_unique<Frame>();
-        CaptureFrame(run->Hardware(), *frame);
-        const auto* graphics = std::get_if<GraphicsFrame>(&frame->Content);
-        if (graphics == nullptr) {
+        const Machine& machine = run->Hardware();
+        if (machine.Mode != VideoMode::Graphics) {
             answer_ = "the level could not be drawn";
             return answer_;
         }
-        for (std::size_t i = 0; i < graphics->Pixels.size(); ++i) {
-            const Rgb colour = graphics->Palette[graphics->Pixels[i] & 3];
+        for (std::size_t i = 0; i < machine.Pixels.size(); ++i) {
+            const Rgb colour = machine.Palette[machine.Pixels[i] & 3];
             rgba_[i * 4] = colour.R;
             rgba_[i * 4 + 1] = colour.G;
             rgba_[i * 4 + 2] = colour.B;
