@@ -72,7 +72,9 @@ var ZubZabEditor = (function () {
   }
 
   function draw() {
-    var drawn = game.levelPicture(text, level);
+    // The game takes the text as one C string.
+    var drawn = text.indexOf('\0') < 0 ? game.levelPicture(text, level) :
+      {errors: 'the text holds a NUL byte, which no level pack does', levels: levels};
     if (drawn.levels !== levels || $('level').length !== levels) {
       levels = drawn.levels;
       $('level').innerHTML = options(Array.from({length: levels}, function (_, i) { return String(i + 1); }));

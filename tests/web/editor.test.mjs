@@ -214,6 +214,11 @@ describe('the level editor', () => {
     const said = await page.$eval('#ed-errors', (element) => element.textContent);
     assert.equal(said, `line ${lines}, column 1: Bar takes 4 numbers, found 3`);
     assert.deepEqual(await picture(page), good);
+    // A NUL byte would end the text where the game reads it.
+    await page.$eval('#ed-text', (area) => { area.value = area.value.replace('Bar 1 2 3\n', 'Bar 1 2 3 4\0\n'); area.dispatchEvent(new Event('input')); });
+    assert.equal(await page.$eval('#ed-errors', (element) => element.textContent), 'the text holds a NUL byte, which no level pack does');
+    assert.deepEqual(await picture(page), good);
+    await page.$eval('#ed-text', (area) => { area.value = area.value.replace('Bar 1 2 3 4\0\n', ''); area.dispatchEvent(new Event('input')); });
   });
 
   it('adds, removes and moves levels as whole blocks of the text', { timeout: 20000 }, async () => {
