@@ -186,6 +186,7 @@ describe('the level editor', () => {
       await page.click('#ed-redo');
       assert.equal(await editorText(page), texts[i]);
     }
+    assert.deepEqual(tab.problems, []);
   });
 
   it('reaches every tool from the keyboard, each writing into the text', { timeout: 60000 }, async () => {
