@@ -28,7 +28,7 @@ var ZubZabEditor = (function () {
     'display:flex;flex-wrap:wrap;gap:8px;align-content:flex-start}#editor[hidden]{display:none}#editor .row{width:100%}' +
     '#ed-stage{position:relative;width:640px;max-width:100%;aspect-ratio:4/3}#ed-stage canvas{position:absolute;' +
     'width:100%;height:100%;image-rendering:pixelated}#ed-over{touch-action:none;cursor:crosshair}' +
-    '#ed-text{flex:1 1 20em;min-height:30em;font:13px monospace}#ed-errors button{display:block;color:#f77}</style>' +
+    '#editor label{margin-right:6px;white-space:nowrap}#ed-text{flex:1 1 20em;min-height:30em;font:13px monospace}#ed-errors button{display:block;color:#f77}</style>' +
     '<div class="row">' + select('tool', 'Tool', ['line=Line', 'rectangle=Rectangle', 'bar=Bar', 'disc=Disc', 'fill=Fill',
       'text=Text', 'gap=Goal gap', 'obstacle=Moving obstacle', 'eraser=Eraser']) +
     select('colour', 'Colour', ['1=1 cyan', '2=2 magenta', '3=3 white', '0=0 black']) +
@@ -212,7 +212,15 @@ var ZubZabEditor = (function () {
   };
 
   area.oninput = function () { set(area.value, true); };
-  $('level').onchange = function () { pick(+$('level').value); };
+  // A level chosen is shown in the text too.
+  $('level').onchange = function () {
+    pick(+$('level').value);
+    var lines = text.split('\n'), seen = 0;
+    for (var i = 0; i < lines.length; ++i) {
+      if (/^\s*level\s*(#.*)?$/.test(lines[i]) && ++seen === level) break;
+    }
+    area.scrollTop = i * area.scrollHeight / lines.length;
+  };
   function levelsDo(change) {
     var all = parts();
     if (all[level]) change(all);
