@@ -245,7 +245,11 @@ var ZubZabLevels = (function () {
     if (window.ZubZabEditor) return edit();
     fetch('editor.js.deflate').then(function (response) {
       if (!response.ok) throw new Error(response.statusText);
-      return new Response(response.body.pipeThrough(new DecompressionStream('deflate-raw'))).text();
+      // Whole before it is inflated: the inflater stops reading at the
+      // deflate's end, which may come before the response's.
+      return response.blob();
+    }).then(function (whole) {
+      return new Response(whole.stream().pipeThrough(new DecompressionStream('deflate-raw'))).text();
     }).then(function (code) {
       var script = document.createElement('script');
       script.textContent = code;

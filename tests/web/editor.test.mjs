@@ -186,13 +186,7 @@ describe('the level editor', () => {
       await page.click('#ed-redo');
       assert.equal(await editorText(page), texts[i]);
     }
-    // The editor's file is fetched twice as the page opens it (by the
-    // worker for its copy, and by the page), and now and then the browser
-    // reports one of them failed while the editor loads: said, not
-    // failed on.
-    const failed = tab.problems.filter((problem) => problem.startsWith('request failed:') && problem.endsWith('/editor.js.deflate'));
-    if (failed.length) t.diagnostic(failed.join('; '));
-    assert.deepEqual(tab.problems.filter((problem) => !failed.includes(problem)), []);
+    assert.deepEqual(tab.problems, []);
   });
 
   it('reaches every tool from the keyboard, each writing into the text', { timeout: 60000 }, async () => {
