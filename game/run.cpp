@@ -38,6 +38,19 @@ ProgramRun& ProgramRun::Current() {
     return *current;
 }
 
+RunSetAside::RunSetAside() : run_(current) {
+    if (run_ == nullptr) return;
+    game_ = std::make_unique<GameState>(std::move(Game));
+    std::destroy_at(&Game);
+    current = nullptr;
+}
+
+RunSetAside::~RunSetAside() {
+    if (run_ == nullptr) return;
+    std::construct_at(&Game, std::move(*game_));
+    current = run_;
+}
+
 int FirstLevel() { return ProgramRun::Current().Settings().FirstLevel; }
 
 bool OneGameOnly() { return ProgramRun::Current().Settings().OneGame; }

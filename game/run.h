@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "machine/host.h"
@@ -79,6 +80,26 @@ private:
     GameRecordLife record_;
     RunSettings settings_;
     std::function<void()> ballStep_;
+};
+
+struct GameState;
+
+// Sets the run that is alive (if any) aside for as long as it lives: its
+// services, its game record and its place as the current run, so that a
+// fresh ProgramRun may live meanwhile (and end before this does). The page
+// draws a level for its editor so, between two waits of the game. The run
+// comes back as it was.
+class RunSetAside {
+public:
+    RunSetAside();
+    ~RunSetAside();
+    RunSetAside(const RunSetAside&) = delete;
+    RunSetAside& operator=(const RunSetAside&) = delete;
+
+private:
+    ServiceScopeSetAside services_;
+    ProgramRun* run_;
+    std::unique_ptr<GameState> game_;  // null when no run was alive
 };
 
 // For the game's own code: what the run in progress was set up with, and

@@ -35,6 +35,21 @@ extern Bound bound;
 [[noreturn]] void OutsideARun(const char* what);
 }  // namespace service_scope_detail
 
+// Sets the scope that is alive (if any) aside for as long as it lives, so
+// that another may be made meanwhile and gone again before it ends: the
+// page draws a level for its editor between two waits of the game. The
+// scope set aside comes back as it was.
+class ServiceScopeSetAside {
+public:
+    ServiceScopeSetAside() : saved_(service_scope_detail::bound) { service_scope_detail::bound = {}; }
+    ~ServiceScopeSetAside() { service_scope_detail::bound = saved_; }
+    ServiceScopeSetAside(const ServiceScopeSetAside&) = delete;
+    ServiceScopeSetAside& operator=(const ServiceScopeSetAside&) = delete;
+
+private:
+    service_scope_detail::Bound saved_;
+};
+
 // The machine, host and graphics library of the scope that is alive. The
 // ball reads the screen four times a step, so these stay one load and one
 // well-predicted test away.

@@ -29,7 +29,7 @@ var ZubZabLevels = (function () {
   // the editor: {onBack} each.
   var editorNext = null;
   var editorRun = null;
-  var checkScript = null;
+  var scripts = {};
 
   var toggle = document.createElement('button');
   toggle.id = 'levels';
@@ -48,6 +48,7 @@ var ZubZabLevels = (function () {
     '<button id="builtin-pack" type="button" disabled>The ten levels</button>' +
     '<button id="save-pack" type="button" disabled>Save</button>' +
     '<button id="share-pack" type="button" disabled>Share</button>' +
+    '<button id="edit-pack" type="button" disabled>Edit</button>' +
     '</div>' +
     '<input id="pack-file" type="file" accept=".pack,text/plain" hidden>' +
     '<input id="pack-link" type="text" readonly aria-label="Link to the pack" hidden>' +
@@ -58,6 +59,7 @@ var ZubZabLevels = (function () {
   var builtIn = document.getElementById('builtin-pack');
   var saveButton = document.getElementById('save-pack');
   var shareButton = document.getElementById('share-pack');
+  var editButton = document.getElementById('edit-pack');
   var picker = document.getElementById('pack-file');
   var linkField = document.getElementById('pack-link');
   var note = document.getElementById('levels-note');
@@ -249,6 +251,13 @@ var ZubZabLevels = (function () {
     startAnew('the ten levels of the game');
   });
   panel.button(saveButton, function () { ZubZabPanel.download(inForceText(), fileName()); });
+  // The editor is a script of its own, loaded with the level check when
+  // it is first wanted.
+  panel.button(editButton, function () {
+    Promise.all([load('editor.js'), loadCheck()]).then(function () {
+      ZubZabEditor.open(game, inForceText());
+    }, function (error) { say(error.message, true); });
+  });
   // The link goes to the clipboard where the page may write there; it is
   // shown in any case, to be copied by hand.
   panel.button(shareButton, function () {
@@ -275,7 +284,7 @@ var ZubZabLevels = (function () {
   // here.
   window.addEventListener('zubzab-open', function (event) {
     game = event.detail;
-    [openButton, saveButton, shareButton].forEach(function (button) { button.disabled = false; });
+    [openButton, saveButton, shareButton, editButton].forEach(function (button) { button.disabled = false; });
     var stored = null;
     try {
       stored = JSON.parse(sessionStorage.getItem(inForceKey));
@@ -342,22 +351,30 @@ var ZubZabLevels = (function () {
     return 'back';
   }
 
-  // check.js, loaded when it is first wanted: a promise of ZubZabCheck.
-  function loadCheck() {
-    if (!checkScript) {
-      checkScript = new Promise(function (resolve, reject) {
+  // A script of the site, loaded once when it is first wanted: a promise
+  // that it has run.
+  function load(name) {
+    if (!scripts[name]) {
+      scripts[name] = new Promise(function (resolve, reject) {
         var script = document.createElement('script');
-        script.src = 'check.js';
-        script.onload = function () { resolve(window.ZubZabCheck); };
+        script.src = name;
+        script.onload = resolve;
         script.onerror = function () {
-          checkScript = null;
+          delete scripts[name];
           script.remove();
-          reject(new Error('the level check could not be loaded'));
+          reject(new Error(name + ' could not be loaded'));
         };
         document.head.appendChild(script);
       });
     }
-    return checkScript;
+    return scripts[name];
+  }
+
+  // check.js, loaded when it is first wanted: a promise of ZubZabCheck.
+  function loadCheck() {
+    return load('check.js').then(function () { return window.ZubZabCheck; }, function () {
+      throw new Error('the level check could not be loaded');
+    });
   }
 
   return {

@@ -11,6 +11,14 @@ void PlayGame();
 // pack's last level is not cleared.
 bool GameGoesOn(int livesLeft, int level);
 
+// The level FirstLevel() of the pack in force as its first attempt after
+// the title shows it while the ball waits for its first move: the title
+// drawn (the sprites and the drawing state come from it), the attempt set
+// up, the level drawn, the paddle moved twice and the obstacles once. What
+// shows a level to the player who writes it: the same screen the game
+// then plays from.
+void ShowLevelStart();
+
 // The play loop of one attempt.
 void PlayAttempt();
 

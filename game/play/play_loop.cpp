@@ -4,8 +4,10 @@
 #include "game/play/obstacles.h"
 #include "game/play/paddle.h"
 #include "game/play/play.h"
+#include "game/registration.h"
 #include "game/run.h"
 #include "game/state.h"
+#include "game/title.h"
 
 void PlayGame() {
     do {
@@ -17,6 +19,17 @@ void PlayGame() {
 }
 
 bool GameGoesOn(int livesLeft, int level) { return livesLeft >= 1 && level <= LastLevel(); }
+
+void ShowLevelStart() {
+    RegisterGraphics();
+    DrawTitleScreen();
+    Game.Level = static_cast<std::int16_t>(FirstLevel());
+    SetUpAttempt();
+    DrawLevel();
+    MovePaddle();
+    MovePaddle();
+    if (Game.ObstacleCount != 0) MoveObstacles();
+}
 
 void PlayAttempt() {
     // A step always runs to its end: the attempt may end in a paddle step,

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
         {"ModifierMeta", PageModifierMeta},
         {"ModifierRepeat", PageModifierRepeat},
         {"BlinkHalfPeriodMs", CursorBlinkHalfPeriod.count()},
+        {"ScreenWidth", ScreenWidth},
         {"ScreenHeight", ScreenHeight},
         {"MaxKeyFileBytes", static_cast<long long>(MaxKeyFileBytes)},
         {"MaxRecordedKeys", static_cast<long long>(MaxScriptKeys)},

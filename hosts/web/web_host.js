@@ -10,7 +10,8 @@
 // file) and watch(text) ("" when the next run replays that key file, else
 // why not); for level packs levels(text) ("" when the runs from the next
 // on play that pack, else its errors; null: the ten), levelsName() and
-// builtInLevels() (the text of the ten); playOneGameFrom(level) ("" when
+// builtInLevels() (the text of the ten), for the level editor
+// levelPicture(text, level) ({errors, levels, rgba}), and playOneGameFrom(level) ("" when
 // the next run is one game from that level of the pack, 1 first, which
 // ends the program when it ends; else why not) and endRun() (the run that
 // plays ends at once, as if its program had ended). Other scripts of the page hear of the module and its runs
@@ -125,6 +126,13 @@ mergeInto(LibraryManager.library, {
       };
       Module['levelsName'] = function() { return UTF8ToString(_zubzab_web_levels_name()); };
       Module['builtInLevels'] = function() { return UTF8ToString(_zubzab_web_builtin_levels()); };
+      // The level editor's picture (apps/zubzab-web/level_picture.cpp).
+      Module['levelPicture'] = function(text, level) {
+        var errors = ZubZabPage.onHeap(function(at) { return _zubzab_web_level_picture(at, level); }, text);
+        var at = _zubzab_web_level_picture_rgba();
+        return {errors: errors, levels: _zubzab_web_level_picture_levels(),
+          rgba: errors ? null : HEAPU8.slice(at, at + ZubZabBridge.ScreenWidth * ZubZabBridge.ScreenHeight * 4)};
+      };
       Module['maxLevelPackBytes'] = ZubZabBridge.MaxLevelPackBytes;
       Module['maxKeyFileBytes'] = ZubZabBridge.MaxKeyFileBytes;
       Module['maxRecordedKeys'] = ZubZabBridge.MaxRecordedKeys;

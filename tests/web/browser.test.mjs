@@ -418,7 +418,7 @@ describe('without Web Audio', () => {
 });
 
 describe('the site', () => {
-  const SiteFiles = ['check.js', 'check_worker.js', 'gamepads.js', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'index.html', 'levels.js', 'page.js', 'page_canvas.js', 'page_constants.js', 'panel.js', 'recording.js', 'screen_fit.js',
+  const SiteFiles = ['check.js', 'check_worker.js', 'editor.js', 'gamepads.js', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'index.html', 'levels.js', 'page.js', 'page_canvas.js', 'page_constants.js', 'panel.js', 'recording.js', 'screen_fit.js',
     'speaker_synth.wasm', 'speaker_worklet.js', 'sw.js', 'zubzab.js', 'zubzab.wasm', 'zubzab.webmanifest'];
 
   it('is one folder of static files, under 320 KB in all', () => {

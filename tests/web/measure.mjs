@@ -6,11 +6,12 @@
 // (from zubzab-sim's trace of the same games), and screenshots of a desktop
 // and a phone; the first picture on throttled networks, the picture's size
 // on seven screens, and play's CPU (with and without its sound) beside a
-// bare 60 Hz canvas of the same size, alone and listening for controllers.
+// bare 60 Hz canvas of the same size, alone and listening for controllers;
+// the level editor's stroke to its picture beside a bare canvas's.
 // Run by scripts/measure-web; not a test.
 //
 //   node measure.mjs OUT_DIR      (ZUBZAB_WEB_SITE, ZUBZAB_SIM, ZUBZAB_CHROMIUM as for the tests)
-//   ZUBZAB_MEASURE=site,firstvisit,startup,network,layout,columns,screenshots,cpu,wakes,sidebyside,pace
+//   ZUBZAB_MEASURE=site,firstvisit,startup,network,layout,columns,screenshots,cpu,wakes,sidebyside,editor,pace
 //                  the parts to run (default: all); ZUBZAB_MEASURE_ROUNDS: rounds side by side (default 3)
 
 import fs from 'node:fs';
@@ -41,7 +42,7 @@ const sd = (xs) => Math.sqrt(xs.reduce((a, x) => a + (x - mean(xs)) ** 2, 0) / M
 const spread = (xs, digits = 1, unit = '') =>
   `${mean(xs).toFixed(digits)}${unit} ± ${sd(xs).toFixed(digits)} (min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)}, n=${xs.length})`;
 const report = {};
-const sections = (process.env.ZUBZAB_MEASURE || 'site,firstvisit,startup,network,layout,columns,screenshots,cpu,wakes,sidebyside,pace').split(',');
+const sections = (process.env.ZUBZAB_MEASURE || 'site,firstvisit,startup,network,layout,columns,screenshots,cpu,wakes,sidebyside,editor,pace').split(',');
 const rounds = Number(process.env.ZUBZAB_MEASURE_ROUNDS || 3);
 const wanted = (section) => sections.includes(section);
 const say = (line) => console.log(line);
@@ -521,6 +522,70 @@ try {
   }
 
   if (wanted('sidebyside')) await sideBySide();
+
+  // --- The level editor: a stroke to its picture, and its size ----------
+  // A rectangle stroked by pointer events on the editor's picture, from
+  // the stroke's end through the game drawing the level to the picture on
+  // its canvas, and to the next animation frame; beside it a bare canvas
+  // of the same size stroking the same rectangle itself. Each stroke is
+  // undone before the next, so that every one draws the same level.
+  if (wanted('editor')) {
+  const tab = await openGamePage(chromium.browser, site.url, { viewport: { width: 1280, height: 800 } });
+  const { page } = tab;
+  await waitForPicture(page, shots.intro, 10000);
+  const heapBefore = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  await page.click('#levels');
+  await page.click('#edit-pack');
+  await page.waitForSelector('#editor:not([hidden])');
+  const heapAfter = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  await page.select('#ed-tool', 'rectangle');
+  const times = await page.evaluate(async (strokes) => {
+    const over = document.getElementById('ed-over');
+    const box = over.getBoundingClientRect();
+    const at = (x, y) => ({ clientX: box.left + (x + 0.5) * box.width / 320, clientY: box.top + (y + 0.5) * box.height / 200, pointerId: 1, bubbles: true });
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+    const bare = new OffscreenCanvas(320, 200).getContext('2d');
+    const shown = document.createElement('canvas');
+    shown.width = 320;
+    shown.height = 200;
+    document.body.appendChild(shown);
+    const shownContext = shown.getContext('2d');
+    const result = { editor: [], editorFrame: [], bare: [], bareFrame: [] };
+    for (let i = 0; i < strokes; ++i) {
+      const x = 20 + (i % 100), y = 20 + (i % 50);
+      await frame();
+      over.dispatchEvent(new PointerEvent('pointerdown', at(x, y)));
+      let start = performance.now();
+      over.dispatchEvent(new PointerEvent('pointerup', at(x + 100, y + 80)));
+      result.editor.push(performance.now() - start);
+      result.editorFrame.push((await frame()) - start);
+      document.getElementById('ed-undo').click();
+      await frame();
+      start = performance.now();
+      bare.strokeRect(x + 0.5, y + 0.5, 100, 80);
+      shownContext.drawImage(bare.canvas, 0, 0);
+      result.bare.push(performance.now() - start);
+      result.bareFrame.push((await frame()) - start);
+    }
+    shown.remove();
+    return result;
+  }, 200);
+  const quantile = (xs, q) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(q * s.length))]; };
+  const line = (xs) => `median ${quantile(xs, 0.5).toFixed(2)} ms, p90 ${quantile(xs, 0.9).toFixed(2)} ms; ${spread(xs, 2, ' ms')}`;
+  const script = fs.readFileSync(path.join(siteFolder, 'editor.js'));
+  const deflated = zlib.deflateRawSync(script).length;
+  const inflated = script.length;
+  report.editor = { times, deflated, inflated, heap: heapAfter - heapBefore };
+  say('== The level editor');
+  say(`   a stroke to its picture drawn by the game: ${line(times.editor)}`);
+  say(`   ... and to the next animation frame: ${line(times.editorFrame)}`);
+  say(`   a bare canvas stroking the same: ${line(times.bare)}`);
+  say(`   ... and to the next animation frame: ${line(times.bareFrame)}`);
+  say(`   its file: ${inflated} bytes in the site (${deflated} deflated), loaded only when "Edit" is pressed; ` +
+    `the page's script heap grew by ${((heapAfter - heapBefore) / 1024).toFixed(0)} KiB on opening it`);
+  say(`   problems in the page meanwhile: ${tab.problems.length ? tab.problems.join('; ') : 'none'}`);
+  await page.close();
+  }
 
   // --- The pace of play ----------------------------------------------------
   if (wanted('pace')) {
