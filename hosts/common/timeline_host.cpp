@@ -139,6 +139,10 @@ double TimelineHost::HoldWhileHeld(const Machine& machine) {
     return lastYield_ - start;
 }
 
+void TimelineHost::StandStill(const Machine& machine) {
+    for (;;) WaitOn(machine, HostPort::Forever, false);
+}
+
 void TimelineHost::DeliverTyped(Machine& machine) {
     const std::span<const KeyStroke> keys = port_.TakeKeys();
     if (keys.empty()) return;
@@ -170,7 +174,7 @@ void TimelineHost::DeliverReplayed(Machine& machine) {
 void TimelineHost::WaitForReplayedKey(Machine& machine) {
     if (replay_->Done()) {
         // The replay is over.
-        if (!settings_.TypedAfterReplay) port_.StandStill();
+        if (!settings_.TypedAfterReplay) StandStill(machine);
         replay_.reset();
         WaitForTypedKey(machine);
         return;
@@ -191,7 +195,7 @@ void TimelineHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
     replayPaused_ = true;
     HoldPaused(machine.Speaker, [this](const SpeakerState& tone) { port_.Sound(tone, port_.ClockMs()); }, [&] {
         const ScheduledKey* end = replay_->TakePauseEnd();
-        if (end == nullptr) port_.StandStill();
+        if (end == nullptr) StandStill(machine);
         const std::uint64_t length = end->TimeMs - pausedAt;
         const double start = port_.ClockMs();
         WaitOn(machine, start + static_cast<double>(length), false);

@@ -34,9 +34,11 @@ public:
 
     // The host's clock.
     virtual double ClockMs() = 0;
-    // Lets the clock run on to `ms` (Forever: no limit) or, with `orKey`,
-    // until a key is typed. It may end sooner: when the player pauses, or
-    // at a wake-up of the host's own. Throws HostStop to end the run.
+    // Lets the clock run on to `ms` or, with `orKey`, until a key is typed.
+    // It may end sooner: when the player pauses, or at a wake-up of the
+    // host's own. Throws HostStop to end the run. Forever: nothing will come
+    // to the game but a key or the end of the run (a replay over, or in a
+    // pause that no key ends).
     virtual void WaitUntil(double ms, bool orKey) = 0;
     // The keys typed since the last call, in the order typed; valid until
     // the next call.
@@ -49,10 +51,6 @@ public:
     virtual void Capture(const Machine& machine) = 0;
     // The speaker sounds `tone` from `atMs` of the clock on.
     virtual void Sound(const SpeakerState& tone, double atMs) = 0;
-    // Nothing will ever come to the game again (a replay that ran out, a
-    // replay's pause that no key ends): the run stands still until it is
-    // stopped. Throws HostStop, or never returns.
-    [[noreturn]] virtual void StandStill() = 0;
     // A key file's own pause holds the game (true) or has let it go.
     virtual void ReplayPaused(bool paused) { (void)paused; }
     // The recording has just stopped at its bound.
@@ -128,6 +126,9 @@ private:
     // While the player holds the game: the speaker silent, the game
     // waiting. Answers the time held.
     double HoldWhileHeld(const Machine& machine);
+    // Nothing will come to the game any more: it waits, pauses and all,
+    // until the run is stopped.
+    [[noreturn]] void StandStill(const Machine& machine);
     void Publish() { now_.store(timeline_.Now(), std::memory_order_relaxed); }
 
     void DeliverTyped(Machine& machine);

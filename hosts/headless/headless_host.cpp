@@ -55,10 +55,15 @@ void HeadlessHost::RunActionsUpTo(std::uint64_t ms) {
 
 // The program does nothing between now and `ms`, so every action on the way
 // sees the screen as it stands now. The time limit may come first; a pause
-// that lasts to it ends the run paused.
+// that lasts to it ends the run paused. A wait for ever is out of keys:
+// nothing will change the screen again, so it stands as it is up to the
+// time limit.
 void HeadlessHost::WaitUntil(double ms, bool orKey) {
     (void)orKey;
-    if (ms == Forever) StandStill();
+    if (ms == Forever) {
+        RunActionsUpTo(until_);
+        Stop(RunEnd::OutOfKeys);
+    }
     const auto to = static_cast<std::uint64_t>(ms);
     if (to >= until_) StopAtLimit();
     RunActionsBefore(to);
@@ -77,13 +82,6 @@ void HeadlessHost::StopAtLimit() {
 void HeadlessHost::Stop(RunEnd end) {
     end_ = end;
     throw HostStop{0};
-}
-
-void HeadlessHost::StandStill() {
-    // Nothing will ever change the screen again: it stands as it is up to
-    // the time limit.
-    RunActionsUpTo(until_);
-    Stop(RunEnd::OutOfKeys);
 }
 
 void HeadlessHost::Sound(const SpeakerState& tone, double atMs) {

@@ -103,7 +103,6 @@ private:
     void WaitWhileHeld() override {}
     void Capture(const Machine& machine) override { machine_ = &machine; }
     void Sound(const SpeakerState& tone, double atMs) override;
-    [[noreturn]] void StandStill() override;
     void Ending(Machine& machine, int status) override;
 
     struct TimedAction {
