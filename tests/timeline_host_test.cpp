@@ -35,7 +35,7 @@ void PrintTo(const Sounded& s, std::ostream* out) { *out << s.Divisor << "@" << 
 // The port: its clock runs only in its waits, to their ends or to the
 // player's next event that ends them sooner. Once nothing more will come
 // it ends the run, as a window closed.
-class FakePort final : public HostPort {
+class FakePort {
 public:
     explicit FakePort(std::vector<PlayerEvent> events) : events_(std::move(events)) {}
 
@@ -43,31 +43,34 @@ public:
     std::vector<double> yields;  // the clock at each wait
     std::vector<Sounded> sounds;
 
-    double ClockMs() override { return now; }
-    void WaitUntil(double ms, bool orKey) override {
+    double ClockMs() const { return now; }
+    void WaitUntil(double ms, bool orKey) {
         yields.push_back(now);
         while (next_ < events_.size() && events_[next_].AtMs <= ms) {
             Apply();
             if (pause_.Paused() || (orKey && !typed_.empty())) return;
         }
-        if (ms == Forever) throw HostStop{StoodStill};
+        if (ms == HostForever) throw HostStop{StoodStill};
         now = ms;
     }
-    std::span<const KeyStroke> TakeKeys() override {
+    std::span<const KeyStroke> TakeKeys() {
         taken_.swap(typed_);
         typed_.clear();
         return taken_;
     }
-    bool KeysWaiting() override { return !typed_.empty(); }
-    bool Held() override { return pause_.Paused(); }
-    void WaitWhileHeld() override {
+    bool KeysWaiting() const { return !typed_.empty(); }
+    bool Held() const { return pause_.Paused(); }
+    void WaitWhileHeld() {
         while (pause_.Paused()) {
             if (next_ == events_.size()) throw HostStop{StoodStill};
             Apply();
         }
     }
-    void Capture(const Machine&) override {}
-    void Sound(const SpeakerState& tone, double atMs) override { sounds.push_back({atMs, tone.Divisor}); }
+    void Capture(const Machine&) {}
+    void Sound(const SpeakerState& tone, double atMs) { sounds.push_back({atMs, tone.Divisor}); }
+    void ReplayPaused(bool) {}
+    void RecordingFilled() {}
+    void Ending(Machine&, int) {}
 
     static constexpr int StoodStill = 7;
 
@@ -141,7 +144,7 @@ TEST_P(TimelineHostRules, HandKeysToTheGameAtTheirTimes) {
         keys.Replay.emplace();
         ASSERT_EQ(ParseKeyItems(c.Replay, *keys.Replay), std::nullopt);
     }
-    TimelineHost host(port, keys, c.Settings);
+    TimelineHost<FakePort> host(port, keys, c.Settings);
     Machine machine;
     machine.Speaker = SpeakerState{Note, 1000};
     std::vector<Read> reads;

@@ -7,7 +7,7 @@
 #include "hosts/common/speaker_synth.h"
 #include "machine/keys.h"
 
-HeadlessHost::HeadlessHost() : TimelineHost(static_cast<HostPort&>(*this), TimelineKeys{.Replay = std::vector<ScheduledKey>{}}) {}
+HeadlessHost::HeadlessHost() : TimelineHost(*this, TimelineKeys{.Replay = std::vector<ScheduledKey>{}}) {}
 
 void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) { AddReplayKeys(keys); }
 
@@ -60,7 +60,7 @@ void HeadlessHost::RunActionsUpTo(std::uint64_t ms) {
 // time limit.
 void HeadlessHost::WaitUntil(double ms, bool orKey) {
     (void)orKey;
-    if (ms == Forever) {
+    if (ms == HostForever) {
         RunActionsUpTo(until_);
         Stop(RunEnd::OutOfKeys);
     }

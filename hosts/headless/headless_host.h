@@ -41,7 +41,7 @@ struct RunOutcome {
 
 // The one host (timeline_host.h) over virtual time: its clock moves only
 // when the game waits, to the end of the wait, and every key is a replay's.
-class HeadlessHost final : private HostPort, public TimelineHost {
+class HeadlessHost final : public TimelineHost<HeadlessHost> {
 public:
     static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
 
@@ -95,15 +95,18 @@ public:
 
 private:
     // The port: virtual time, and no typed keys.
-    double ClockMs() override { return static_cast<double>(now_); }
-    void WaitUntil(double ms, bool orKey) override;
-    std::span<const KeyStroke> TakeKeys() override { return {}; }
-    bool KeysWaiting() override { return false; }
-    bool Held() override { return false; }
-    void WaitWhileHeld() override {}
-    void Capture(const Machine& machine) override { machine_ = &machine; }
-    void Sound(const SpeakerState& tone, double atMs) override;
-    void Ending(Machine& machine, int status) override;
+    friend class TimelineHost<HeadlessHost>;
+    double ClockMs() const { return static_cast<double>(now_); }
+    void WaitUntil(double ms, bool orKey);
+    std::span<const KeyStroke> TakeKeys() { return {}; }
+    bool KeysWaiting() const { return false; }
+    bool Held() const { return false; }
+    void WaitWhileHeld() {}
+    void Capture(const Machine& machine) { machine_ = &machine; }
+    void Sound(const SpeakerState& tone, double atMs);
+    void ReplayPaused(bool paused) { (void)paused; }
+    void RecordingFilled() {}
+    void Ending(Machine& machine, int status);
 
     struct TimedAction {
         std::uint64_t TimeMs;

@@ -18,7 +18,7 @@ static_assert(SpeakerOutput::MaxStampAge == std::chrono::milliseconds(GameTimeli
 }  // namespace
 
 WindowHost::WindowHost(WindowLink& link, SpeakerOutput& speaker, WindowKeys keys)
-    : TimelineHost(static_cast<HostPort&>(*this), std::move(keys)),
+    : TimelineHost(*this, keys),
       link_(link),
       speaker_(speaker),
       origin_(Clock::now()) {}
@@ -33,7 +33,7 @@ Clock::time_point WindowHost::At(double ms) const {
 
 void WindowHost::WaitUntil(double ms, bool orKey) {
     const Clock::time_point slice = Clock::now() + KeyWaitSlice;
-    link_.WaitUntil(ms == Forever ? slice : At(ms), orKey);
+    link_.WaitUntil(ms == HostForever ? slice : At(ms), orKey);
 }
 
 void WindowHost::Sound(const SpeakerState& tone, double atMs) {

@@ -18,7 +18,7 @@
 // recorded), or a replay of a key file; typed keys are not the game's then.
 using WindowKeys = TimelineKeys;
 
-class WindowHost final : private HostPort, public TimelineHost {
+class WindowHost final : public TimelineHost<WindowHost> {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -29,16 +29,24 @@ public:
 
 private:
     // The port, over the link to the window's thread.
-    double ClockMs() override { return Ms(Clock::now()); }
-    void WaitUntil(double ms, bool orKey) override;
-    std::span<const KeyStroke> TakeKeys() override { return link_.TakeKeys(); }
-    bool KeysWaiting() override { return link_.KeysWaiting(); }
-    bool Held() override { return link_.Paused(); }
-    void WaitWhileHeld() override { link_.WaitWhilePaused(); }
+    friend class TimelineHost<WindowHost>;
+    double ClockMs() const { return Ms(Clock::now()); }
+    void WaitUntil(double ms, bool orKey);
+    std::span<const KeyStroke> TakeKeys() { return link_.TakeKeys(); }
+    bool KeysWaiting() const { return link_.KeysWaiting(); }
+    bool Held() const { return link_.Paused(); }
+    void WaitWhileHeld() { link_.WaitWhilePaused(); }
     // Hands a frame to the window if the screen changed since the last one.
-    void Capture(const Machine& machine) override;
-    void Sound(const SpeakerState& tone, double atMs) override;
-    void ReplayPaused(bool paused) override { link_.SetReplayPaused(paused); }
+    void Capture(const Machine& machine);
+    void Sound(const SpeakerState& tone, double atMs);
+    void ReplayPaused(bool paused) { link_.SetReplayPaused(paused); }
+    void RecordingFilled() {}
+    // The window's runner silences the speaker and writes the text screen
+    // out once the game's thread has unwound.
+    void Ending(Machine& machine, int status) {
+        (void)machine;
+        (void)status;
+    }
 
     // The clock as the timeline has it: ms since the host was made.
     double Ms(Clock::time_point at) const;
