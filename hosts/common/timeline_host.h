@@ -169,8 +169,11 @@ private:
 
 template <typename Port>
 TimelineHost<Port>::TimelineHost(Port& port, const TimelineKeys& keys, TimelineHostSettings settings)
-    : port_(port), settings_(settings), recording_(keys.Record && !keys.Replay), timeline_(settings.MinWaitMs) {
-    if (keys.Replay) replay_.emplace(*keys.Replay);
+    : port_(port),
+      settings_(settings),
+      recording_(keys.Record && !keys.Replay),
+      timeline_(settings.MinWaitMs),
+      replay_(keys.Replay ? std::optional<KeySchedule>(std::in_place, *keys.Replay) : std::nullopt) {
     timeline_.Record(recording_);
 }
 
