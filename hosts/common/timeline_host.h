@@ -44,7 +44,7 @@ private:
     std::atomic_flag held_;
 };
 
-// A wait with no end of its own (HostPort's WaitUntil).
+// A wait with no end of its own (a port's WaitUntil, below).
 inline constexpr double HostForever = std::numeric_limits<double>::infinity();
 
 // What a host supplies, its port: one clock, in ms, and what happens on it.
