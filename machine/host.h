@@ -10,12 +10,6 @@
 
 #include "machine/machine.h"
 
-// A program that polls this often in a row with no Delay between is waiting
-// for a key: the host lets time pass then, as in ReadKey. Every host counts
-// the same, so that a key comes to a polling loop at the same poll in the
-// window as in a replay of it.
-constexpr int PollsBeforeWaitingForKey = 1000;
-
 class Host {
 public:
     virtual ~Host() = default;
@@ -26,9 +20,8 @@ public:
     virtual void Sleep(Machine& machine, unsigned ms) = 0;
 
     // KeyPressed found nothing waiting: take in input without waiting. A
-    // program that polls in a tight loop calls this very often; at the
-    // PollsBeforeWaitingForKey-th empty poll with no Sleep or key between,
-    // the host waits for a key.
+    // program that polls in a tight loop calls this very often; a host may
+    // take a long run of empty polls for a wait for a key.
     virtual void Poll(Machine& machine) = 0;
 
     // ReadKey found the buffer empty: wait until a key arrives.

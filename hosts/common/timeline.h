@@ -25,6 +25,12 @@
 #include "machine/keys.h"
 #include "machine/machine.h"
 
+// A program that polls this often in a row with no Delay between is waiting
+// for a key: the host lets time pass then, as in ReadKey. Every host counts
+// the same, so that a key comes to a polling loop at the same poll in the
+// window as in a replay of it.
+constexpr int PollsBeforeWaitingForKey = 1000;
+
 // A loop that polls without delays is waiting for a key at its
 // PollsBeforeWaitingForKey-th empty poll in a row: one count for every host.
 class EmptyPolls {

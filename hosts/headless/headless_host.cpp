@@ -7,7 +7,9 @@
 #include "hosts/common/speaker_synth.h"
 #include "machine/keys.h"
 
-void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) { keys_.Add(keys); }
+HeadlessHost::HeadlessHost() : TimelineHost(*this, TimelineKeys{.Replay = std::vector<ScheduledKey>{}}) {}
+
+void HeadlessHost::ScheduleKeys(std::span<const ScheduledKey> keys) { AddReplayKeys(keys); }
 
 void HeadlessHost::AtTime(std::uint64_t ms, std::function<void(const Frame&)> action) {
     // After every pending action at the same time or earlier, so that
@@ -18,8 +20,9 @@ void HeadlessHost::AtTime(std::uint64_t ms, std::function<void(const Frame&)> ac
 }
 
 RunOutcome HeadlessHost::Run(Machine& machine, const std::function<void()>& program) {
+    machine_ = &machine;
     try {
-        DeliverDueKeys(machine);
+        Begin(machine);
         program();
         // A program that returns has ended as if it had halted.
         ProgramEnding(machine, 0);
@@ -35,66 +38,44 @@ RunOutcome HeadlessHost::Run(Machine& machine, const std::function<void()>& prog
 
 void HeadlessHost::Stop() { Stop(RunEnd::Stopped); }
 
-void HeadlessHost::DeliverDueKeys(Machine& machine) {
-    keys_.DeliverDue(machine, [this] { return now_; }, [&](std::uint64_t) { Pause(machine); });
-}
-
-// The pause (HoldPaused) in virtual time: the screen stands still from the
-// pause to the key that ends it, and the time limit may come first.
-void HeadlessHost::Pause(Machine& machine) {
-    HoldPaused(machine.Speaker, [this](const SpeakerState& tone) { ToneChanged(tone); }, [&] {
-        const ScheduledKey* end = keys_.PeekPauseEnd();
-        if (end == nullptr) {
-            RunActionsUpTo(machine, until_);
-            Stop(RunEnd::OutOfKeys);
-        }
-        const std::uint64_t resume = end->TimeMs;
-        if (PauseReachesLimit(resume, until_)) StopAtLimit(machine);
-        keys_.TakeNext();
-        RunActionsBefore(machine, resume);
-        now_ = resume;
-    });
-}
-
-void HeadlessHost::RunAction(const Machine& machine) {
+void HeadlessHost::RunAction() {
     // Taken before the action is, which may add actions and move the vector.
     auto action = std::move(actions_[nextAction_++].Action);
-    CaptureFrame(machine, frame_);
+    CaptureFrame(*machine_, frame_);
     action(frame_);
 }
 
-void HeadlessHost::RunActionsBefore(const Machine& machine, std::uint64_t ms) {
-    while (nextAction_ < actions_.size() && actions_[nextAction_].TimeMs < ms) RunAction(machine);
+void HeadlessHost::RunActionsBefore(std::uint64_t ms) {
+    while (nextAction_ < actions_.size() && actions_[nextAction_].TimeMs < ms) RunAction();
 }
 
-void HeadlessHost::RunActionsUpTo(const Machine& machine, std::uint64_t ms) {
-    while (nextAction_ < actions_.size() && actions_[nextAction_].TimeMs <= ms) RunAction(machine);
+void HeadlessHost::RunActionsUpTo(std::uint64_t ms) {
+    while (nextAction_ < actions_.size() && actions_[nextAction_].TimeMs <= ms) RunAction();
 }
 
 // The program does nothing between now and `ms`, so every action on the way
-// sees the screen as it stands now. A pause on the way holds the program
-// where it stands, and its time runs on after the pause.
-void HeadlessHost::AdvanceTo(Machine& machine, std::uint64_t ms) {
-    while (const ScheduledKey* pause = keys_.PauseBy(ms)) {
-        const std::uint64_t pausedAt = pause->TimeMs;
-        if (pausedAt >= until_) break;
-        RunActionsBefore(machine, pausedAt);
-        now_ = pausedAt;
-        DeliverDueKeys(machine);  // up to the pause, and the pause itself
-        ms += now_ - pausedAt;
+// sees the screen as it stands now. The time limit may come first; a pause
+// that lasts to it ends the run paused. A wait for ever is out of keys:
+// nothing will change the screen again, so it stands as it is up to the
+// time limit.
+void HeadlessHost::WaitUntil(double ms, bool orKey) {
+    (void)orKey;
+    if (ms == HostForever) {
+        RunActionsUpTo(until_);
+        Stop(RunEnd::OutOfKeys);
     }
-    if (ms >= until_) StopAtLimit(machine);
-    RunActionsBefore(machine, ms);
-    now_ = ms;
-    DeliverDueKeys(machine);
+    const auto to = static_cast<std::uint64_t>(ms);
+    if (to >= until_) StopAtLimit();
+    RunActionsBefore(to);
+    now_ = to;
 }
 
-void HeadlessHost::StopAtLimit(Machine& machine) {
+void HeadlessHost::StopAtLimit() {
     if (until_ > now_) {
-        RunActionsBefore(machine, until_);
+        RunActionsBefore(until_);
         now_ = until_;
     }
-    RunActionsUpTo(machine, now_);
+    RunActionsUpTo(now_);
     Stop(RunEnd::UntilReached);
 }
 
@@ -103,50 +84,22 @@ void HeadlessHost::Stop(RunEnd end) {
     throw HostStop{0};
 }
 
-void HeadlessHost::JumpToNextKey(Machine& machine) {
-    if (keys_.Done()) {
-        // Nothing will ever change the screen again: it stands as it is up
-        // to the time limit.
-        RunActionsUpTo(machine, until_);
-        Stop(RunEnd::OutOfKeys);
-    }
-    AdvanceTo(machine, keys_.Next().TimeMs);
-}
-
-void HeadlessHost::Sleep(Machine& machine, unsigned ms) {
-    emptyPolls_.Reset();
-    AdvanceTo(machine, now_ + ms);
-}
-
-void HeadlessHost::Poll(Machine& machine) {
-    DeliverDueKeys(machine);
-    if (!machine.Keys.Empty()) {
-        emptyPolls_.Reset();
-        return;
-    }
-    if (emptyPolls_.Count()) JumpToNextKey(machine);
-}
-
-void HeadlessHost::WaitForKey(Machine& machine) {
-    emptyPolls_.Reset();
-    DeliverDueKeys(machine);
-    if (machine.Keys.Empty()) JumpToNextKey(machine);
-}
-
-void HeadlessHost::ToneChanged(const SpeakerState& tone) {
+void HeadlessHost::Sound(const SpeakerState& tone, double atMs) {
+    // Virtual time has no lateness: every change is at the game's time.
+    (void)atMs;
     if (keepToneLog_) toneLog_.push_back(ToneLogEntry{now_, tone});
     if (toneSink_) toneSink_(now_, tone);
 }
 
 void HeadlessHost::TextWritten(std::string_view text) { textLog_ += text; }
 
-void HeadlessHost::ProgramEnding(Machine& machine, int status) {
+void HeadlessHost::Ending(Machine& machine, int status) {
     (void)status;
     if (machine.Speaker != SpeakerState{}) {
         machine.Speaker = SpeakerState{};
-        ToneChanged(machine.Speaker);
+        Sound(machine.Speaker, ClockMs());
     }
-    RunActionsUpTo(machine, now_);
+    RunActionsUpTo(now_);
     end_ = RunEnd::ProgramEnded;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
-#include "hosts/common/timeline.h"
+#include "hosts/common/timeline_host.h"
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -32,10 +32,6 @@ enum class RunEnd {
     Failed,        // the program threw an exception; Failure says what
 };
 
-// A pause whose ending key comes at or after the time limit holds the game
-// to the limit: the run ends paused.
-constexpr bool PauseReachesLimit(std::uint64_t resumeMs, std::uint64_t untilMs) { return resumeMs >= untilMs; }
-
 struct RunOutcome {
     RunEnd End = RunEnd::ProgramEnded;
     int Status = 0;           // the program's exit status when it ended
@@ -43,11 +39,13 @@ struct RunOutcome {
     std::string Failure;      // with RunEnd::Failed
 };
 
-class HeadlessHost final : public Host {
+// The one host (timeline_host.h) over virtual time: its clock moves only
+// when the game waits, to the end of the wait, and every key is a replay's.
+class HeadlessHost final : public TimelineHost<HeadlessHost> {
 public:
     static constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
 
-    HeadlessHost() = default;
+    HeadlessHost();
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
@@ -57,7 +55,8 @@ public:
     // and is not given to the game: no delay runs on meanwhile, and the
     // speaker is silent until the game goes on.
     void ScheduleKeys(std::span<const ScheduledKey> keys);
-    // The run stops when the clock reaches `ms`.
+    // The run stops when the clock reaches `ms`. A pause whose ending key
+    // comes at or after it holds the game to the limit: the run ends paused.
     void StopAt(std::uint64_t ms) { until_ = ms; }
     // Keep every change of the tone, for ToneLog, SoundLogText and
     // RenderSound. Off, nothing of the sound is kept, so that however long
@@ -92,39 +91,40 @@ public:
     void RenderSound(int sampleRate, const std::function<void(std::span<const std::int16_t>)>& sink) const;
     std::vector<std::int16_t> RenderSound(int sampleRate) const;
 
-    // Host
-    void Sleep(Machine& machine, unsigned ms) override;
-    void Poll(Machine& machine) override;
-    void WaitForKey(Machine& machine) override;
-    void ToneChanged(const SpeakerState& tone) override;
     void TextWritten(std::string_view text) override;
-    void ProgramEnding(Machine& machine, int status) override;
 
 private:
+    // The port: virtual time, and no typed keys.
+    friend class TimelineHost<HeadlessHost>;
+    double ClockMs() const { return static_cast<double>(now_); }
+    void WaitUntil(double ms, bool orKey);
+    std::span<const KeyStroke> TakeKeys() { return {}; }
+    bool KeysWaiting() const { return false; }
+    bool Held() const { return false; }
+    void WaitWhileHeld() {}
+    void Capture(const Machine& machine) { machine_ = &machine; }
+    void Sound(const SpeakerState& tone, double atMs);
+    void ReplayPaused(bool paused) { (void)paused; }
+    void RecordingFilled() {}
+    void Ending(Machine& machine, int status);
+
     struct TimedAction {
         std::uint64_t TimeMs;
         std::function<void(const Frame&)> Action;
     };
 
-    void DeliverDueKeys(Machine& machine);
-    void RunActionsBefore(const Machine& machine, std::uint64_t ms);  // those at times < ms
-    void RunActionsUpTo(const Machine& machine, std::uint64_t ms);    // those at times <= ms
-    void RunAction(const Machine& machine);
-    // Lets the program's time run on to `ms`, or further by the pauses on
-    // the way, delivering the keys that come due.
-    void AdvanceTo(Machine& machine, std::uint64_t ms);
-    void Pause(Machine& machine);
-    [[noreturn]] void StopAtLimit(Machine& machine);
+    void RunActionsBefore(std::uint64_t ms);  // those at times < ms
+    void RunActionsUpTo(std::uint64_t ms);    // those at times <= ms
+    void RunAction();
+    [[noreturn]] void StopAtLimit();
     [[noreturn]] void Stop(RunEnd end);
-    void JumpToNextKey(Machine& machine);
 
-    KeySchedule keys_;
+    const Machine* machine_ = nullptr;  // the machine of the run, for the actions
     std::vector<TimedAction> actions_;
     std::size_t nextAction_ = 0;
     Frame frame_;  // the frame actions see, taken afresh for each
     std::uint64_t now_ = 0;
     std::uint64_t until_ = NoLimit;
-    EmptyPolls emptyPolls_;  // the clock is the virtual time itself: no chain of delays to keep
     RunEnd end_ = RunEnd::ProgramEnded;
     bool keepToneLog_ = false;
     std::vector<ToneLogEntry> toneLog_;

@@ -19,7 +19,7 @@ bool SaveRecording(std::optional<OutputFile>& file, const WindowHost& host, cons
     // nor once the user asks again.
     const unsigned stops = StopSignals::Count();
     file->BoundWrites({.Silence = EndOutputBound, .GivenUp = [stops] { return StopSignals::Count() > stops; }});
-    file->Write(RecordingText("the window", host.Recording(), host.Now(), pack));
+    file->Write(host.RecordingText("the window", pack));
     // The game is over either way: a recording that cannot be kept is said
     // once, and fails the exit status.
     const bool kept = file->Finish() && file->Commit();

@@ -7,14 +7,24 @@ std::string RecordingNote(std::size_t room) {
     return "recording: " + std::to_string(room) + (room == 1 ? " key left" : " keys left");
 }
 
-void WindowPause::Set(bool paused) {
-    byPlayer_ = paused;
-    link_.SetPaused(paused);
+void WindowPause::Pause() {
+    player_.Pause();
+    Follow();
+}
+
+bool WindowPause::Accept() {
+    if (player_.Accept()) return true;
+    Follow();
+    return false;
+}
+
+void WindowPause::Follow() {
+    link_.SetPaused(player_.Paused());
     ShowInTitle();
 }
 
 void WindowPause::ShowInTitle() {
-    const bool paused = byPlayer_ || link_.ReplayPaused();
+    const bool paused = player_.Paused() || link_.ReplayPaused();
     std::string notes = paused ? "paused" : "";
     if (!recordingNote_.empty()) notes += (notes.empty() ? "" : "; ") + recordingNote_;
     std::string title = notes.empty() ? "ZubZab" : "ZubZab (" + notes + ")";

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "hosts/common/player_pause.h"
 #include "hosts/sdl/window_link.h"
 #include "hosts/sdl/window_view.h"
 
@@ -26,20 +27,21 @@ class WindowPause {
 public:
     WindowPause(WindowLink& link, WindowView& view) : link_(link), view_(view) {}
 
-    void Pause() { Set(true); }
-    void Resume() { Set(false); }
-    bool Paused() const { return byPlayer_; }
+    void Pause();
+    // A key the player typed: true when it is the game's, false when it
+    // ended the pause.
+    bool Accept();
     // The title follows the player's pause and the replay's.
     void ShowInTitle();
     // ... and how the recording stands (empty: nothing to say).
     void NoteRecording(std::string note) { recordingNote_ = std::move(note); }
 
 private:
-    void Set(bool paused);
+    void Follow();  // the game and the title follow the player's pause
 
     WindowLink& link_;
     WindowView& view_;
-    bool byPlayer_ = false;
+    PlayerPause player_;
     std::string recordingNote_;
     std::string title_ = "ZubZab";
 };

@@ -220,11 +220,7 @@ void WindowSession::AcceptKey(KeyStroke key) {
         return;
     }
     // As on the PC, the key that ends a pause is nobody's.
-    if (pause_.Paused()) {
-        pause_.Resume();
-        return;
-    }
-    if (!replaying) link_.PostKey(key);
+    if (pause_.Accept() && !replaying) link_.PostKey(key);
 }
 
 void WindowSession::AskToStop() {

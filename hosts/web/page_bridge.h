@@ -12,6 +12,7 @@
 enum PageWake : int {
     PageWakeOnKey = 1,
     PageWakeOnRestart = 2,
+    PageWakeOnResume = 4,  // the player's pause has ended
 };
 
 // The modifiers of a key from the page, as zubzab_web_key takes them.

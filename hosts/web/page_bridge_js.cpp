@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     const std::string bridge = std::string(Heading) + "mergeInto(LibraryManager.library, {\n  $ZubZabBridge: {\n" + Fields({
         {"WakeOnKey", PageWakeOnKey},
         {"WakeOnRestart", PageWakeOnRestart},
+        {"WakeOnResume", PageWakeOnResume},
         {"KeyKeepFromPage", PageKeyKeepFromPage},
         {"KeyToggleFullScreen", PageKeyToggleFullScreen},
         {"KeyAccepted", PageKeyAccepted},

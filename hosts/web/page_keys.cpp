@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/web/page_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "hosts/common/key_names.h"
@@ -86,4 +88,12 @@ PageKeyResult TranslatePageKey(const PageKeyEvent& event) {
         if (const auto printable = PrintableKey(key[0])) return GameKey(*printable);
     }
     return {};
+}
+
+bool PageKeyPauses(const PageKeyEvent& event) { return event.Key == "Pause" && !event.Ctrl; }
+
+bool PageKeyOnlyModifies(const PageKeyEvent& event) {
+    static constexpr std::string_view Modifiers[] = {"Shift",    "Control",  "Alt",        "AltGraph", "Meta",
+                                                     "OS",       "CapsLock", "NumLock",    "ScrollLock", "Fn"};
+    return std::find(std::begin(Modifiers), std::end(Modifiers), event.Key) != std::end(Modifiers);
 }

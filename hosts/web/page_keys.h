@@ -35,3 +35,9 @@ struct PageKeyResult {
 };
 
 PageKeyResult TranslatePageKey(const PageKeyEvent& event);
+
+// The Pause key (without Ctrl, which makes it Break): the player's pause.
+bool PageKeyPauses(const PageKeyEvent& event);
+// A key that only changes what other keys mean (Shift, Ctrl, Caps Lock,
+// ...): it says that a key was pressed, but never ends a pause.
+bool PageKeyOnlyModifies(const PageKeyEvent& event);

@@ -8,7 +8,7 @@
 // Delay(2) costs 2 ms on average, and the pace over a minute is the sum of
 // the delays. Times are the page's milliseconds, hidden time left out.
 
-#include "hosts/common/timeline.h"
+#include "hosts/common/timeline_host.h"
 
 // Ahead by less than this, the page does not yield: a timer could not be
 // that short, and every yield costs the browser's time, so the game yields
@@ -20,9 +20,10 @@ constexpr double PageMinWaitMs = 17.0;
 // the page a moment this often, to draw and to take in keys.
 constexpr double PageMaxBusyMs = 50.0;
 
-// The timeline as the page keeps it.
-inline GameTimeline PageTimeline() { return GameTimeline(PageMinWaitMs); }
-
-// Whether a game that has not waited since `lastYield` must give the page a
-// moment now, behind or not.
-constexpr bool PageMustYield(double now, double lastYield) { return now - lastYield >= PageMaxBusyMs; }
+// The host as the page keeps it; after a replay the player's keys are the
+// game's, so that a watched game can be played on.
+inline constexpr TimelineHostSettings PageHostSettings{
+    .MinWaitMs = PageMinWaitMs,
+    .MaxBusyMs = PageMaxBusyMs,
+    .TypedAfterReplay = true,
+};

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/console.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -30,6 +31,9 @@ void zubzab_page_program_started();
 void zubzab_page_program_ended(int status);
 // The session's recording has stopped at the most keys a key file holds.
 void zubzab_page_recording_full();
+// The player's pause began (1) or ended (0): the page's clock and speaker
+// stand still while it lasts.
+void zubzab_page_paused(int paused);
 }
 
 namespace {
@@ -77,13 +81,10 @@ WebHost& WebHost::Current() { return *current; }
 void WebHost::Run(const std::function<void()>& program) {
     running_ = true;
     inbox_.clear();
-    timeline_ = PageTimeline();
-    watched_ = std::move(nextReplay_);
+    keys_.Replay = std::move(nextReplay_);
+    keys_.Record = !keys_.Replay;
     nextReplay_.reset();
-    replay_.reset();
-    if (watched_) replay_.emplace(*watched_);
-    timeline_.Record(!watched_);
-    lastYield_ = zubzab_page_now();
+    run_.emplace(*this, keys_, PageHostSettings);
     zubzab_page_program_started();
     int status = 0;
     try {
@@ -102,14 +103,16 @@ void WebHost::Run(const std::function<void()>& program) {
     if (!running_) return;
     zubzab_page_tone(0, zubzab_page_now());
     running_ = false;
+    EndPause();
     zubzab_page_program_ended(status);
 }
 
 void WebHost::WaitForRestart() { zubzab_page_wait(-1.0, PageWakeOnRestart); }
 
 const std::string& WebHost::RecordingText() {
-    recordingText_ = StartingAtLevel(::RecordingText("the web page", watched_ ? *watched_ : timeline_.Recording(),
-                                                     timeline_.Now(), NamedInRecordings(levels_.get())),
+    const std::vector<ScheduledKey> recorded = run_ && keys_.Record ? run_->Recording() : std::vector<ScheduledKey>{};
+    recordingText_ = StartingAtLevel(::RecordingText("the web page", keys_.Replay ? *keys_.Replay : recorded,
+                                                     run_ ? run_->VirtualNow() : 0, NamedInRecordings(levels_.get())),
                                      firstLevel_);
     return recordingText_;
 }
@@ -195,109 +198,80 @@ WebHost::NextRun WebHost::TakeNextRun() {
     return next;
 }
 
-void WebHost::Sleep(Machine& machine, unsigned ms) {
-    const double now = zubzab_page_now();
-    const double wait = timeline_.BeginDelay(now, ms);
-    if (wait > 0.0 || PageMustYield(now, lastYield_)) Wait(machine, wait, 0);
-    if (!timeline_.EndDelay(ms)) return;
-    if (replay_) {
-        DeliverReplayed(machine);
-    } else {
-        DeliverTyped(machine);
-    }
-}
+void WebHost::Sleep(Machine& machine, unsigned ms) { run_->Sleep(machine, ms); }
 
-void WebHost::Poll(Machine& machine) {
-    // As in the window: a replay's keys at time 0 come at the first poll,
-    // typed keys only at the end of a delay or in a wait for a key.
-    if (replay_) DeliverReplayed(machine);
-    if (!machine.Keys.Empty()) {
-        timeline_.ResetPolls();
-        return;
-    }
-    if (timeline_.EmptyPoll()) {
-        WaitForKey(machine);
-    } else if (PageMustYield(zubzab_page_now(), lastYield_)) {
-        Wait(machine, 0.0, 0);
-    }
-}
+void WebHost::Poll(Machine& machine) { run_->Poll(machine); }
 
-void WebHost::WaitForKey(Machine& machine) {
-    timeline_.BeginKeyWait();
-    if (replay_) {
-        DeliverReplayed(machine);
-        if (machine.Keys.Empty()) WaitForReplayedKey(machine);
-    } else {
-        WaitForTypedKey(machine);
-    }
-}
+void WebHost::WaitForKey(Machine& machine) { run_->WaitForKey(machine); }
 
-void WebHost::WaitForTypedKey(Machine& machine) {
-    // The page's clock leaves out hidden time, as the window's wait leaves
-    // out its pauses.
-    const double start = zubzab_page_now();
-    while (inbox_.empty()) Wait(machine, -1.0, PageWakeOnKey);
-    timeline_.EndKeyWait(zubzab_page_now() - start);
-    DeliverTyped(machine);
-}
+void WebHost::ToneChanged(const SpeakerState& tone) { run_->ToneChanged(tone); }
 
-void WebHost::DeliverTyped(Machine& machine) {
-    const bool wasFull = timeline_.RecordingFull();
-    timeline_.DeliverKeys(machine, inbox_);
-    inbox_.clear();
-    if (timeline_.RecordingFull() && !wasFull) zubzab_page_recording_full();
-}
+void WebHost::ProgramEnding(Machine& machine, int status) { run_->ProgramEnding(machine, status); }
 
-void WebHost::DeliverReplayed(Machine& machine) {
-    replay_->DeliverDue(
-        machine, [this] { return timeline_.Now(); }, [&](std::uint64_t pausedAt) { PauseReplay(machine, pausedAt); });
-}
-
-void WebHost::WaitForReplayedKey(Machine& machine) {
-    if (replay_->Done()) {
-        // The replay is over: the player's keys are the game's from here.
-        replay_.reset();
-        WaitForTypedKey(machine);
-        return;
-    }
-    const std::uint64_t next = replay_->Next().TimeMs;
-    Wait(machine, static_cast<double>(next - timeline_.Now()), 0);
-    timeline_.WaitedUntil(next);
-    DeliverReplayed(machine);
-}
-
-// The Pause key of a key file, as zubzab-sim plays it (HoldPaused).
-void WebHost::PauseReplay(const Machine& machine, std::uint64_t pausedAt) {
-    HoldPaused(machine.Speaker, [](const SpeakerState& tone) { zubzab_page_tone(tone.Divisor, zubzab_page_now()); },
-               [&] {
-                   const ScheduledKey* end = replay_->TakePauseEnd();
-                   // Nothing ends it: the picture stands still until the next run.
-                   if (end == nullptr) {
-                       for (;;) Wait(machine, -1.0, 0);
-                   }
-                   const std::uint64_t length = end->TimeMs - pausedAt;
-                   const double start = zubzab_page_now();
-                   Wait(machine, static_cast<double>(length), 0);
-                   timeline_.HeldOnHostClock(zubzab_page_now() - start);
-                   timeline_.HeldOnVirtualClock(length);
-               });
-}
-
-void WebHost::ToneChanged(const SpeakerState& tone) {
-    zubzab_page_tone(tone.Divisor, timeline_.StampTone(zubzab_page_now()));
-}
-
-void WebHost::ProgramEnding(Machine& machine, int status) {
+void WebHost::Ending(Machine& machine, int status) {
     zubzab_page_tone(0, zubzab_page_now());
     // The closing notice stays on the canvas, as it stayed on the PC's screen.
     Capture(machine);
     running_ = false;
     inbox_.clear();
+    EndPause();
     zubzab_page_program_ended(status);
+}
+
+double WebHost::ClockMs() const { return zubzab_page_now(); }
+
+// A run that the page ends (EndRun) stops at its next wait.
+void WebHost::WaitUntil(double ms, bool orKey) {
+    if (!ending_) {
+        const int wakeOn = orKey ? PageWakeOnKey : 0;
+        zubzab_page_wait(ms == HostForever ? -1.0 : std::max(0.0, ms - zubzab_page_now()), wakeOn);
+    }
+    if (ending_) throw HostStop{};
+}
+
+std::span<const KeyStroke> WebHost::TakeKeys() {
+    taking_.clear();
+    taking_.swap(inbox_);
+    return taking_;
+}
+
+void WebHost::WaitWhileHeld() {
+    while (pause_.Paused() && !ending_) zubzab_page_wait(-1.0, PageWakeOnResume);
+    if (ending_) throw HostStop{};
+}
+
+void WebHost::Sound(const SpeakerState& tone, double atMs) { zubzab_page_tone(tone.Divisor, atMs); }
+
+void WebHost::RecordingFilled() { zubzab_page_recording_full(); }
+
+void WebHost::Pause() {
+    if (!running_) return;
+    pause_.Pause();
+    zubzab_page_paused(1);
+}
+
+bool WebHost::Resumed() {
+    if (pause_.Accept()) return false;
+    zubzab_page_paused(0);
+    return true;
+}
+
+void WebHost::EndPause() {
+    if (!pause_.Paused()) return;
+    pause_ = PlayerPause{};
+    zubzab_page_paused(0);
 }
 
 int WebHost::KeyDown(const PageKeyEvent& event) {
     if (!running_) return 0;
+    if (PageKeyPauses(event)) {
+        if (!event.Repeat) Pause();
+        return PageKeyKeepFromPage;
+    }
+    if (pause_.Paused() && !PageKeyOnlyModifies(event)) {
+        if (!event.Repeat) Resumed();
+        return PageKeyKeepFromPage;
+    }
     const PageKeyResult result = TranslatePageKey(event);
     int flags = 0;
     if (result.KeepFromPage) flags |= PageKeyKeepFromPage;
@@ -307,23 +281,16 @@ int WebHost::KeyDown(const PageKeyEvent& event) {
 }
 
 int WebHost::AcceptNamedKey(std::string_view name) {
-    if (!running_) return 0;
+    if (!running_ || Resumed()) return 0;
     const auto key = KeyByName(name);
     return key ? AcceptKey(*key) : 0;
 }
 
 int WebHost::AcceptKey(KeyStroke key) {
     // A replay's keys are the game's, not those typed meanwhile.
-    if (replay_) return 0;
+    if (run_->Replaying()) return 0;
     inbox_.push_back(key);
     return PageKeyAccepted;
-}
-
-void WebHost::Wait(const Machine& machine, double ms, int wakeOn) {
-    Capture(machine);
-    if (!ending_) zubzab_page_wait(ms, wakeOn);
-    lastYield_ = zubzab_page_now();
-    if (ending_) throw HostStop{};
 }
 
 void WebHost::Capture(const Machine& machine) {
@@ -379,6 +346,8 @@ EMSCRIPTEN_KEEPALIVE int zubzab_web_key(const char* code, const char* key, int m
 }
 
 EMSCRIPTEN_KEEPALIVE int zubzab_web_named_key(const char* name) { return WebHost::Current().AcceptNamedKey(name); }
+
+EMSCRIPTEN_KEEPALIVE void zubzab_web_pause() { WebHost::Current().Pause(); }
 
 EMSCRIPTEN_KEEPALIVE int zubzab_web_picture_serial() { return WebHost::Current().PictureSerial(); }
 

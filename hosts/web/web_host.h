@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The host that the game sees when it runs in a web page. The game runs on
-// the page's one thread; every wait of the game becomes a yield to the
-// browser (Asyncify unwinds the game's stack and winds it up again), so
-// the game keeps its blocking shape. The page's side of the host is
-// web_host.js: the page's clock with hidden time left out, its waits, the
-// keyboard, the picture drawn in animation frames, and the speaker through
-// Web Audio.
+// The host that the game sees when it runs in a web page: the one host
+// (timeline_host.h), made afresh for every run, over the page's port. The
+// game runs on the page's one thread; every wait of the game becomes a
+// yield to the browser (Asyncify unwinds the game's stack and winds it up
+// again), so the game keeps its blocking shape. The page's side is
+// web_host.js: the page's clock with held time left out, its waits, the
+// browser's events, the picture drawn in animation frames, and the speaker
+// through Web Audio. The player's pause is kept here.
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,8 @@
 
 #include "hosts/common/key_script.h"
 #include "hosts/common/picture.h"
-#include "hosts/common/timeline.h"
+#include "hosts/common/player_pause.h"
+#include "hosts/common/timeline_host.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pace.h"
 #include "hosts/web/picture_boxes.h"
@@ -90,6 +92,8 @@ public:
     int KeyDown(const PageKeyEvent& event);
     // A key by its script name (key_names.h), from the touch controls.
     int AcceptNamedKey(std::string_view name);
+    // The player's pause (the page's button, the page losing the keyboard).
+    void Pause();
     // The frame taken last: a serial number that moves with every new
     // one, and its picture as RGBA pixels for the canvas, of which only the
     // rows that changed since the last call (and the cursor's cell) are
@@ -104,29 +108,35 @@ public:
     static WebHost& Current();
 
 private:
-    // The keys typed since the last delivery, into the machine and recorded.
-    void DeliverTyped(Machine& machine);
-    void WaitForTypedKey(Machine& machine);
-    // The keys of a replay due by now, pauses included.
-    void DeliverReplayed(Machine& machine);
-    void WaitForReplayedKey(Machine& machine);
-    void PauseReplay(const Machine& machine, std::uint64_t pausedAt);
     // What was chosen for the next run besides its levels.
     void ForgetNextRun();
-    // Takes a frame of the screen as it stands, for the page, and lets the
-    // page run for `ms` (< 0: no limit) or until something in `wakeOn`
-    // happens.
-    void Wait(const Machine& machine, double ms, int wakeOn);
+    // The port: the page's clock and waits, its keys and the pause.
+    friend class TimelineHost<WebHost>;
+    double ClockMs() const;
+    void WaitUntil(double ms, bool orKey);
+    std::span<const KeyStroke> TakeKeys();
+    bool KeysWaiting() const { return !inbox_.empty(); }
+    bool Held() const { return pause_.Paused(); }
+    void WaitWhileHeld();
+    // Takes a frame of the screen as it stands, for the page.
     void Capture(const Machine& machine);
-    int AcceptKey(KeyStroke key);
+    void Sound(const SpeakerState& tone, double atMs);
+    void ReplayPaused(bool paused) { (void)paused; }
+    void RecordingFilled();
+    void Ending(Machine& machine, int status);
 
-    GameTimeline timeline_ = PageTimeline();
+    int AcceptKey(KeyStroke key);
+    // A key from the player while paused: it ends the pause and is nobody's.
+    bool Resumed();
+    void EndPause();
+
+    std::optional<TimelineHost<WebHost>> run_;  // the host of the run going on or run last
     bool running_ = false;
-    std::vector<KeyStroke> inbox_;  // keys from the page, for the next delivery
-    double lastYield_ = 0.0;
+    PlayerPause pause_;
+    std::vector<KeyStroke> inbox_;   // keys from the page, for the next delivery
+    std::vector<KeyStroke> taking_;  // the keys on their way into the machine
     std::optional<std::vector<ScheduledKey>> nextReplay_;  // what the next run replays
-    std::optional<std::vector<ScheduledKey>> watched_;     // what this run replays
-    std::optional<KeySchedule> replay_;                    // and how far it got
+    TimelineKeys keys_;       // this run's: what it replays, or that it records
     int nextFirstLevel_ = 1;  // where the next run's first game starts
     bool nextOneGame_ = false;
     int firstLevel_ = 1;      // and this run's, which its recording says

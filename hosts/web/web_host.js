@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page's side of the web host (web_host.cpp): the clock, the waits,
-// the keyboard and the picture (the speaker is page_sound.js). Linked into
+// the browser's events and the picture (the speaker is page_sound.js). The
+// player's pause is the game's side's: the page hands it the Pause key, the
+// loss of the keyboard and every key, and holds its clock and sound while
+// the game's side says the game is paused. Linked into
 // the game's script as an emscripten library; the page (index.html) hands
 // in its canvas and hears of the program's start and end through the
 // module's settings: canvas, muted, onProgramStart(), onProgramEnd(status),
@@ -24,9 +27,9 @@ mergeInto(LibraryManager.library, {
   // blink) are ZubZabBridge's, which the build writes from its headers.
   $ZubZabPage__deps: ['$Asyncify', '$ZubZabBridge', '$ZubZabSound', 'malloc', 'free'],
   $ZubZabPage: {
-    // What holds the game still: the page hidden, or the player's pause.
-    // While anything holds it, the page's clock stands and the speaker is
-    // silent.
+    // What holds the game still: the page hidden, or the player's pause
+    // (which the game's side begins and ends). While anything holds it,
+    // the page's clock stands and the speaker is silent.
     HeldHidden: 1,
     HeldPaused: 2,
     held: 0,
@@ -41,7 +44,6 @@ mergeInto(LibraryManager.library, {
     drawPending: false,
     frameRequested: false,
     blinkTimer: null,
-    running: false,
 
     // The page's clock: performance.now() with the time the game was held
     // (hidden or paused) left out, so that a held game stands still and
@@ -63,12 +65,10 @@ mergeInto(LibraryManager.library, {
       }
       ZubZabPage.followSound();
       if ((before ^ ZubZabPage.held) & ZubZabPage.HeldPaused && Module['onPauseChange']) {
-        Module['onPauseChange'](ZubZabPage.paused());
+        Module['onPauseChange']((ZubZabPage.held & ZubZabPage.HeldPaused) !== 0);
       }
       if (ZubZabPage.held === 0 && ZubZabPage.waiting) ZubZabPage.check();
     },
-
-    paused: function() { return (ZubZabPage.held & ZubZabPage.HeldPaused) !== 0; },
 
     // The one thing the sound reads of the page's state: whether it may
     // be heard now (nothing holds the game and the player has not muted).
@@ -76,17 +76,8 @@ mergeInto(LibraryManager.library, {
 
     followSound: function() { ZubZabSound.setHeard(ZubZabPage.soundWanted()); },
 
-    // The player's pause, as the window's: the game stands still at its
-    // next wait until the next key, which only ends the pause.
-    pause: function() {
-      if (ZubZabPage.running) ZubZabPage.hold(ZubZabPage.HeldPaused, true);
-    },
-    // A key while paused ends the pause and is nobody's.
-    resumed: function() {
-      if (!ZubZabPage.paused()) return false;
-      ZubZabPage.hold(ZubZabPage.HeldPaused, false);
-      return true;
-    },
+    // The player's pause: the game's side decides what it does.
+    pause: function() { _zubzab_web_pause(); },
 
     open: function() {
       // A yield that waits for nothing: a message to ourselves comes back
@@ -103,7 +94,6 @@ mergeInto(LibraryManager.library, {
       if (document.hidden) ZubZabPage.hold(ZubZabPage.HeldHidden, true);
       Module['pressKey'] = function(name) {
         ZubZabSound.start();
-        if (ZubZabPage.resumed()) return;
         var flags = ZubZabPage.callWithStrings(_zubzab_web_named_key, [String(name)]);
         if (flags & ZubZabBridge.KeyAccepted) ZubZabPage.wake(ZubZabBridge.WakeOnKey);
       };
@@ -236,23 +226,9 @@ mergeInto(LibraryManager.library, {
       if (!document.hidden) ZubZabPage.requestDraw();
     },
 
-    // Keys that only say "a key was pressed" to the page, never one that
-    // ends a pause.
-    ModifierKeys: ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn'],
-
     keyDown: function(event) {
       ZubZabSound.start();
       if (event.isComposing || event.defaultPrevented) return;
-      if (event.key === 'Pause' && !event.ctrlKey) {
-        event.preventDefault();
-        if (!event.repeat) ZubZabPage.pause();
-        return;
-      }
-      if (ZubZabPage.paused() && ZubZabPage.ModifierKeys.indexOf(event.key) < 0) {
-        event.preventDefault();
-        if (!event.repeat) ZubZabPage.resumed();
-        return;
-      }
       var bridge = ZubZabBridge;
       var modifiers = (event.ctrlKey ? bridge.ModifierCtrl : 0) | (event.altKey ? bridge.ModifierAlt : 0) |
           (event.getModifierState && event.getModifierState('AltGraph') ? bridge.ModifierAltGraph : 0) |
@@ -371,9 +347,15 @@ mergeInto(LibraryManager.library, {
 
   zubzab_page_program_started__deps: ['$ZubZabPage'],
   zubzab_page_program_started: function() {
-    ZubZabPage.running = true;
     if (Module['onProgramStart']) Module['onProgramStart']();
     ZubZabPage.announce('zubzab-programstart');
+  },
+
+  // The game's side began (1) or ended (0) the player's pause.
+  zubzab_page_paused__deps: ['$ZubZabPage'],
+  zubzab_page_paused: function(paused) {
+    ZubZabPage.hold(ZubZabPage.HeldPaused, paused !== 0);
+    if (paused === 0) ZubZabPage.wake(ZubZabBridge.WakeOnResume);
   },
 
   zubzab_page_recording_full__deps: ['$ZubZabPage'],
@@ -381,8 +363,6 @@ mergeInto(LibraryManager.library, {
 
   zubzab_page_program_ended__deps: ['$ZubZabPage'],
   zubzab_page_program_ended: function(status) {
-    ZubZabPage.running = false;
-    ZubZabPage.resumed();
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
     ZubZabPage.announce('zubzab-programend');
   },

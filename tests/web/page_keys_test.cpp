@@ -97,4 +97,29 @@ TEST(PageKeys, DeliverWhatTheBiosWould) {
     }
 }
 
+TEST(PageKeys, ThePauseKeyPausesAndOnlyModifiersLeaveAPauseAlone) {
+    const struct {
+        const char* Name;
+        PageKeyEvent Event;
+        bool Pauses;
+        bool OnlyModifies;
+    } cases[] = {
+        {"Pause", {.Code = "Pause", .Key = "Pause"}, true, false},
+        {"Ctrl+Pause is Break", {.Code = "Pause", .Key = "Cancel", .Ctrl = true}, false, false},
+        {"Ctrl+Pause named Pause", {.Code = "Pause", .Key = "Pause", .Ctrl = true}, false, false},
+        {"Shift", {.Code = "ShiftLeft", .Key = "Shift"}, false, true},
+        {"Control", {.Code = "ControlRight", .Key = "Control", .Ctrl = true}, false, true},
+        {"AltGr", {.Code = "AltRight", .Key = "AltGraph"}, false, true},
+        {"Caps Lock", {.Code = "CapsLock", .Key = "CapsLock"}, false, true},
+        {"Fn", {.Code = "", .Key = "Fn"}, false, true},
+        {"a letter", {.Code = "KeyA", .Key = "a"}, false, false},
+        {"Escape", {.Code = "Escape", .Key = "Escape"}, false, false},
+        {"an empty event", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PageKeyPauses(c.Event), c.Pauses) << c.Name;
+        EXPECT_EQ(PageKeyOnlyModifies(c.Event), c.OnlyModifies) << c.Name;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "hosts/web/page_pace.h"
 
@@ -46,7 +48,7 @@ TEST(PagePace, AMinuteOfShortDelaysTakesTheirSumWithinATenthOfAPerCentYieldingRa
         {"Delay(32), timers 6 ms late", 32, 6.0},
     };
     for (const auto& c : cases) {
-        GameTimeline timeline = PageTimeline();
+        GameTimeline timeline(PageHostSettings.MinWaitMs);
         Page page{.LateMs = c.LateMs};
         const double start = page.Now;
         const double sum = 60000.0;
@@ -59,9 +61,42 @@ TEST(PagePace, AMinuteOfShortDelaysTakesTheirSumWithinATenthOfAPerCentYieldingRa
     }
 }
 
+// A page whose game polls without end, each poll taking `PollMs`: the
+// clock moves by the polls, and by nothing in a yield of no time.
+class BusyPage {
+public:
+    static constexpr double PollMs = 0.5;
+    double now = 1000.0;
+    std::vector<double> yields;
+
+    double ClockMs() { return now += PollMs; }
+    void WaitUntil(double ms, bool) {
+        yields.push_back(now);
+        now = std::max(now, ms);
+    }
+    std::span<const KeyStroke> TakeKeys() { return {}; }
+    bool KeysWaiting() const { return false; }
+    bool Held() const { return false; }
+    void WaitWhileHeld() {}
+    void Capture(const Machine&) {}
+    void Sound(const SpeakerState&, double) {}
+    void ReplayPaused(bool) {}
+    void RecordingFilled() {}
+    void Ending(Machine&, int) {}
+};
+
 TEST(PagePace, ABusyGameGivesThePageAMomentNowAndThen) {
-    EXPECT_FALSE(PageMustYield(100.0 + PageMaxBusyMs - 0.5, 100.0));
-    EXPECT_TRUE(PageMustYield(100.0 + PageMaxBusyMs, 100.0));
+    BusyPage page;
+    TimelineHost<BusyPage> host(page, TimelineKeys{}, PageHostSettings);
+    Machine machine;
+    // Fewer polls than a wait for a key takes: the game is busy, not waiting.
+    for (int poll = 1; poll < PollsBeforeWaitingForKey; ++poll) host.Poll(machine);
+    ASSERT_GE(page.yields.size(), 2u);
+    for (std::size_t i = 1; i < page.yields.size(); ++i) {
+        const double gap = page.yields[i] - page.yields[i - 1];
+        EXPECT_GE(gap, PageMaxBusyMs) << "yield " << i;
+        EXPECT_LE(gap, PageMaxBusyMs + 2 * BusyPage::PollMs) << "yield " << i;
+    }
 }
 
 }  // namespace
