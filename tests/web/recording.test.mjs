@@ -261,6 +261,10 @@ describe('recordings in the page', () => {
       { file: write('noise.keys', noise), says: /^noise\.keys cannot be watched: / },
       { file: write('too-many.keys', '1000:left\n'.repeat(6700000)), says: /^too-many\.keys cannot be watched: .*at most 1000000 keys in all/ },
       { file: write('too-large.keys', Buffer.alloc(64 * 1024 * 1024 + 1, '#')), says: /^too-large\.keys cannot be watched: it is larger than any key file \(67108865 bytes\)$/ },
+      // The game takes the text as a C string: a NUL would cut it short
+      // into a key file that plays.
+      { file: write('nul-first.keys', '\u0000100:space\n'), says: /^nul-first\.keys cannot be watched: it holds a NUL byte/ },
+      { file: write('nul-after.keys', '100:space\n\u0000 and then noise\n'), says: /^nul-after\.keys cannot be watched: it holds a NUL byte/ },
     ];
     const choose = async (file) => {
       await openRecordings(page);
