@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,6 +125,25 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // What `body` answers in such a child, through a pipe; nullopt when the
+    // child could not become the user nobody.
+    static std::optional<std::string> AnswerInChild(bool asNobody, const std::function<std::string()>& body) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return "no pipe";
+        const int status = InChild(asNobody, [&] {
+            ::close(pipe[0]);
+            const std::string answer = body();
+            return ::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1;
+        });
+        ::close(pipe[1]);
+        std::string answer;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipe[0]);
+        if (status == 98) return std::nullopt;
+        if (status != 0) return "the child failed with " + std::to_string(status);
+        return answer;
     }
     static constexpr uid_t Nobody = 65534;
 
@@ -269,6 +289,52 @@ TEST_F(OutputFileTest, AFileThePartFileCannotStandInForIsWrittenWhereItIs) {
         EXPECT_EQ(after.st_nlink, before.st_nlink) << c.Name;
     }
     EXPECT_EQ(Names(), (std::vector<std::string>{"linked.txt", "other-name.txt", "sticky", "theirs.txt"}));
+}
+
+// What the permissions keep the user from writing is found before anything
+// is touched: a write-protected file, a new file in a directory the user
+// may not write in, and a file there that would be replaced from beside it.
+// Root may write anything, so as root the checks run as the user nobody.
+TEST_F(OutputFileTest, WhatThePermissionsForbidIsFoundBeforeAnythingIsTouched) {
+    const bool root = ::geteuid() == 0;
+    const fs::path open = dir_ / "open";
+    const fs::path closed = dir_ / "closed";
+    fs::create_directory(open);
+    fs::create_directory(closed);
+    for (const fs::path& file : {open / "protected.txt", open / "free.txt", closed / "free.txt"}) {
+        std::ofstream(file) << "the user's own";
+    }
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(open / "protected.txt", readable);
+    fs::permissions(open / "free.txt", readable | writable);
+    fs::permissions(closed / "free.txt", readable | writable);
+    fs::permissions(open, fs::perms::all);
+    fs::permissions(closed, fs::perms::all & ~writable);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+    const struct {
+        fs::path Path;
+        std::string Problem;  // empty: none
+    } cases[] = {
+        {open / "free.txt", ""},
+        {open / "new.txt", ""},
+        {open / "protected.txt", "cannot be written: Permission denied"},
+        {closed / "new.txt", "cannot be made: cannot write in the directory " + Quoted(closed.string()) + ": Permission denied"},
+        {closed / "free.txt", "cannot be replaced: cannot write in the directory " + Quoted(closed.string()) +
+                                  ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.string());
+        const auto said = AnswerInChild(root, [&] { return OutputPathProblem(c.Path.string()).value_or(""); });
+        if (!said) GTEST_SKIP() << "root cannot become the user nobody here, so no check can meet a permission";
+        EXPECT_EQ(*said, c.Problem);
+    }
+    fs::permissions(closed, fs::perms::owner_all);
+    for (const fs::path& file : {open / "protected.txt", open / "free.txt", closed / "free.txt"}) {
+        EXPECT_EQ(Read(file), "the user's own") << file;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(open), {}), 2) << "a check made a file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(closed), {}), 1);
 }
 
 // A disk that is full, or a limit on file sizes, shows when the file is
@@ -427,6 +493,9 @@ TEST_F(OutputFileTest, AnInputIsReadWithinItsBoundsOrSaysWhy) {
     ::chmod(std::string(dir_ / "keys").c_str(), 0);
     const bool root = ::access((dir_ / "keys").c_str(), R_OK) == 0;  // root reads it anyway
     const InputLimits limits{.MaxBytes = 1 << 20, .What = "a key file", .Silence = std::chrono::milliseconds(300)};
+    // At the bound, and a byte beyond it.
+    std::ofstream(dir_ / "most") << std::string(limits.MaxBytes, '#');
+    std::ofstream(dir_ / "beyond") << std::string(limits.MaxBytes + 1, '#');
     const struct {
         std::string Path;
         std::string Message;
@@ -437,6 +506,8 @@ TEST_F(OutputFileTest, AnInputIsReadWithinItsBoundsOrSaysWhy) {
         {"/dev/zero", "\"/dev/zero\" is larger than 1 MiB, the most a key file may hold"},
         {(dir_ / "silent.fifo").string(), "cannot read " + Quoted((dir_ / "silent.fifo").string()) + ": nothing came through it for 1 s"},
         {(dir_ / "keys").string(), root ? "" : "cannot read " + Quoted((dir_ / "keys").string()) + ": Permission denied"},
+        {(dir_ / "most").string(), ""},
+        {(dir_ / "beyond").string(), Quoted((dir_ / "beyond").string()) + " is larger than 1 MiB, the most a key file may hold"},
     };
     for (const auto& c : cases) {
         std::string contents = "as it was";
@@ -446,6 +517,19 @@ TEST_F(OutputFileTest, AnInputIsReadWithinItsBoundsOrSaysWhy) {
             EXPECT_EQ(contents, "as it was") << c.Path;
         }
     }
+    // Root reads what the file's mode forbids; the user nobody meets it.
+    if (root) {
+        const auto said = AnswerInChild(true, [&] {
+            std::string contents;
+            return ReadInputFile((dir_ / "keys").string(), contents, limits).value_or("");
+        });
+        if (said) {
+            EXPECT_EQ(*said, "cannot read " + Quoted((dir_ / "keys").string()) + ": Permission denied");
+        }
+    }
+    std::string most;
+    EXPECT_FALSE(ReadInputFile((dir_ / "most").string(), most, limits));
+    EXPECT_EQ(most.size(), limits.MaxBytes);
     // Written to by a program that takes its time, and then ends.
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

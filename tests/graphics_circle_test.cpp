@@ -122,6 +122,43 @@ TEST_F(CircleTest, LineStyleDoesNotApply) {
     }
 }
 
+// An outline whose outermost pixel lands just on the screen's first or last
+// column or row is drawn there: only an outline wholly beside the screen
+// may be left out. A thick one reaches a pixel further than a thin one.
+TEST_F(CircleTest, AnOutlineJustTouchingAnEdgeShowsThere) {
+    constexpr int Radius = 40;
+    constexpr int Down = 33;  // the vertical radius of 40
+    struct EdgeCase {
+        const char* Edge;
+        int X, Y;          // the centre, beside the screen
+        int Thickness;
+        int ShownX, ShownY;  // the end of its axis, on the edge
+    };
+    std::vector<EdgeCase> edges;
+    for (const int thickness : {NormWidth, ThickWidth}) {
+        const int reach = thickness == ThickWidth ? 1 : 0;
+        edges.push_back({"left", -Radius - reach, 100, thickness, 0, 100});
+        edges.push_back({"right", ScreenWidth - 1 + Radius + reach, 100, thickness, ScreenWidth - 1, 100});
+        edges.push_back({"top", 160, -Down - reach, thickness, 160, 0});
+        edges.push_back({"bottom", 160, ScreenHeight - 1 + Down + reach, thickness, 160, ScreenHeight - 1});
+    }
+    for (const EdgeCase& c : edges) {
+        SCOPED_TRACE(testing::Message() << c.Edge << " edge, thickness " << c.Thickness);
+        ClearViewPort();
+        SetColor(2);
+        SetLineStyle(SolidLn, 0, c.Thickness);
+        Circle(c.X, c.Y, Radius);
+        EXPECT_EQ(GetPixel(c.ShownX, c.ShownY), 2);
+        // Nothing of it further in than that column or row.
+        const bool column = c.X < 0 || c.X >= ScreenWidth;
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x) {
+                if (TheMachine().Pixel(x, y) == 0) continue;
+                ASSERT_EQ(column ? x : y, column ? c.ShownX : c.ShownY) << "drawn at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(CircleTest, ClippedAtTheEdgesAndDegenerateRadii) {
     SetColor(3);
     Circle(0, 0, 20);  // only the lower right quarter shows

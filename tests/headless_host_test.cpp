@@ -240,6 +240,33 @@ TEST_F(HeadlessTest, APauseThatNoKeyEndsEndsTheRunAtTheLimitOrForWantOfKeys) {
     EXPECT_EQ(limit.TimeMs, 2000u);
 }
 
+// The run ends at the limit before a pause at the limit or after it would
+// hold the game: the tone that sounded is still on in the log.
+TEST_F(HeadlessTest, APauseAtTheLimitComesAfterTheRun) {
+    const struct {
+        std::uint64_t PauseMs;
+        std::string SoundLog;
+    } cases[] = {
+        {1999, "0 440\n1999 0\n"},
+        {2000, "0 440\n"},
+        {2001, "0 440\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.PauseMs);
+        StartFreshRun();
+        const ScheduledKey keys[] = {{c.PauseMs, {}, true}, {5000, EscKey}};
+        run().ScheduleKeys(keys);
+        run().StopAt(2000);
+        const RunOutcome outcome = Run([] {
+            Sound(440);
+            for (;;) Delay(12);
+        });
+        EXPECT_EQ(outcome.End, RunEnd::UntilReached);
+        EXPECT_EQ(outcome.TimeMs, 2000u);
+        EXPECT_EQ(run().SoundLogText(), c.SoundLog);
+    }
+}
+
 TEST_F(HeadlessTest, TheSameScriptGivesTheSameRun) {
     auto program = [] {
         for (int i = 0;; ++i) {

@@ -89,6 +89,37 @@ TEST(KeyScript, AKeyWithoutANameIsWrittenAsACommentThatSaysSo) {
     EXPECT_EQ(reread, (std::vector<ScheduledKey>{keys[0], keys[2]}));
 }
 
+// A key file saved by an editor that ends its lines with CR LF reads as the
+// same file with LF alone: the CR is a blank, before a comment or a pack
+// line's end too.
+TEST(KeyScript, LinesEndedWithCrLfReadAsLinesEndedWithLf) {
+    const std::string digest(64, 'b');
+    const struct {
+        const char* Name;
+        std::string Lf;
+    } cases[] = {
+        {"items", "100:x\n200:esc 300:left\n"},
+        {"comments", "# a recording\n100:x # the x\n#\n200:#\n"},
+        {"the pack line", "# heading\n# pack \"Hatches\" sha256 " + digest + "\n100:x\n"},
+        {"no line end at the end", "100:x\n200:y"},
+        {"empty lines", "\n\n100:x\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string crLf;
+        for (const char ch : c.Lf) crLf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        std::vector<ScheduledKey> want;
+        std::optional<RecordedPack> wantPack;
+        ASSERT_EQ(ParseKeyFile(c.Lf, want, &wantPack), std::nullopt);
+        std::vector<ScheduledKey> got;
+        std::optional<RecordedPack> gotPack;
+        EXPECT_EQ(ParseKeyFile(crLf, got, &gotPack), std::nullopt);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(gotPack, wantPack);
+        EXPECT_FALSE(want.empty());
+    }
+}
+
 // The latest time a script may name is one that a steady clock in
 // nanoseconds can still wait for, with a century of uptime on top.
 TEST(KeyScript, TheLatestTimeIsTakenAndAWindowsClockCanWaitForIt) {

@@ -177,7 +177,11 @@ TEST(LevelPack, EveryBoundHoldsAtItsEdge) {
                               "OutTextXY -1000 1000 \"" + std::string(80, 'W') + "\"\n";
     // 99 levels of 500 operations would not fit in a file: the first level
     // holds the most operations, the others make the most levels.
-    const std::string atBounds = head + level + Repeated("level\nCutGoalGap 160\n", 98);
+    // The second level takes every argument's edges.
+    const std::string edges = "level\nSetColor 0\nSetColor 3\nSetTextStyle SansSerifFont HorizDir 1\n"
+                              "SetTextStyle SmallFont HorizDir 10\nCircle -1000 1000 0\nCircle 1000 -1000 1000\n"
+                              "OutTextXY centre 1 \"\"\n";
+    const std::string atBounds = head + level + edges + Repeated("level\nCutGoalGap 160\n", 97);
     ASSERT_LE(atBounds.size(), level_pack::MaxFileBytes);
     const ParsedLevelPack parsed = ParseLevelPack(atBounds);
     ASSERT_TRUE(parsed.Errors.empty()) << LevelPackErrorText(parsed.Errors.front());
@@ -197,6 +201,11 @@ TEST(LevelPack, EveryBoundHoldsAtItsEdge) {
         {head + "level\nOutTextXY 1 1 \"" + std::string(81, 'W') + "\"\n",
          "line 3, column 15: OutTextXY: the text has 81 characters, at most 80"},
         {head + "level\nCutGoalGap -1001\n", "line 3, column 12: CutGoalGap: expected a number from -1000 to 1000, found \"-1001\""},
+        {head + "level\nSetColor -1\n", "line 3, column 10: SetColor: expected a colour from 0 to 3, found \"-1\""},
+        {head + "level\nSetTextStyle SmallFont HorizDir 0\n",
+         "line 3, column 33: SetTextStyle: expected a size from 1 to 10, found \"0\""},
+        {head + "level\nCircle 1 1 1001\n", "line 3, column 12: Circle: expected a radius from 0 to 1000, found \"1001\""},
+        {head + "level\nCircle 1 1 -1\n", "line 3, column 12: Circle: expected a radius from 0 to 1000, found \"-1\""},
         {head + "level\n" + std::string(level_pack::MaxFileBytes - 54 + 1, '#'),
          "the file has 262145 bytes, more than a pack may have (262144)"},
     };

@@ -50,6 +50,7 @@ const BadCase BadCases[] = {
     {"StrayArgument", With({"esc"}), "esc"},
     {"WarpOutOfRange", With({"--warp", "11"}), "11"},
     {"WarpZero", With({"--warp", "0"}), "0"},
+    {"WarpBeyondEveryPack", With({"--warp", "100"}), "\"100\" is not a number from 1 to 99"},
     {"UnreadableKeysFile", With({"--keys-file", "missing-keys.txt"}), "missing-keys.txt"},
     {"ShotInAMissingDirectory", With({"--shot", "5:no-such-dir/pic"}), "no-such-dir"},
     {"UntilTooLarge", With({"--until", "99999999999999999999"}), "\"99999999999999999999\" is too large"},
@@ -80,6 +81,52 @@ TEST_P(SimBadInputTest, RefusedWithStatus2ANamedItemAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimBadInputTest, ::testing::ValuesIn(BadCases),
                          [](const auto& param) { return std::string(param.param.Name); });
+
+// The other side of the bounds above: a value just at each is taken, and
+// the run goes as a run does.
+TEST_F(SimTest, EveryBoundOfTheCommandLineTakesTheValueAtIt) {
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string LastLine;
+    } cases[] = {
+        {"the longest WAV", {"--until", "44739242", "--wav", "run.wav"}, "waiting for a key with none left at 0 ms"},
+        {"the latest --until", {"--until", "1000000000000", "--keys", "100:esc"}, "program ended with status 0 at 100 ms"},
+        {"a key at the latest time", {"--keys", "1000000000000:esc", "--until", "5000"}, "--until reached at 5000 ms"},
+        {"the first level", {"--warp", "1", "--keys", "100:x,1000:x", "--until", "3000"}, "--until reached at 3000 ms"},
+        {"the last of the ten levels", {"--warp", "10", "--keys", "100:x,1000:x", "--until", "3000"},
+         "--until reached at 3000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const SimResult result = Sim(c.Args);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_TRUE(result.LastErrLine.starts_with("zubzab-sim: " + c.LastLine)) << result.LastErrLine;
+    }
+    EXPECT_EQ(fs::file_size(dir_ / "run.wav"), 44u);
+}
+
+// A key file of the most bytes a key file may hold is read; a byte more
+// is refused before anything runs.
+TEST_F(SimTest, AKeysFileOfTheMostBytesIsTakenAndAByteMoreIsNot) {
+    for (const std::size_t size : {MaxKeyFileBytes, MaxKeyFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        {
+            // One comment line, sparse on the disk.
+            std::ofstream(dir_ / "big.keys", std::ios::binary) << "# nothing but this";
+        }
+        fs::resize_file(dir_ / "big.keys", size);
+        const SimResult result = Sim({"--keys-file", "big.keys", "--trace", "trace.txt"});
+        if (size == MaxKeyFileBytes) {
+            EXPECT_EQ(result.Status, 0) << result.Err;
+            EXPECT_EQ(result.LastErrLine, "zubzab-sim: waiting for a key with none left at 0 ms");
+        } else {
+            EXPECT_EQ(result.Status, 2);
+            EXPECT_NE(result.LastErrLine.find("\"big.keys\" is larger than 64 MiB"), std::string::npos) << result.LastErrLine;
+        }
+        fs::remove(dir_ / "trace.txt");
+    }
+}
 
 TEST_F(SimTest, ABadItemInAKeysFileIsNamedWithItsLine) {
     std::ofstream(dir_ / "keys.txt") << "# the first key\n100:space  # go\n200:esc, 300:nope\n";

@@ -82,6 +82,16 @@ TEST_F(SimLevelsTest, ABadPackIsRefusedWithEveryErrorAndNothingRuns) {
     const SimResult big = Sim({"--levels", "big.pack"});
     EXPECT_EQ(big.Status, 2);
     EXPECT_NE(big.Err.find("is larger than 256 KiB, the most a level pack may hold"), std::string::npos) << big.Err;
+    // A pack of the most bytes a pack may have is read and played; a byte
+    // more is refused.
+    const std::string small = "pack \"Most\"\nlevel\nCutGoalGap 160\n";
+    Write("most.pack", small + std::string(256 * 1024 - small.size(), '#'));
+    const SimResult most = Sim({"--levels", "most.pack", "--keys", "100:x", "--until", "500"});
+    EXPECT_EQ(most.Status, 0) << most.Err;
+    Write("beyond.pack", small + std::string(256 * 1024 + 1 - small.size(), '#'));
+    const SimResult beyond = Sim({"--levels", "beyond.pack", "--keys", "100:x", "--until", "500"});
+    EXPECT_EQ(beyond.Status, 2);
+    EXPECT_NE(beyond.Err.find("is larger than 256 KiB, the most a level pack may hold"), std::string::npos) << beyond.Err;
 }
 
 TEST_F(SimLevelsTest, WarpIsWithinThePack) {

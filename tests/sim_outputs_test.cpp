@@ -107,6 +107,36 @@ TEST_F(SimOutputs, ABadPathIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(Files(), std::vector<std::string>{"important.txt"});
 }
 
+// What the user may not write is refused before the run, with the reason,
+// and the user's files stay as they were.
+TEST_F(SimOutputs, WhatTheUserMayNotWriteIsRefusedBeforeTheRun) {
+    std::ofstream(dir_ / "protected.txt") << Precious;
+    fs::permissions(dir_ / "protected.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(dir_ / "closed");
+    fs::permissions(dir_ / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{"--trace", "protected.txt"}, "--trace \"protected.txt\": \"protected.txt\" cannot be written: Permission denied"},
+        {{"--wav", "closed/run.wav"}, "--wav \"closed/run.wav\": \"closed/run.wav\" cannot be made: cannot write in the "
+                                      "directory \"closed\": Permission denied"},
+        {{"--shot", "100:closed/shot"}, "cannot write in the directory \"closed\": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.front());
+        std::vector<std::string> args = {"--keys", "100:x,1000:x", "--until", "3000"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const SimResult result = Sim(args, Unprivileged());
+        EXPECT_EQ(result.Status, 2) << result.Err;
+        EXPECT_NE(result.LastErrLine.find(c.Message), std::string::npos) << result.LastErrLine;
+    }
+    EXPECT_EQ(ReadFile(Path("protected.txt")), Precious);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"closed", "protected.txt"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "closed"));
+}
+
 TEST_F(SimOutputs, AFifoIsWrittenWhereItIsAndNeverRemoved) {
     {
         // A bad path beside it: refused before the FIFO is opened.

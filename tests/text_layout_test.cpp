@@ -121,3 +121,28 @@ TEST_F(LayoutTest, TheScreenKeepsItsTextsUntilItIsCleared) {
 }
 
 }  // namespace
+namespace {
+
+// CentreX is 160 less half the width, the half truncated: a text of an odd
+// width stands half a pixel left of the middle, and one wider than the
+// screen starts left of it.
+TEST_F(LayoutTest, CentreXTruncatesHalfTheWidth) {
+    const struct {
+        int Font, Size;
+        const char* Text;
+        int Width, Column;
+    } cases[] = {
+        {DefaultFont, 1, "ZUB", 24, 148},
+        {SmallFont, 1, "ZubZab", 9, 156},
+        {SmallFont, 4, "Death awaits! Beware!", 111, 105},
+        {SansSerifFont, 4, "You win!", 145, 88},
+        {SansSerifFont, 4, "Death awaits! Beware!", 387, -33},
+    };
+    for (const auto& c : cases) {
+        SetTextStyle(c.Font, HorizDir, c.Size);
+        ASSERT_EQ(TextWidth(c.Text), c.Width) << c.Text;
+        EXPECT_EQ(CentreX(c.Text), c.Column) << c.Text << " at size " << c.Size;
+    }
+}
+
+}  // namespace

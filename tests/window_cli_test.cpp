@@ -67,6 +67,16 @@ TEST_F(WindowCli, ARecordingThatCouldNotBeKeptIsRefusedBeforeAnyWindow) {
     std::filesystem::create_directory(Path("folder"));
     std::ofstream(Path("game.keys")) << "100:x\n";
     BindSocket(Path("sock"));
+    // What the user may not write: a write-protected file, a directory
+    // closed to new files.
+    std::ofstream(Path("protected.keys")) << "kept\n";
+    std::filesystem::permissions(Path("protected.keys"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+    std::filesystem::create_directory(Path("closed"));
+    std::filesystem::permissions(Path("closed"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
     const struct {
         std::vector<std::string> Args;
         std::string Message;  // what follows "zubzab: "
@@ -83,6 +93,10 @@ TEST_F(WindowCli, ARecordingThatCouldNotBeKeptIsRefusedBeforeAnyWindow) {
         {{"--record", "sock"}, "--record: \"sock\" is a socket, which takes no file"},
         {{"--record", "/dev/tty"}, "--record: \"/dev/tty\" cannot be opened: No such device or address", {.Before = "setsid -w"}},
         {{"--record", "full.keys"}, "--record: \"full.keys\" cannot be written: File too large", {.Before = "ulimit -f 2;"}},
+        {{"--record", "protected.keys"}, "--record: \"protected.keys\" cannot be written: Permission denied", Unprivileged()},
+        {{"--record", "closed/r.keys"},
+         "--record: \"closed/r.keys\" cannot be made: cannot write in the directory \"closed\": Permission denied",
+         Unprivileged()},
     };
     for (const auto& c : cases) {
         const SimResult result = RunProgram(ZUBZAB_PATH, c.Args, c.Shell);
@@ -92,7 +106,9 @@ TEST_F(WindowCli, ARecordingThatCouldNotBeKeptIsRefusedBeforeAnyWindow) {
         EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
     }
     EXPECT_EQ(ReadFile(Path("game.keys")), "100:x\n");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "game.keys", "sock"}));
+    EXPECT_EQ(ReadFile(Path("protected.keys")), "kept\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"closed", "folder", "game.keys", "protected.keys", "sock"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("closed")), {}), 0);
 }
 
 // Another user's file that all may write, in a sticky directory such as
@@ -135,16 +151,24 @@ TEST_F(WindowCli, AReplayThatDoesNotParseGetsTheMessageOfZubzabSim) {
     EXPECT_EQ(sim.Err, "zubzab-sim: --keys-file: " + about + "zubzab-sim --help)\n");
 }
 
-// A key file that an editor saved with a byte order mark plays in both,
-// as in the page: the window goes on to look for its display.
-TEST_F(WindowCli, AKeyFileWithAByteOrderMarkIsTakenByTheWindowAndTheSim) {
-    std::ofstream(Path("marked.keys"), std::ios::binary) << "\xEF\xBB\xBF" "100:x\n200:esc\n";
-    const SimResult window = RunProgram(ZUBZAB_PATH, {"--replay", "marked.keys"});
-    EXPECT_EQ(window.Status, 1) << window.Err;
-    EXPECT_TRUE(window.Err.starts_with("zubzab: no display")) << window.Err;
-    const SimResult sim = Sim({"--keys-file", "marked.keys", "--until", "1000"});
-    EXPECT_EQ(sim.Status, 0) << sim.Err;
-    EXPECT_EQ(sim.Err.find("not a number"), std::string::npos) << sim.Err;
+// A key file as an editor saves it, with a byte order mark or with CR LF
+// line ends, plays in both, as in the page: the window goes on to look for
+// its display.
+TEST_F(WindowCli, AKeyFileAsAnEditorSavesItIsTakenByTheWindowAndTheSim) {
+    std::ofstream(Path("plain.keys")) << "100:x\n200:esc\n";
+    const SimResult plain = Sim({"--keys-file", "plain.keys", "--until", "1000"});
+    ASSERT_EQ(plain.Status, 0) << plain.Err;
+    for (const std::string contents : {"\xEF\xBB\xBF" "100:x\n200:esc\n", "# saved on Windows\r\n100:x\r\n200:esc\r\n",
+                                       "\xEF\xBB\xBF" "100:x # go\r\n200:esc\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(contents));
+        std::ofstream(Path("edited.keys"), std::ios::binary) << contents;
+        const SimResult window = RunProgram(ZUBZAB_PATH, {"--replay", "edited.keys"});
+        EXPECT_EQ(window.Status, 1) << window.Err;
+        EXPECT_TRUE(window.Err.starts_with("zubzab: no display")) << window.Err;
+        const SimResult sim = Sim({"--keys-file", "edited.keys", "--until", "1000"});
+        EXPECT_EQ(sim.Status, 0) << sim.Err;
+        EXPECT_EQ(sim.LastErrLine, plain.LastErrLine) << sim.Err;
+    }
 }
 
 }  // namespace

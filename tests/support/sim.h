@@ -35,6 +35,10 @@ struct SimShell {
 // otherwise. The directory it writes in must let nobody in.
 const SimShell AsNobody{.Before = "setpriv --reuid=65534 --regid=65534 --clear-groups"};
 
+// The user a test of permissions needs: root may write anything, so as root
+// the program runs as the user nobody, and as anyone else as it is.
+inline SimShell Unprivileged() { return ::geteuid() == 0 ? AsNobody : SimShell{}; }
+
 class SimRun : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -258,6 +258,28 @@ describe('level packs in the page', () => {
     });
   }
 
+  // The other side of two bounds above: a link of just the most characters
+  // (a stored deflate block of 49,152 bytes is 65,536 in base64url), and one
+  // that inflates to just the file bound, play.
+  const head = 'pack "Edge"\nlevel\nCutGoalGap 160\n';
+  const atBounds = [
+    ['of the most characters', zlib.deflateRawSync(Buffer.from(head.padEnd(49152 - 5, '#')), { level: 0 }).toString('base64url'), 64 * 1024],
+    ['inflating to the file bound', linkOf(head.padEnd(256 * 1024, '#')), null],
+  ];
+  for (const [what, fragment, length] of atBounds) {
+    it(`plays a link ${what}`, { timeout: 30000 }, async () => {
+      if (length !== null) assert.equal(fragment.length, length);
+      const linked = await openLink(fixture.chromium.browser, fragment);
+      try {
+        const said = await waitForNote(linked.page, (said) => said.text !== '');
+        assert.deepEqual(said, { shown: true, text: 'Playing the level pack "Edge" of the link.', problem: false });
+        assert.match(await linked.page.$eval('#levels', (element) => element.textContent), /Levels: Edge/);
+      } finally {
+        await linked.page.close();
+      }
+    });
+  }
+
   it('is reached with Tab, left with Esc, and its buttons take Enter and Space from the game', { timeout: 30000 }, async (t) => {
     const page = (await openGamePage(fixture.chromium.browser, fixture.site.url, { viewport: { width: 1280, height: 900 } })).page;
     try {

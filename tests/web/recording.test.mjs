@@ -260,6 +260,11 @@ describe('recordings in the page', () => {
     const bad = [
       { file: write('noise.keys', noise), says: /^noise\.keys cannot be watched: / },
       { file: write('too-many.keys', '1000:left\n'.repeat(6700000)), says: /^too-many\.keys cannot be watched: .*at most 1000000 keys in all/ },
+      { file: write('too-large.keys', Buffer.alloc(64 * 1024 * 1024 + 1, '#')), says: /^too-large\.keys cannot be watched: it is larger than any key file \(67108865 bytes\)$/ },
+      // The game takes the text as a C string: a NUL would cut it short
+      // into a key file that plays.
+      { file: write('nul-first.keys', '\u0000100:space\n'), says: /^nul-first\.keys cannot be watched: it holds a NUL byte/ },
+      { file: write('nul-after.keys', '100:space\n\u0000 and then noise\n'), says: /^nul-after\.keys cannot be watched: it holds a NUL byte/ },
     ];
     const choose = async (file) => {
       await openRecordings(page);
@@ -284,9 +289,12 @@ describe('recordings in the page', () => {
     };
     for (const file of bad) await refused(file, shots.closing);
 
-    // The most keys a key file holds: the first one takes the replay to
-    // the title, the rest wait for a minute.
-    const most = write('most.keys', '100:space\n' + '60000:left\n'.repeat(999999));
+    // The most keys a key file holds, in the most bytes it may have (a
+    // comment fills it up): the first key takes the replay to the title,
+    // the rest wait for a minute.
+    const keys = '100:space\n' + '60000:left\n'.repeat(999999);
+    const most = write('most.keys', keys + '#'.padEnd(64 * 1024 * 1024 - keys.length - 1, '.') + '\n');
+    assert.equal(fs.statSync(most).size, 64 * 1024 * 1024);
     const startsBefore = (await runStarts(page)).length;
     await choose(most);
     for (let i = 0; i < 250 && (await runStarts(page)).length === startsBefore; ++i) await sleep(20);
