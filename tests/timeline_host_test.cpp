@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,6 +41,7 @@ public:
     explicit FakePort(std::vector<PlayerEvent> events) : events_(std::move(events)) {}
 
     double now = 0.0;
+    double frameMs = 0.0;        // > 0: waits end in the display frame nearest their time
     std::vector<double> yields;  // the clock at each wait
     std::vector<Sounded> sounds;
 
@@ -51,7 +53,13 @@ public:
             if (pause_.Paused() || (orKey && !typed_.empty())) return;
         }
         if (ms == HostForever) throw HostStop{StoodStill};
-        now = ms;
+        if (frameMs <= 0.0) {
+            now = ms;
+            return;
+        }
+        double frame = (std::floor(now / frameMs) + 1.0) * frameMs;
+        while (ms - frame >= frameMs / 2.0) frame += frameMs;
+        now = frame;
     }
     std::span<const KeyStroke> TakeKeys() {
         taken_.swap(typed_);
@@ -129,16 +137,19 @@ struct HostCase {
     std::uint64_t VirtualMs;        // the game's time at the end
     std::optional<std::vector<double>> Yields = std::nullopt;  // the clock at each wait, when it matters
     bool StoodStill = false;        // the run ended standing still
+    double PortFrameMs = 0.0;       // the port's display frame, where its waits end
 };
 void PrintTo(const HostCase& row, std::ostream* out) { *out << row.Name; }
 
 const TimelineHostSettings Page{.MinWaitMs = 17.0, .MaxBusyMs = 50.0, .TypedAfterReplay = true};
+const TimelineHostSettings PageFrames{.MinWaitMs = 17.0, .MaxBusyMs = 50.0, .EarlyEndMs = 10.0, .TypedAfterReplay = true};
 
 class TimelineHostRules : public testing::TestWithParam<HostCase> {};
 
 TEST_P(TimelineHostRules, HandKeysToTheGameAtTheirTimes) {
     const HostCase& c = GetParam();
     FakePort port(c.Player);
+    port.frameMs = c.PortFrameMs;
     TimelineKeys keys{.Record = true};
     if (c.Replay != nullptr) {
         keys.Replay.emplace();
@@ -240,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"a page game ahead by a timer's length waits", Page, nullptr, {},
                  Repeat({Delay(5)}, 4), {}, {}, 20, std::vector<double>{0}},
         HostCase{"a window game waits only while ahead, and never to yield", {}, nullptr, {},
-                 Repeat({Busy(30), Delay(10)}, 6), {}, {}, 60, std::vector<double>{30}}));
+                 Repeat({Busy(30), Delay(10)}, 6), {}, {}, 60, std::vector<double>{30}},
+        HostCase{"a page wait ended in the frame before its time is over", PageFrames, nullptr, {},
+                 Repeat({Delay(20)}, 3), {}, {}, 60, std::vector<double>{0, 16}, false, 16.0}));
 
 }  // namespace

@@ -85,6 +85,10 @@ struct TimelineHostSettings {
     // and take in keys) is given it this often by a game that does not
     // wait: one that is behind its timeline, or polls without delays.
     double MaxBusyMs = HostForever;
+    // A host whose waits end at the display's frames (the page) ends one
+    // in the frame nearest its time, up to this much before it: the wait
+    // is over then, and not waited for again into the next frame.
+    double EarlyEndMs = 0.0;
     // After a replay the player's keys are the game's (the page); without
     // it the host stands still (the window, the headless run).
     bool TypedAfterReplay = false;
@@ -301,7 +305,7 @@ double TimelineHost<Port>::WaitOn(const Machine& machine, double until, bool orK
         const double pause = HoldWhileHeld(machine);
         held += pause;
         until += pause;
-        if (port_.ClockMs() >= until || (orKey && port_.KeysWaiting())) return held;
+        if (port_.ClockMs() >= until - settings_.EarlyEndMs || (orKey && port_.KeysWaiting())) return held;
         Wait(machine, until, orKey);
     }
 }

@@ -19,11 +19,15 @@ constexpr double PageMinWaitMs = 17.0;
 // A game that does not wait (behind its timeline, or polling) still gives
 // the page a moment this often, to draw and to take in keys.
 constexpr double PageMaxBusyMs = 50.0;
+// The page ends a short wait in the display frame nearest its time
+// (web_host.js), up to half of the longest frame it counts (20 ms) early.
+constexpr double PageEarlyEndMs = 10.0;
 
 // The host as the page keeps it; after a replay the player's keys are the
 // game's, so that a watched game can be played on.
 inline constexpr TimelineHostSettings PageHostSettings{
     .MinWaitMs = PageMinWaitMs,
     .MaxBusyMs = PageMaxBusyMs,
+    .EarlyEndMs = PageEarlyEndMs,
     .TypedAfterReplay = true,
 };

@@ -178,8 +178,9 @@ const std::string& WebHost::PlayOneGameFrom(int level) {
     return levelsAnswer_;
 }
 
-void WebHost::EndRun() {
+bool WebHost::EndRun() {
     if (running_) ending_ = true;
+    return running_;
 }
 
 const std::string& WebHost::ChosenLevelsName() const {
@@ -395,7 +396,7 @@ EMSCRIPTEN_KEEPALIVE const char* zubzab_web_one_game_from(int level) {
 }
 
 // Ends the run that plays at its next wait; the page wakes that wait.
-EMSCRIPTEN_KEEPALIVE void zubzab_web_end_run() { WebHost::Current().EndRun(); }
+EMSCRIPTEN_KEEPALIVE int zubzab_web_end_run() { return WebHost::Current().EndRun() ? 1 : 0; }
 
 // The name of the pack the runs from the next on play; "" for the ten.
 EMSCRIPTEN_KEEPALIVE const char* zubzab_web_levels_name() { return WebHost::Current().ChosenLevelsName().c_str(); }

@@ -77,8 +77,9 @@ public:
     };
     NextRun TakeNextRun();
     // Ends the run that plays at its next wait, as if its program had
-    // ended, so that the page can start another at once.
-    void EndRun();
+    // ended, so that the page can start another at once. Answers whether
+    // a run was playing.
+    bool EndRun();
 
     // Host
     void Sleep(Machine& machine, unsigned ms) override;

@@ -67,7 +67,7 @@ mergeInto(LibraryManager.library, {
       if ((before ^ ZubZabPage.held) & ZubZabPage.HeldPaused && Module['onPauseChange']) {
         Module['onPauseChange']((ZubZabPage.held & ZubZabPage.HeldPaused) !== 0);
       }
-      if (ZubZabPage.held === 0 && ZubZabPage.waiting) ZubZabPage.check();
+      if (ZubZabPage.held === 0) ZubZabPage.later(function() { if (ZubZabPage.waiting) ZubZabPage.check(); });
     },
 
     // The one thing the sound reads of the page's state: whether it may
@@ -110,9 +110,8 @@ mergeInto(LibraryManager.library, {
       };
       Module['playOneGameFrom'] = function(level) { return UTF8ToString(_zubzab_web_one_game_from(level)); };
       Module['endRun'] = function() {
-        if (!ZubZabPage.running) return;
-        _zubzab_web_end_run();
-        if (ZubZabPage.waiting) ZubZabPage.finish();
+        // The run's wait ends at once; between runs there is none to end.
+        if (_zubzab_web_end_run() && ZubZabPage.waiting) ZubZabPage.finish();
       };
       Module['levelsName'] = function() { return UTF8ToString(_zubzab_web_levels_name()); };
       Module['builtInLevels'] = function() { return UTF8ToString(_zubzab_web_builtin_levels()); };
@@ -208,6 +207,10 @@ mergeInto(LibraryManager.library, {
       }
       ZubZabPage.finish();
     },
+
+    // A wait must never end inside a call from the game's side (the game
+    // would go on inside it): what may end one runs once the call is back.
+    later: function(then) { Promise.resolve().then(then); },
 
     wake: function(reason) {
       var w = ZubZabPage.waiting;
@@ -355,7 +358,8 @@ mergeInto(LibraryManager.library, {
   zubzab_page_paused__deps: ['$ZubZabPage'],
   zubzab_page_paused: function(paused) {
     ZubZabPage.hold(ZubZabPage.HeldPaused, paused !== 0);
-    if (paused === 0) ZubZabPage.wake(ZubZabBridge.WakeOnResume);
+    // The game's side is running: its wait ends once this call is back.
+    if (paused === 0) ZubZabPage.later(function() { ZubZabPage.wake(ZubZabBridge.WakeOnResume); });
   },
 
   zubzab_page_recording_full__deps: ['$ZubZabPage'],
