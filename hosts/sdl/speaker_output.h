@@ -57,10 +57,11 @@ public:
     // 48 kHz). The stream's latency takes one block, so a larger block lags
     // further behind the picture; but through SDL's PipeWire driver, with
     // every core busy, 512 ran dry about twice a minute and 1024 once in ten
-    // minutes. So a card there that ran dry is opened again, at a silence,
-    // with 1024, and keeps it. PulseAudio was as sound with either. A power
-    // of two: PipeWire runs in periods of one block, and SDL leaves a gap
-    // now and then when our blocks do not fill them.
+    // minutes; 256 (the graph's shorter period) ran dry with every core
+    // spinning where 512 did not. So a card there that ran dry is opened
+    // again, at a silence, with 1024, and keeps it. PulseAudio was as sound
+    // with either. A power of two: PipeWire runs in periods of one block,
+    // and SDL leaves a gap now and then when our blocks do not fill them.
     static constexpr int BlockFor(std::string_view driver, bool ranDry) {
         return driver == "pipewire" && ranDry ? 1024 : 512;
     }
