@@ -5,11 +5,10 @@
 // (speaker_synth.wasm) that runs in an audio worklet (speaker_worklet.js)
 // at the audio context's rate; this side places each change on the audio
 // clock and sends it there. Linked into the game's script as an emscripten
-// library beside web_host.js, which opens it as the page starts, starts
-// it at the player's first gesture and says whether it may be heard (not
-// while the game is held or the player has muted it). The audio clock
-// stops while it may not be heard, and while the speaker is silent, the
-// program's end included.
+// library beside web_host.js, which starts it at the player's first
+// gesture and says whether it may be heard (not while the game is held or
+// the player has muted it). The audio clock stops while it may not be
+// heard, and while the speaker is silent, the program's end included.
 
 mergeInto(LibraryManager.library, {
   $ZubZabSound__deps: ['$ZubZabPage'],
@@ -41,9 +40,6 @@ mergeInto(LibraryManager.library, {
     // starts with the rest of its build rather than at the first key, by
     // when the site may serve another build.
     files: null,
-    // Whether the player's first gesture has come, from which on the audio
-    // clock may run.
-    allowed: false,
 
     open: function() {
       if (typeof AudioWorkletNode !== 'undefined') {
@@ -62,11 +58,6 @@ mergeInto(LibraryManager.library, {
         if (navigator.mediaDevices && navigator.mediaDevices.enumerateDevices) {
           navigator.mediaDevices.enumerateDevices().catch(function() {});
         }
-        // The audio graph is made and its worklet loaded now, so that the
-        // first gesture only starts the audio clock: made at the gesture,
-        // the tune's first note waited for them (a fifth of a second on a
-        // browser's first page).
-        ZubZabSound.make();
       }
       // The first gesture may start the sound: browsers allow no sooner.
       // A touch counts as one when it ends, a mouse button when pressed.
@@ -90,7 +81,7 @@ mergeInto(LibraryManager.library, {
 
     // Starts the audio clock again, and then sends what waits for it.
     resume: function(audio) {
-      if (audio.resuming || !ZubZabSound.heard || !ZubZabSound.allowed) return;
+      if (audio.resuming || !ZubZabSound.heard) return;
       audio.resuming = true;
       audio.context.resume().then(function() {
         audio.resuming = false;
@@ -106,27 +97,14 @@ mergeInto(LibraryManager.library, {
       console.warn('zubzab: no sound (' + (error && error.message || error) + '); playing silently');
     },
 
-    // The player's first gesture, and every one after: the audio clock
-    // may run from now on.
     start: function() {
-      var first = !ZubZabSound.allowed;
-      ZubZabSound.allowed = true;
-      if (!ZubZabSound.audio) ZubZabSound.make();
       var audio = ZubZabSound.audio;
-      if (!audio) return;
-      if (first) {
-        // The tone sounding now starts now; what came before was not heard.
-        audio.waiting = ZubZabSound.divisor !== 0 ? [[ZubZabSound.divisor, ZubZabPage.now()]] : [];
-        // Started at once, stood for silence or not, so that it runs by the
-        // time the key's first tone comes.
-        audio.quiet = false;
+      if (audio === false) return;
+      if (audio) {
+        // A context made before the page could play starts suspended.
+        if (!audio.quiet && audio.context.state === 'suspended') ZubZabSound.resume(audio);
+        return;
       }
-      // A context made before the page could play starts suspended.
-      if (!audio.quiet && audio.context.state === 'suspended') ZubZabSound.resume(audio);
-    },
-
-    make: function() {
-      if (ZubZabSound.audio !== null) return;
       try {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) throw new Error('this browser has no Web Audio');
@@ -136,7 +114,7 @@ mergeInto(LibraryManager.library, {
           throw new Error('this page has no audio worklets');
         }
         var buffer = context.baseLatency;
-        ZubZabSound.audio = {
+        ZubZabSound.audio = audio = {
           context: context, node: null,
           latencyMs: buffer > 0 ? Math.min(ZubZabSound.LatencyMs, ZubZabSound.LatencyBuffers * buffer * 1000 +
                                                                  ZubZabSound.PageLatenessMs)
@@ -148,14 +126,9 @@ mergeInto(LibraryManager.library, {
           quiet: false,     // stopped for silence, until the next change
           resuming: false,
         };
-        // Until the first gesture the audio clock stands (a browser may let
-        // it run), and nothing it would play is kept.
-        if (ZubZabSound.allowed) {
-          ZubZabSound.setHeard(ZubZabSound.heard);
-        } else {
-          ZubZabSound.stop(ZubZabSound.audio);
-        }
-        ZubZabSound.load(ZubZabSound.audio).catch(ZubZabSound.fail);
+        ZubZabSound.setHeard(ZubZabSound.heard);
+        if (ZubZabSound.divisor !== 0) audio.waiting.push([ZubZabSound.divisor, ZubZabPage.now()]);
+        ZubZabSound.load(audio).catch(ZubZabSound.fail);
       } catch (e) {
         ZubZabSound.fail(e);
       }
@@ -184,7 +157,7 @@ mergeInto(LibraryManager.library, {
     tone: function(divisor, atMs) {
       ZubZabSound.divisor = divisor;
       var audio = ZubZabSound.audio;
-      if (!audio || !ZubZabSound.allowed) return;
+      if (!audio) return;
       // What is not heard is not kept: the tone sounding when the speaker
       // is heard again starts then.
       if (!ZubZabSound.heard) audio.waiting = [];
