@@ -38,7 +38,7 @@ var ZubZabEditor = (function () {
     select('size', 'Size', '4 1 2 3 5 6 7 8 9 10'.split(' ')) +
     ' <input id="ed-words" value="ZUB" maxlength="80" aria-label="Text to write"></div>' +
     '<div class="row">' + select('level', 'Level', []) + buttons(['add=Add', 'remove=Remove', 'up=Up', 'down=Down',
-      'undo=Undo', 'redo=Redo', 'ten=The ten levels', 'open=Open', 'save=Save', 'play=Play', 'check=Check', 'close=Close']) +
+      'undo=Undo', 'redo=Redo', 'ten=The ten levels', 'open=Open', 'save=Save', 'play=Play', 'check=Check', 'watch=Watch the clear', 'close=Close']) +
     '<input id="ed-file" type="file" accept=".pack,text/plain" hidden> <progress id="ed-progress" hidden></progress>' +
     ' <span id="ed-at"></span></div><div id="ed-stage"><canvas id="ed-picture" width="320" height="200"></canvas>' +
     '<canvas id="ed-over" width="320" height="200" tabindex="0" aria-label="Picture: arrows move the cursor, ' +
@@ -49,7 +49,7 @@ var ZubZabEditor = (function () {
   function $(id) { return document.getElementById('ed-' + id); }
   var area = $('text'), over = $('over'), shown = $('picture').getContext('2d'), pen = over.getContext('2d');
   var errors = $('errors'), game, text = '', level = 1, levels = 0, undone = [], redone = [];
-  var cursor = {x: 160, y: 100}, anchor = null;
+  var cursor = {x: 160, y: 100}, anchor = null, clear = null;
 
   function say(message, problem) {
     errors.textContent = message;
@@ -286,11 +286,19 @@ var ZubZabEditor = (function () {
     var bar = $('progress');
     bar.hidden = false;
     bar.value = 0;
+    $('watch').hidden = true;
     ZubZabCheck.run(text, level - 1, function (fraction) { bar.value = fraction; }).then(function (found) {
       bar.hidden = true;
       say(found.message, !found.cleared);
-      if (found.recording) ZubZabPanel.download(found.recording, 'level-' + level + '.keys');
+      clear = found.recording ? {text: text, keys: found.recording} : null;
+      $('watch').hidden = !clear;
     });
+  };
+  // The clear the check found, played on the pack it was found on; the
+  // Recordings panel saves it while it plays.
+  $('watch').onclick = function () {
+    root.hidden = true;
+    ZubZabLevels.watchFrom(clear.text, clear.keys, function () { root.hidden = false; over.focus(); });
   };
 
   return {
@@ -304,6 +312,7 @@ var ZubZabEditor = (function () {
       game.pause();
       $('play').hidden = !(window.ZubZabLevels && ZubZabLevels.playFrom);
       $('check').hidden = !window.ZubZabCheck;
+      $('watch').hidden = !clear;
       root.hidden = false;
       draw();
       over.focus();

@@ -313,12 +313,26 @@ var ZubZabLevels = (function () {
   // onBack() is called instead of offering to play again. Answers "" when
   // it starts, else why not (the panel says it too).
   function playFrom(text, levelIndex, onBack) {
+    return startEditorRun(text, onBack, 'played', function () {
+      return game.playOneGameFrom(Math.floor(Number(levelIndex)) + 1);
+    });
+  }
+
+  // The editor's "Watch the clear": the key file `recording` (a clear the
+  // level check found) replayed on the pack `text`, one game, then onBack().
+  function watchFrom(text, recording, onBack) {
+    return startEditorRun(text, onBack, 'watched', function () { return game.watch(String(recording), true); });
+  }
+
+  // A run of the editor's pack, in place of the run that plays: `prepare`
+  // says how the next run goes ("" when it can).
+  function startEditorRun(text, onBack, verb, prepare) {
     if (!game) return 'The game has not loaded yet.';
     if (!choose(String(text), 'The level editor\'s pack')) return refused;
     showInForce();
-    var answer = game.playOneGameFrom(Math.floor(Number(levelIndex)) + 1);
+    var answer = prepare();
     if (answer) {
-      say('The level cannot be played: ' + answer, true);
+      say('The level cannot be ' + verb + ': ' + answer, true);
       return answer;
     }
     forgetLink();
@@ -381,6 +395,7 @@ var ZubZabLevels = (function () {
     open: open,
     looksLikePack: looksLikePack,
     playFrom: playFrom,
+    watchFrom: watchFrom,
     runEnded: runEnded,
     loadCheck: loadCheck,
     // The game starts once the link's pack is known.

@@ -117,7 +117,7 @@ const std::string& WebHost::RecordingText() {
     return recordingText_;
 }
 
-const std::string& WebHost::Watch(std::string_view text) {
+const std::string& WebHost::Watch(std::string_view text, bool oneGame) {
     try {
         std::vector<ScheduledKey> keys;
         std::optional<RecordedPack> pack;
@@ -131,7 +131,7 @@ const std::string& WebHost::Watch(std::string_view text) {
         if (!error) {
             nextReplay_ = std::move(keys);
             nextFirstLevel_ = firstLevel;
-            nextOneGame_ = false;
+            nextOneGame_ = oneGame;
         }
     } catch (const std::bad_alloc&) {
         // The game as it was, and the file refused.
@@ -373,9 +373,10 @@ EMSCRIPTEN_KEEPALIVE const PictureBox* zubzab_web_picture_boxes() { return WebHo
 EMSCRIPTEN_KEEPALIVE const char* zubzab_web_recording() { return WebHost::Current().RecordingText().c_str(); }
 
 // "" when `key_file_text` is a good key file, which the next run then
-// replays; otherwise why not, and nothing changes. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* zubzab_web_watch(const char* key_file_text) {
-    return WebHost::Current().Watch(key_file_text).c_str();
+// replays (one game only, with `one_game`); otherwise why not, and nothing
+// changes. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zubzab_web_watch(const char* key_file_text, int one_game) {
+    return WebHost::Current().Watch(key_file_text, one_game != 0).c_str();
 }
 
 // "" when `pack_text` is a good level pack, which the runs from the next

@@ -52,7 +52,9 @@ public:
     // Makes the next run a replay of the key file `text`, as zubzab
     // --replay plays it, and answers "". On a bad file answers the
     // parser's message and changes nothing. Valid until the next call.
-    const std::string& Watch(std::string_view text);
+    // With `oneGame` the replay's program ends with its first game, as
+    // when the level editor shows a level's clear.
+    const std::string& Watch(std::string_view text, bool oneGame = false);
     // Makes the pack `text` the levels of the runs from the next on, as
     // zubzab --levels plays it, and answers ""; a replay chosen for other
     // levels is forgotten. On a bad pack answers every error, one a line,

@@ -10,7 +10,7 @@
 // onToggleFullScreen(), onPauseChange(paused), onPictureDrawn(box, image).
 // It gets pressKey(name), restart(), pause() and setMuted(on) on the module
 // in return, and for recordings recording() (the session's keys as a key
-// file) and watch(text) ("" when the next run replays that key file, else
+// file) and watch(text, oneGame) ("" when the next run replays that key file, else
 // why not); for level packs levels(text) ("" when the runs from the next
 // on play that pack, else its errors; null: the ten), levelsName() and
 // builtInLevels() (the text of the ten), for the level editor
@@ -104,7 +104,9 @@ mergeInto(LibraryManager.library, {
         ZubZabPage.followSound();
       };
       Module['recording'] = function() { return UTF8ToString(_zubzab_web_recording()); };
-      Module['watch'] = function(text) { return ZubZabPage.onHeap(_zubzab_web_watch, text); };
+      Module['watch'] = function(text, oneGame) {
+        return ZubZabPage.onHeap(function(at) { return _zubzab_web_watch(at, oneGame ? 1 : 0); }, text);
+      };
       Module['levels'] = function(text) {
         return text === null ? UTF8ToString(_zubzab_web_levels(0)) : ZubZabPage.onHeap(_zubzab_web_levels, text);
       };

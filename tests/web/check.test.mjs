@@ -206,6 +206,21 @@ describe('the level editor\'s Play and Check', () => {
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), chooser.accept([recording])]);
     const watched = await waitForPicture(page, won, clearedAt + 10000);
     assert.ok(watched.equal, `the page's replay did not come to zubzab-sim's win screen (${watched.differing} pixels differ)`);
+
+    // The editor's "Watch the clear": one game, the clear, then back to the
+    // editor, the canvas left as it stood when the ball left through the
+    // gap (zubzab-sim's screen a moment before it draws the win screen).
+    const answer = await page.evaluate((text, keys) => {
+      window.cameBack = false;
+      return ZubZabLevels.watchFrom(text, keys, () => { window.cameBack = true; });
+    }, Pack, result.recording);
+    assert.equal(answer, '');
+    await page.waitForFunction(() => window.cameBack, { timeout: clearedAt + 10000 });
+    const endShot = path.join(folder, 'end');
+    runSim(fixture.sim, ['--levels', packFile, '--warp', '3', '--keys-file', recording, '--until', String(clearedAt + 1000),
+      '--shot', `${clearedAt - 1}:${endShot}`]);
+    const ended = await waitForPicture(page, readPng(`${endShot}.png`), 2000);
+    assert.ok(ended.equal, `the watched clear did not end where zubzab-sim clears the level (${ended.differing} pixels differ)`);
   });
 
   it('says why a pack cannot be checked', async () => {
