@@ -38,8 +38,9 @@ var ZubZabEditor = (function () {
     select('size', 'Size', '4 1 2 3 5 6 7 8 9 10'.split(' ')) +
     ' <input id="ed-words" value="ZUB" maxlength="80" aria-label="Text to write"></div>' +
     '<div class="row">' + select('level', 'Level', []) + buttons(['add=Add', 'remove=Remove', 'up=Up', 'down=Down',
-      'undo=Undo', 'redo=Redo', 'ten=The ten levels', 'open=Open', 'save=Save', 'play=Play', 'check=Check', 'watch=Watch the clear', 'close=Close']) +
+      'undo=Undo', 'redo=Redo', 'ten=The ten levels', 'open=Open', 'save=Save', 'share=Share', 'play=Play', 'check=Check', 'watch=Watch the clear', 'close=Close']) +
     '<input id="ed-file" type="file" accept=".pack,text/plain" hidden> <progress id="ed-progress" hidden></progress>' +
+    '<input id="ed-link" type="text" readonly aria-label="Link to the pack" hidden>' +
     ' <span id="ed-at"></span></div><div id="ed-stage"><canvas id="ed-picture" width="320" height="200"></canvas>' +
     '<canvas id="ed-over" width="320" height="200" tabindex="0" aria-label="Picture: arrows move the cursor, ' +
     'Enter places"></canvas></div><textarea id="ed-text" spellcheck="false" aria-label="Level pack"></textarea>' +
@@ -293,6 +294,9 @@ var ZubZabEditor = (function () {
       clear = found.recording ? {text: text, keys: found.recording} : null;
       $('watch').hidden = !clear;
     });
+  };
+  $('share').onclick = function () {
+    ZubZabLevels.share(text, $('link'), say).then(function () { $('link').select(); });
   };
   // The clear the check found, played on the pack it was found on; the
   // Recordings panel saves it while it plays.

@@ -261,23 +261,29 @@ var ZubZabLevels = (function () {
   // The link goes to the clipboard where the page may write there; it is
   // shown in any case, to be copied by hand.
   panel.button(shareButton, function () {
-    linkTo(inForceText()).then(function (link) {
-      linkField.value = link;
-      linkField.hidden = false;
-      var copied = navigator.clipboard && window.isSecureContext ? navigator.clipboard.writeText(link) :
-          Promise.reject(new Error('no clipboard'));
-      return copied.then(function () {
-        say('The link to the pack is copied (' + link.length + ' characters).');
-      }, function () {
-        say('Copy the link to the pack from the field above (' + link.length + ' characters).');
-      });
-    }, function (error) {
-      say('No link could be made: ' + error.message, true);
-    }).then(function () {
+    share(inForceText(), linkField, say).then(function () {
       panel.show(true);
       linkField.select();
     });
   }, true);
+
+  // The link to the pack `text` into `field`, and to the clipboard where
+  // the page may write there; `tell(text, problem)` says which.
+  function share(text, field, tell) {
+    return linkTo(text).then(function (link) {
+      field.value = link;
+      field.hidden = false;
+      var copied = navigator.clipboard && window.isSecureContext ? navigator.clipboard.writeText(link) :
+          Promise.reject(new Error('no clipboard'));
+      return copied.then(function () {
+        tell('The link to the pack is copied (' + link.length + ' characters).');
+      }, function () {
+        tell('Copy the link to the pack from the field (' + link.length + ' characters).');
+      });
+    }, function (error) {
+      tell('No link could be made: ' + error.message, true);
+    });
+  }
 
   // Heard before recording.js hears it (its script comes later), so that
   // a recording waiting to be watched is checked against the pack chosen
@@ -396,6 +402,7 @@ var ZubZabLevels = (function () {
     looksLikePack: looksLikePack,
     playFrom: playFrom,
     watchFrom: watchFrom,
+    share: share,
     runEnded: runEnded,
     loadCheck: loadCheck,
     // The game starts once the link's pack is known.

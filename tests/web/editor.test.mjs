@@ -11,6 +11,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import { browserFixture } from './lib/browser_fixture.mjs';
@@ -176,6 +177,25 @@ describe('the level editor', () => {
     const found = framesLike(frames, await picture(page));
     t.diagnostic(`the picture is zubzab-sim's frame at ${found.equal.join(', ') || 'none'} ms (first step at ${first} ms)`);
     assert.ok(found.equal.length > 0, `the nearest frame, at ${found.closest?.t} ms, has ${found.closest?.differing} pixels different`);
+
+    // Shared, it is a link to the very bytes saved, which a second page
+    // opens and plays (the links' own tests compare such a page's play
+    // with zubzab-sim --levels, frame by frame).
+    await page.click('#ed-share');
+    await page.waitForFunction(() => document.getElementById('ed-link').value !== '', { timeout: 5000 });
+    const link = await page.$eval('#ed-link', (field) => field.value);
+    assert.equal(zlib.inflateRawSync(Buffer.from(new URL(link).hash.replace(/^#pack=/, ''), 'base64url')).toString('utf8'),
+      texts[4], 'the link is not the pack saved');
+    const second = await openGamePage(fixture.chromium.browser, fixture.site.url);
+    try {
+      await second.page.goto(link);
+      await second.page.reload({ waitUntil: 'load' });
+      await second.page.waitForFunction(() => document.getElementById('levels-note').textContent !== '', { timeout: 10000 });
+      assert.equal(await second.page.$eval('#levels-note', (note) => note.textContent), 'Playing the level pack "Drawn" of the link.');
+      assert.deepEqual(second.problems, []);
+    } finally {
+      await second.page.close();
+    }
 
     // Undo goes back stroke by stroke to the very bytes, and redo forward.
     for (let i = texts.length - 2; i >= 0; --i) {
