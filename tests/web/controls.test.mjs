@@ -324,7 +324,11 @@ describe("the page's own keys and switches", () => {
     const context = await fixture.chromium.browser.createBrowserContext();
     try {
       const open = () => openGamePage(context, fixture.site.url, { viewport: { width: 1280, height: 800 }, beforeLoad: installAudioTap });
+      // What the audio graph made before the switch may still be on its
+      // way to the tap (later on a busy machine): it is let through first.
       const heard = async (page) => {
+        await takeAudio(page);
+        await sleep(300);
         await takeAudio(page);
         await sleep(1200);
         return tonesIn(await takeAudio(page)).length > 0;
